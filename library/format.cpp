@@ -1,0 +1,101 @@
+#include "format.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace kestrone {
+
+void format_value(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "inf" : "-inf";
+        return;
+    }
+    // Fixed notation in shortest round-trip form: the largest double needs
+    // 309 integer digits, the smallest subnormal about 770 characters.
+    char buffer[800];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    out.append(buffer, result.ptr);
+}
+
+void format_value(std::string& out, std::complex<double> value) {
+    format_value(out, value.real());
+    out += std::signbit(value.imag()) ? '-' : '+';
+    format_value(out, std::fabs(value.imag()));
+    out += 'i';
+}
+
+void format_value(std::string& out, std::string_view text) { out.append(text); }
+
+void format_value(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+void format_value_signed(std::string& out, long long value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void format_value_unsigned(std::string& out, unsigned long long value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+std::string to_text(double value) {
+    std::string out;
+    format_value(out, value);
+    return out;
+}
+
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char buffer[12];
+                    std::snprintf(buffer, sizeof buffer, "\\u{%x}", c);
+                    out += buffer;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    append_quoted(out, text);
+    return out;
+}
+
+namespace detail {
+
+std::size_t copy_to_placeholder(std::string& out, std::string_view fmt, std::size_t pos) {
+    if (pos == std::string_view::npos) return pos;
+    std::size_t at = fmt.find("{}", pos);
+    if (at == std::string_view::npos) {
+        out.append(fmt.substr(pos));
+        return at;
+    }
+    out.append(fmt.substr(pos, at - pos));
+    return at + 2;
+}
+
+void copy_rest(std::string& out, std::string_view fmt, std::size_t pos) {
+    if (pos != std::string_view::npos) out.append(fmt.substr(pos));
+}
+
+}  // namespace detail
+}  // namespace kestrone

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "errors.hpp"
+
+namespace {
+
+using kestrone::format;
+using kestrone::KestroneError;
+
+TEST(Format, ValueForms) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string got;
+        const char* want;
+    } cases[] = {
+        {format("{}", 2.0), "2"},
+        {format("{}", 0.035), "0.035"},
+        {format("{}", 0.0000001), "0.0000001"},
+        {format("{}", 0.0001), "0.0001"},
+        {format("{}", 1e21), "1000000000000000000000"},
+        {format("{}", -2.5), "-2.5"},
+        {format("{}", 0.1 + 0.2), "0.30000000000000004"},
+        {format("{}", std::nan("")), "NaN"},
+        {format("{}", inf), "inf"},
+        {format("{}", -inf), "-inf"},
+        {format("{}", 42), "42"},
+        {format("{}", -7L), "-7"},
+        {format("{}", std::uint64_t{18446744073709551615ULL}), "18446744073709551615"},
+        {format("{}", std::complex<double>(-4.5, -2)), "-4.5-2i"},
+        {format("{}", std::complex<double>(3, 4)), "3+4i"},
+        {format("a {} b {} c", 1, "x"), "a 1 b x c"},
+        {format("no placeholders"), "no placeholders"},
+        {format("{} and {}", 1), "1 and {}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Format, QuotedEscapes) {
+    EXPECT_EQ(kestrone::quoted("a\"b\\c\nd\te\x01"), R"("a\"b\\c\nd\te\u{1}")");
+}
+
+int fails_here() { KS_FAIL("value {} is bad", 2.0); }
+int passes_it_on() { return fails_here() + 1; }
+
+TEST(KestroneError, LocatedTextKeepsTheFirstCheck) {
+    try {
+        passes_it_on();
+        FAIL() << "no error";
+    } catch (const KestroneError& e) {
+        EXPECT_EQ(e.message(), "value 2 is bad");
+        EXPECT_STREQ(e.file(), "tests/cpp/core/errors_test.cpp");
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("tests/cpp/core/errors_test.cpp:") + std::to_string(e.line()) +
+                      ": value 2 is bad");
+    }
+}
+
+TEST(KestroneError, EmptyAndUnescapedMessages) {
+    KestroneError empty("", "handle.cpp", 12);
+    EXPECT_STREQ(empty.what(), "handle.cpp:12: ");
+    KestroneError odd("a: b\nc", "x.cpp", 3);
+    EXPECT_STREQ(odd.what(), "x.cpp:3: a: b\nc");
+    EXPECT_EQ(odd.diagnostic(), R"(KestroneError { message: "a: b\nc", file: "x.cpp", line: 3 })");
+}
+
+TEST(KestroneError, RequireAndStopAreDistinct) {
+    EXPECT_THROW(KS_REQUIRE(1 > 2, "never"), KestroneError);
+    EXPECT_NO_THROW(KS_REQUIRE(2 > 1, "never"));
+    try {
+        KS_STOP("index {} out of range", 5);
+    } catch (const kestrone::Stop& s) {
+        EXPECT_STREQ(s.what(), "index 5 out of range");
+    } catch (...) {
+        FAIL() << "a stop must not be a KestroneError";
+    }
+}
+
+}  // namespace
