@@ -1,0 +1,83 @@
+#pragma once
+// Objects that calculate their results only when asked and keep them until
+// something they depend on changes: instruments, bootstrapped curves,
+// strippers, fitted surfaces.
+//
+// A `LazyObject` is the observer that its owner registers with every
+// observable it depends on. A notification marks the results stale before the
+// dependants hear of it (so a dependant that queries from inside its own
+// update recalculates instead of reading stale results) and is passed on once;
+// a query calculates first when needed and remembers a failure, so that the
+// next query tries again. While it calculates the object counts as busy: a
+// notification that reaches it meanwhile is deferred or missed according to
+// `defers_when_busy`.
+
+#include <memory>
+
+#include "patterns/observable.hpp"
+
+namespace kestrone {
+
+struct LazyState {
+    explicit LazyState(bool always_forward);
+
+    // Dependants of the owner register here.
+    std::shared_ptr<Observable> observable;
+    // The results are current.
+    bool calculated = false;
+    // Neither forwards notifications nor recalculates while set; the library
+    // itself never sets it.
+    bool frozen = false;
+    // The last calculation failed.
+    bool failed = false;
+    // Forward every notification, even when no results are held.
+    bool always_forward;
+    // A notification is being applied (guards against re-entry).
+    bool updating = false;
+};
+
+class LazyObject : public Observer {
+  public:
+    // The notification rule: forget the results and pass the notification on
+    // once, unless nothing was calculated (nor failed) and the object does not
+    // always forward.
+    void update() override;
+    bool defers_when_busy() const override { return defers_when_busy_; }
+
+    // The owner's own observable, with which its dependants register.
+    Observable& observable() const noexcept { return *state_.observable; }
+    const std::shared_ptr<Observable>& shared_observable() const noexcept { return state_.observable; }
+
+    const LazyState& lazy_state() const noexcept { return state_; }
+    bool is_calculated() const noexcept { return state_.calculated; }
+    bool is_frozen() const noexcept { return state_.frozen; }
+    bool has_failed() const noexcept { return state_.failed; }
+    void set_frozen(bool frozen) noexcept { state_.frozen = frozen; }
+
+  protected:
+    // Instruments and bootstrapped curves always forward. Bootstrapped and
+    // fitted term structures defer when busy; instruments do not.
+    LazyObject(bool always_forward, bool defers_when_busy);
+    LazyObject(const LazyObject& other);
+    LazyObject& operator=(const LazyObject&) = delete;
+    ~LazyObject() override = default;
+
+    // The query rule, to be called before answering from the results: runs
+    // `perform_calculations` unless the results are current (or frozen).
+    // Inside the calculation the object already counts as calculated, so a
+    // query that comes back to it reads the results being built. An exception
+    // leaves it not calculated and failed, and passes up unchanged.
+    void calculate() const;
+
+    // Calculates whatever the state, keeping `frozen` as it was, and notifies
+    // the dependants whether or not the calculation succeeded.
+    void recalculate();
+
+    virtual void perform_calculations() const = 0;
+
+  private:
+    mutable LazyState state_;
+    bool defers_when_busy_;
+};
+
+}  // namespace kestrone
