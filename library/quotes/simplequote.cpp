@@ -1,0 +1,29 @@
+#include "quotes/simplequote.hpp"
+
+#include "errors.hpp"
+
+namespace kestrone {
+
+double SimpleQuote::value() const {
+    KS_REQUIRE(value_.has_value(), "invalid SimpleQuote");
+    return *value_;
+}
+
+void SimpleQuote::set_value(double value) {
+    if (value_.has_value() && *value_ == value) return;
+    value_ = value;
+    observable_.notify();
+}
+
+QuoteHandle quote_handle_from_value(double value) {
+    return QuoteHandle(std::make_shared<SimpleQuote>(value));
+}
+
+std::vector<QuoteHandle> quote_handles_from_quotes(const std::vector<std::shared_ptr<SimpleQuote>>& quotes) {
+    std::vector<QuoteHandle> handles;
+    handles.reserve(quotes.size());
+    for (const auto& quote : quotes) handles.emplace_back(quote);
+    return handles;
+}
+
+}  // namespace kestrone
