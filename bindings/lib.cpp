@@ -1,7 +1,157 @@
-#include <nanobind/nanobind.h>
+// The module entry: `__version__`, `ZelmarError`, `Settings` and the twelve
+// sub-modules, each also entered in `sys.modules` as "zelmar.<name>".
+//
+// Nested native modules give attribute access but do not form a Python
+// package, so each sub-module is both added as an attribute of `zelmar` and
+// inserted into `sys.modules` under its dotted name; that is what makes
+// `import zelmar.time` and `from zelmar.time import Date` work.
 
-namespace nb = nanobind;
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "core.hpp"
+#include "modules.hpp"
+
+namespace zelmar {
+
+namespace {
+
+struct SubModule {
+    const char* name;
+    nb::object Modules::*member;
+    // Public names in the order of the sub-module's `__all__`; names whose
+    // classes are not built are passed over.
+    std::initializer_list<const char*> names;
+};
+
+const SubModule sub_modules[] = {
+    {"time", &Modules::time,
+     {"Date", "Period", "Calendar", "DayCounter", "Frequency", "BusinessDayConvention", "DateGeneration",
+      "Schedule", "is_imm_date", "next_imm_date"}},
+    {"quotes", &Modules::quotes, {"SimpleQuote"}},
+    {"termstructures", &Modules::termstructures,
+     {"YieldTermStructure", "BlackVolTermStructure", "FlatForward", "ZeroCurve", "DiscountCurve", "ForwardCurve",
+      "BlackConstantVol", "BlackVolTimeExtrapolation", "BlackVarianceCurve", "BlackVarianceSurface", "RateHelper",
+      "IborIborBasisSwapRateHelper", "JointYieldCurves", "OvernightIndexFutureRateHelper", "SofrFutureRateHelper",
+      "DepositRateHelper", "SwapRateHelper", "FuturesType", "FuturesRateHelper", "Pillar", "FraRateHelper",
+      "RateAveraging", "OISRateHelper", "BondPriceType", "FixedRateBondHelper", "SimpleQuoteVariables",
+      "IterativeBootstrapOptions", "PiecewiseYieldCurve", "PiecewiseLogLinearDiscount", "PiecewiseLinearZero",
+      "PiecewiseCubicZero", "PiecewiseLinearForward", "PiecewiseConvexMonotoneForward", "PiecewiseFlatForward",
+      "SwaptionVolatilityStructure", "VolatilityType", "ConstantSwaptionVolatility", "SwaptionVolatilityMatrix",
+      "InterpolatedSwaptionVolatilityCube", "SabrSwaptionVolatilityCube", "SabrSmileSection",
+      "OptionletVolatilityStructure", "ConstantOptionletVolatility", "CapFloorTermVolSurface", "OptionletStripper1",
+      "StrippedOptionletAdapter", "DefaultProbabilityTermStructure", "FlatHazardRate", "InterpolatedHazardRateCurve",
+      "InterpolatedDefaultDensityCurve", "PiecewiseDefaultDensityCurve", "DefaultProbabilityHelper",
+      "SpreadCdsHelper", "UpfrontCdsHelper", "PiecewiseDefaultCurve", "ZeroInflationTermStructure",
+      "InterpolatedZeroInflationCurve", "ZeroInflationHelper", "ZeroCouponInflationSwapHelper",
+      "PiecewiseZeroInflationCurve", "MultiplicativePriceSeasonality", "KerkhofSeasonality",
+      "YoYInflationTermStructure", "InterpolatedYoYInflationCurve", "YoYInflationHelper",
+      "YearOnYearInflationSwapHelper", "PiecewiseYoYInflationCurve", "ConstantYoYOptionletVolatility",
+      "YoYCapFloorTermPriceSurface", "KInterpolatedYoYOptionletVolatilitySurface"}},
+    {"processes", &Modules::processes, {"BlackScholesProcess", "HestonProcess"}},
+    {"indexes", &Modules::indexes,
+     {"Sofr", "Currency", "IborIndex", "Euribor", "UsdLibor", "JpyLibor", "GbpLibor", "EurLibor", "CustomIborIndex",
+      "OvernightIndex", "Estr", "Eonia", "SwapIndex", "CpiInterpolationType", "ZeroInflationIndex",
+      "YoYInflationIndex"}},
+    {"cashflows", &Modules::cashflows,
+     {"YoYInflationCoupon", "CappedFlooredYoYInflationCoupon", "YoYInflationOptionletCouponPricer", "YoYInflationLeg",
+      "IborLeg", "CashFlow", "Leg", "npv"}},
+    {"instruments", &Modules::instruments,
+     {"OptionType", "VanillaOption", "SwapType", "VanillaSwap", "MakeVanillaSwap", "MakeSwaption", "Position",
+      "ForwardRateAgreement", "OvernightIndexedSwap", "OvernightIndexFuture", "MakeOis", "EuropeanExercise",
+      "BermudanExercise", "SettlementType", "SettlementMethod", "Swaption", "CapFloorType", "CapFloor",
+      "ProtectionSide", "PricingModel", "CreditDefaultSwap", "MakeCreditDefaultSwap", "ZeroCouponInflationSwap",
+      "YearOnYearInflationSwap", "MakeYoYInflationCapFloor", "YoYInflationCapFloor"}},
+    // CapHelper is registered while the pricing engines are, so it comes last.
+    {"models", &Modules::models,
+     {"HestonModel", "HullWhite", "HestonModelHelper", "SwaptionHelper", "CalibrationErrorType", "CapHelper"}},
+    {"pricingengines", &Modules::pricingengines,
+     {"CashAnnuityModel", "BlackSwaptionEngine", "TreeSwaptionEngine", "BachelierSwaptionEngine", "TreeCapFloorEngine",
+      "BlackCapFloorEngine", "BachelierCapFloorEngine", "MidPointCdsEngine", "IsdaCdsEngine", "NumericalFix",
+      "AccrualBias", "ForwardsInCouponPeriod", "DiscountingSwapEngine", "YoYInflationCapFloorEngine",
+      "MCEuropeanEngine", "QMCEuropeanEngine", "MCEuropeanHestonEngine", "MCAmericanEngine"}},
+    {"optimization", &Modules::optimization, {"LevenbergMarquardt", "EndCriteria"}},
+    {"randomnumbers", &Modules::randomnumbers,
+     {"PoissonRandomGenerator", "PoissonRandomSequenceGenerator", "UniformRandomGenerator",
+      "UniformRandomSequenceGenerator", "GaussianRandomGenerator", "GaussianRandomSequenceGenerator",
+      "DirectionIntegers", "SobolRsg", "HaltonRsg", "GaussianLowDiscrepancySequenceGenerator"}},
+    {"results", &Modules::results, {"Results"}},
+};
+
+// Lists the built names of a sub-module in `__all__`, in table order. A
+// public name that an area created but the table does not know would be
+// missing from `__all__`: that is a fault of the build, caught at import.
+void list_names(const SubModule& table, nb::object& module) {
+    std::unordered_set<std::string_view> known;
+    for (const char* name : table.names) {
+        known.insert(name);
+        if (nb::hasattr(module, name)) module_add(module, name, module.attr(name));
+    }
+    for (auto [key, value] : nb::borrow<nb::dict>(module.attr("__dict__"))) {
+        const std::string name = nb::cast<std::string>(key);
+        if (name.starts_with("_")) continue;
+        if (!known.contains(name))
+            throw kestrone::Stop(kestrone::format("{} is not in the registration table of zelmar.{}", name, table.name));
+    }
+}
+
+void module_body(nb::module_ root) {
+    install_translators();
+    module_add(root, "__version__", nb::str("0.27.0"));
+    module_add(root, "ZelmarError", nb::handle(zelmar_error_type()));
+
+    Modules modules;
+    modules.root = root;
+    for (const SubModule& sub : sub_modules) {
+        PyObject* module = PyModule_New(sub.name);
+        if (!module) throw nb::python_error();
+        modules.*sub.member = nb::steal(module);
+    }
+
+    register_settings(modules);
+    register_time(modules);
+    // The stop exception is reachable for `except` clauses but, like any
+    // name outside `__all__`, not part of the public listing.
+    root.attr("ZelmarStop") = nb::handle(stop_exception_type());
+
+    for (const SubModule& sub : sub_modules) list_names(sub, modules.*sub.member);
+
+    nb::object sys_modules = nb::module_::import_("sys").attr("modules");
+    if (!PyDict_Check(sys_modules.ptr()))
+        throw PyFailure(PyExc_TypeError,
+                        kestrone::format("'{}' object is not an instance of 'dict'", python_type_name(sys_modules)));
+    for (const SubModule& sub : sub_modules) {
+        nb::object& module = modules.*sub.member;
+        std::string name = nb::cast<std::string>(module.attr("__name__"));
+        if (auto dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+        module_add(root, name.c_str(), module);
+        PyDict_SetItemString(sys_modules.ptr(), ("zelmar." + name).c_str(), module.ptr());
+    }
+}
+
+}  // namespace
+
+void module_add(nb::handle module, const char* name, nb::handle value) {
+    nb::object all;
+    if (nb::hasattr(module, "__all__")) {
+        all = module.attr("__all__");
+    } else {
+        all = nb::list();
+        module.attr("__all__") = all;
+    }
+    nb::borrow<nb::list>(all).append(nb::str(name));
+    module.attr(name) = value;
+}
+
+}  // namespace zelmar
 
 NB_MODULE(zelmar, m) {
-    m.attr("__version__") = "0.27.0";
+    m.doc() =
+        "Pricing of interest-rate, inflation, credit and equity derivatives.\n\n"
+        "The twelve sub-modules are registered on zelmar. Nested native modules give attribute "
+        "access but do not form a Python package, so each sub-module is both added as an "
+        "attribute and inserted into sys.modules under its dotted name.";
+    zelmar::module_body(m);
 }

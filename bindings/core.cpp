@@ -1,0 +1,191 @@
+#include "core.hpp"
+
+#include <array>
+
+namespace zelmar {
+
+namespace {
+
+constexpr const char* zelmar_error_doc =
+    "Error raised by the zelmar API, carrying the located message.\n\n"
+    "Every fallible core call surfaces as this exception; its message is the located form "
+    "\"file:line: message\".";
+
+constexpr const char* stop_doc =
+    "Raised when a call meets a condition that valid use cannot produce (a call on an object "
+    "from another thread, a broken invariant). It derives from BaseException, so `except "
+    "Exception` does not swallow it.";
+
+PyObject* create_exception_type(const char* name, const char* doc, PyObject* base) {
+    PyObject* type = PyErr_NewExceptionWithDoc(name, doc, base, nullptr);
+    if (!type) {
+        nb::python_error error;
+        throw kestrone::Stop(std::string("Failed to initialize new exception type.: ") + error.what());
+    }
+    return type;
+}
+
+// Sets the pending Python error `type(message)` and attaches the note, where
+// the interpreter has exception notes.
+void set_error(PyObject* type, const std::string& message, const std::string& note) {
+    PyErr_SetString(type, message.c_str());
+    if (note.empty()) return;
+    PyObject *exc_type, *value, *traceback;
+    PyErr_Fetch(&exc_type, &value, &traceback);
+    PyErr_NormalizeException(&exc_type, &value, &traceback);
+    if (value && PyObject_HasAttrString(value, "add_note")) {
+        PyObject* result = PyObject_CallMethod(value, "add_note", "s", note.c_str());
+        if (result)
+            Py_DECREF(result);
+        else
+            PyErr_Clear();
+    }
+    PyErr_Restore(exc_type, value, traceback);
+}
+
+// Attaches the note to the Python error that is pending now and throws it on.
+[[noreturn]] void rethrow_pending_with_note(const char* parameter) {
+    if (!parameter) throw nb::python_error();
+    PyObject *exc_type, *value, *traceback;
+    PyErr_Fetch(&exc_type, &value, &traceback);
+    PyErr_NormalizeException(&exc_type, &value, &traceback);
+    if (value && PyObject_HasAttrString(value, "add_note")) {
+        PyObject* result = PyObject_CallMethod(value, "add_note", "s", processing_note(parameter).c_str());
+        if (result)
+            Py_DECREF(result);
+        else
+            PyErr_Clear();
+    }
+    PyErr_Restore(exc_type, value, traceback);
+    throw nb::python_error();
+}
+
+void translate(const std::exception_ptr& pending, void*) {
+    try {
+        std::rethrow_exception(pending);
+    } catch (const kestrone::KestroneError& e) {
+        PyErr_SetString(zelmar_error_type(), e.located().c_str());
+    } catch (const kestrone::Stop& e) {
+        PyErr_SetString(stop_exception_type(), e.message().c_str());
+    } catch (const PyFailure& e) {
+        set_error(e.type() ? e.type() : zelmar_error_type(), e.message(), e.note());
+    }
+}
+
+}  // namespace
+
+PyObject* zelmar_error_type() {
+    static PyObject* type = create_exception_type("zelmar.ZelmarError", zelmar_error_doc, PyExc_Exception);
+    return type;
+}
+
+PyObject* stop_exception_type() {
+    static PyObject* type = create_exception_type("zelmar.ZelmarStop", stop_doc, PyExc_BaseException);
+    return type;
+}
+
+void install_translators() { nb::register_exception_translator(translate); }
+
+void raise_zelmar_error(std::string message) { throw PyFailure(nullptr, std::move(message)); }
+
+std::string processing_note(std::string_view parameter) {
+    return kestrone::format("while processing '{}'", parameter);
+}
+
+void Owner::acquire(Access access) {
+    if (access == Access::Shared) {
+        if (borrows_ < 0) throw PyFailure(PyExc_RuntimeError, "Already mutably borrowed");
+        ++borrows_;
+    } else {
+        if (borrows_ != 0) throw PyFailure(PyExc_RuntimeError, "Already borrowed");
+        borrows_ = -1;
+    }
+}
+
+void report_dropped_on_other_thread(const char* type_path) noexcept {
+    PyObject *exc_type, *value, *traceback;
+    PyErr_Fetch(&exc_type, &value, &traceback);
+    const std::string message = kestrone::format("{} is unsendable, but is being dropped on another thread", type_path);
+    PyErr_SetString(PyExc_RuntimeError, message.c_str());
+    PyErr_WriteUnraisable(nullptr);
+    PyErr_Restore(exc_type, value, traceback);
+}
+
+void Call::hold(Owner& owner, const char* parameter) {
+    try {
+        borrows_.emplace_back(owner, Access::Shared);
+    } catch (PyFailure& failure) {
+        throw std::move(failure).with_note(processing_note(parameter));
+    }
+}
+
+std::string python_type_name(nb::handle object) {
+    PyObject* name = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object.ptr())), "__name__");
+    if (!name) {
+        PyErr_Clear();
+        return Py_TYPE(object.ptr())->tp_name;
+    }
+    std::string result = nb::cast<std::string>(nb::handle(name));
+    Py_DECREF(name);
+    return result;
+}
+
+void raise_type_mismatch(nb::handle given, std::string_view expected, std::string_view parameter) {
+    std::string message = given.is_none()
+                              ? kestrone::format("'None' is not an instance of '{}'", expected)
+                              : kestrone::format("'{}' object is not an instance of '{}'", python_type_name(given), expected);
+    throw PyFailure(PyExc_TypeError, std::move(message), processing_note(parameter));
+}
+
+double extract_float(nb::handle object, const char* parameter) {
+    const double value = PyFloat_AsDouble(object.ptr());
+    if (value == -1.0 && PyErr_Occurred()) rethrow_pending_with_note(parameter);
+    return value;
+}
+
+bool extract_bool(nb::handle object, const char* parameter) {
+    if (object.ptr() == Py_True) return true;
+    if (object.ptr() == Py_False) return false;
+    // NumPy's boolean scalar is the one other type a bool parameter takes.
+    const std::string_view name = Py_TYPE(object.ptr())->tp_name;
+    if (name == "numpy.bool_" || name == "numpy.bool") {
+        const int truth = PyObject_IsTrue(object.ptr());
+        if (truth < 0) rethrow_pending_with_note(parameter);
+        return truth != 0;
+    }
+    raise_type_mismatch(object, "bool", parameter);
+}
+
+std::int64_t extract_int(nb::handle object, const char* parameter) {
+    if (!PyLong_Check(object.ptr())) {
+        PyErr_Format(PyExc_TypeError, "'%s' object cannot be interpreted as an integer",
+                     python_type_name(object).c_str());
+        rethrow_pending_with_note(parameter);
+    }
+    const long long value = PyLong_AsLongLong(object.ptr());
+    if (value == -1 && PyErr_Occurred()) rethrow_pending_with_note(parameter);
+    return value;
+}
+
+std::int32_t extract_int32(nb::handle object, const char* parameter) {
+    const std::int64_t value = extract_int(object, parameter);
+    if (value < INT32_MIN || value > INT32_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C int");
+        rethrow_pending_with_note(parameter);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string extract_str(nb::handle object, const char* parameter) {
+    if (!PyUnicode_Check(object.ptr())) raise_type_mismatch(object, "str", parameter);
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(object.ptr(), &size);
+    if (!data) rethrow_pending_with_note(parameter);
+    return std::string(data, static_cast<std::size_t>(size));
+}
+
+std::string signature_line(const char* name, const char* signature) {
+    return kestrone::format("def {}{}", name, signature);
+}
+
+}  // namespace zelmar

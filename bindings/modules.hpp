@@ -1,0 +1,27 @@
+#pragma once
+// The root module and its twelve sub-modules, handed to each API area's
+// registration function. An area creates its classes in the sub-module they
+// belong to; the module body then lists them in `__all__` in the order of its
+// registration table.
+
+#include <nanobind/nanobind.h>
+
+namespace zelmar {
+
+namespace nb = nanobind;
+
+struct Modules {
+    nb::object root;
+    nb::object time, quotes, termstructures, processes, indexes, cashflows, instruments, models,
+        pricingengines, optimization, randomnumbers, results;
+};
+
+// Appends `name` to the module's `__all__` (creating the list when needed),
+// then sets the attribute.
+void module_add(nb::handle module, const char* name, nb::handle value);
+
+// One per API area, called by the module body in this order.
+void register_settings(Modules& modules);
+void register_time(Modules& modules);
+
+}  // namespace zelmar

@@ -1,0 +1,176 @@
+// zelmar.time: dates and periods.
+
+#include "time.hpp"
+
+#include <optional>
+
+#include "hash.hpp"
+#include "modules.hpp"
+
+namespace zelmar {
+
+const kestrone::Date& extract_date(Call& call, nb::handle object, const char* parameter) {
+    return extract_wrapped<time::PyDate>(call, object, parameter).value();
+}
+
+std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle object, const char* parameter) {
+    if (object.is_none()) return std::nullopt;
+    return extract_date(call, object, parameter);
+}
+
+const kestrone::Period& extract_period(Call& call, nb::handle object, const char* parameter) {
+    return extract_wrapped<time::PyPeriod>(call, object, parameter).value();
+}
+
+}  // namespace zelmar
+
+namespace zelmar::time {
+
+namespace {
+
+using kestrone::Date;
+using kestrone::Period;
+using kestrone::TimeUnit;
+
+nb::object not_implemented() { return nb::borrow(Py_NotImplemented); }
+
+// `a != b` is the negation of whatever the interpreter makes of `a == b`.
+bool not_equal(nb::handle self, nb::handle other) {
+    const int equal = PyObject_RichCompareBool(self.ptr(), other.ptr(), Py_EQ);
+    if (equal < 0) throw nb::python_error();
+    return equal == 0;
+}
+
+// The range of a date is checked here, before the library sees it, so that a
+// bad date is a ZelmarError with a plain message.
+Date checked_date(std::int32_t day, std::int32_t month, std::int32_t year) {
+    if (month < 1 || month > 12) raise_zelmar_error(kestrone::format("month {} outside [1, 12]", month));
+    if (year < Date::min_year || year > Date::max_year)
+        raise_zelmar_error(kestrone::format("year {} outside [1901, 2199]", year));
+    const int length = Date::month_length(static_cast<kestrone::Month>(month), year);
+    if (day < 1 || day > length)
+        raise_zelmar_error(kestrone::format("day {} outside [1, {}] for month {} of {}", day, length, month, year));
+    return Date(day, month, year);
+}
+
+Date shifted(Date date, std::int64_t days) {
+    const std::int64_t serial = std::int64_t{date.serial_number()} + days;
+    if (serial < Date::min_serial || serial > Date::max_serial)
+        raise_zelmar_error(kestrone::format("date arithmetic result serial {} outside [{}, {}]", serial,
+                                            Date::min_serial, Date::max_serial));
+    return Date::from_serial(serial);
+}
+
+std::optional<std::int32_t> as_int32(nb::handle object) {
+    if (!PyLong_Check(object.ptr())) return std::nullopt;
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(object.ptr(), &overflow);
+    if (overflow || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+void register_date(nb::handle module) {
+    Class<PyDate> cls(module, "Date", "zelmar.time",
+                      "Date(day, month, year)\n--\n\n"
+                      "A calendar date with a validation guard.\n\n"
+                      "The range of every constructor and of every arithmetic result is tested before the "
+                      "library is reached, so an out-of-range date is a ZelmarError and not a stop.");
+    cls.constructor(
+           "(self, day: int, month: int, year: int) -> None",
+           [](Call&, nb::handle day, nb::handle month, nb::handle year) {
+               const std::int32_t d = extract_int32(day, "day");
+               const std::int32_t m = extract_int32(month, "month");
+               const std::int32_t y = extract_int32(year, "year");
+               return PyDate(checked_date(d, m, y));
+           },
+           nb::arg("day"), nb::arg("month"), nb::arg("year"))
+        .getter("day", "The day of the month.", [](PyDate& self, Call&) { return self.value().day_of_month(); })
+        .getter("month", "The month, from 1 to 12.",
+                [](PyDate& self, Call&) { return kestrone::month_index(self.value().month()); })
+        .getter("year", "The year.", [](PyDate& self, Call&) { return self.value().year(); })
+        .method("__hash__", Access::Shared, "(self) -> int",
+                [](PyDate& self, Call&) {
+                    const std::int32_t serial = self.value().serial_number();
+                    unsigned char bytes[4];
+                    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(std::uint32_t(serial) >> (8 * i));
+                    return python_hash(siphash13(bytes, sizeof bytes));
+                })
+        .method("__repr__", Access::Shared, "(self) -> str",
+                [](PyDate& self, Call&) {
+                    const Date d = self.value();
+                    return kestrone::format("Date({}, {}, {})", d.day_of_month(), kestrone::month_index(d.month()),
+                                            d.year());
+                })
+        .method("__eq__", Access::Shared, "(self, other: object) -> bool",
+                [](PyDate& self, Call& call, nb::handle other) -> nb::object {
+                    if (!nb::isinstance<PyDate>(other)) return not_implemented();
+                    return nb::bool_(extract_date(call, other, "other") == self.value());
+                })
+        .method("__ne__", Access::Shared, "(self, other: object) -> bool",
+                [](PyDate& self, Call&, nb::handle other) { return not_equal(nb::find(self), other); })
+        .method("__add__", Access::Shared, "(self, days: int) -> Date",
+                [](PyDate& self, Call&, nb::handle days) -> nb::object {
+                    const auto n = as_int32(days);
+                    if (!n) return not_implemented();
+                    return nb::cast(PyDate(shifted(self.value(), *n)));
+                })
+        .method("__sub__", Access::Shared, "(self, other: Date | int) -> Date | int",
+                [](PyDate& self, Call& call, nb::handle other) -> nb::object {
+                    if (nb::isinstance<PyDate>(other))
+                        return nb::int_(self.value() - extract_date(call, other, "other"));
+                    const std::int32_t n = extract_int32(other, nullptr);
+                    return nb::cast(PyDate(shifted(self.value(), -std::int64_t{n})));
+                });
+}
+
+TimeUnit parse_unit(const std::string& text) {
+    static constexpr std::pair<const char*, TimeUnit> units[] = {
+        {"Days", TimeUnit::Days}, {"Weeks", TimeUnit::Weeks}, {"Months", TimeUnit::Months}, {"Years", TimeUnit::Years}};
+    for (const auto& [name, unit] : units)
+        if (text == name) return unit;
+    raise_zelmar_error(kestrone::format("unknown time unit {}, expected one of Days, Weeks, Months, Years",
+                                        kestrone::quoted(text)));
+}
+
+void register_period(nb::handle module) {
+    Class<PyPeriod> cls(module, "Period", "zelmar.time",
+                        "Period(n, unit)\n--\n\n"
+                        "A signed length in one calendar unit (unit: Days, Weeks, Months, Years).");
+    cls.constructor(
+           "(self, n: int, unit: str) -> None",
+           [](Call&, nb::handle n, nb::handle unit) {
+               const std::int32_t length = extract_int32(n, "n");
+               return PyPeriod(Period(length, parse_unit(extract_str(unit, "unit"))));
+           },
+           nb::arg("n"), nb::arg("unit"))
+        .method("__hash__", Access::Shared, "(self) -> int",
+                [](PyPeriod& self, Call&) {
+                    const Period p = Period::normalized(self.value());
+                    unsigned char bytes[12] = {};
+                    const auto length = static_cast<std::uint32_t>(p.length());
+                    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(length >> (8 * i));
+                    bytes[4] = static_cast<unsigned char>(p.unit());
+                    return python_hash(siphash13(bytes, sizeof bytes));
+                })
+        .method("__repr__", Access::Shared, "(self) -> str",
+                [](PyPeriod& self, Call&) {
+                    return kestrone::format("Period({}, {})", self.value().length(),
+                                            kestrone::time_unit_name(self.value().unit()));
+                })
+        .method("__eq__", Access::Shared, "(self, other: object) -> bool",
+                [](PyPeriod& self, Call& call, nb::handle other) -> nb::object {
+                    if (!nb::isinstance<PyPeriod>(other)) return not_implemented();
+                    return nb::bool_(Period::eq(self.value(), extract_period(call, other, "other")));
+                })
+        .method("__ne__", Access::Shared, "(self, other: object) -> bool",
+                [](PyPeriod& self, Call&, nb::handle other) { return not_equal(nb::find(self), other); });
+}
+
+}  // namespace
+
+}  // namespace zelmar::time
+
+void zelmar::register_time(Modules& modules) {
+    time::register_date(modules.time);
+    time::register_period(modules.time);
+}
