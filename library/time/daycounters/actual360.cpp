@@ -1,0 +1,11 @@
+#include "time/daycounters/actual360.hpp"
+
+namespace kestrone {
+
+std::string_view Actual360::name() const { return include_last_ ? "Actual/360 (inc)" : "Actual/360"; }
+
+std::int32_t Actual360::day_count(Date d1, Date d2) const { return (d2 - d1) + (include_last_ ? 1 : 0); }
+
+double Actual360::year_fraction(Date d1, Date d2, Date, Date) const { return day_count(d1, d2) / 360.0; }
+
+}  // namespace kestrone
