@@ -112,6 +112,8 @@ void module_body(nb::module_ root) {
 
     register_settings(modules);
     register_time(modules);
+    register_market(modules);
+    register_currency(modules);
     // The stop exception is reachable for `except` clauses but, like any
     // name outside `__all__`, not part of the public listing.
     root.attr("ZelmarStop") = nb::handle(stop_exception_type());

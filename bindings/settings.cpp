@@ -2,7 +2,7 @@
 
 #include "core.hpp"
 #include "modules.hpp"
-#include "settings.hpp"
+#include "pysettings.hpp"
 
 namespace zelmar::settings {
 

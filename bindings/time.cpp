@@ -1,6 +1,6 @@
 // zelmar.time: dates and periods.
 
-#include "time.hpp"
+#include "pytime.hpp"
 
 #include <optional>
 
