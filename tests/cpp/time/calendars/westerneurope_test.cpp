@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "day_cases.hpp"
+#include "time/calendars/austria.hpp"
+#include "time/calendars/france.hpp"
+#include "time/calendars/malta.hpp"
+#include "time/calendars/switzerland.hpp"
+#include "time/calendars/unitedkingdom.hpp"
+
+namespace {
+
+using namespace kestrone;
+using namespace kestrone::calendars;
+using enum Weekday;
+using kestrone::testing::DayCase;
+using kestrone::testing::expect_days;
+
+constexpr bool H = false;  // holiday
+constexpr bool B = true;   // business day
+
+TEST(UnitedKingdomCalendar, ThreeMarketsOnOneRule) {
+    const Calendar markets[] = {
+        united_kingdom(UnitedKingdomMarket::Settlement),
+        united_kingdom(UnitedKingdomMarket::Exchange),
+        united_kingdom(UnitedKingdomMarket::Metals),
+    };
+    EXPECT_EQ(markets[0].name(), "UK settlement");
+    EXPECT_EQ(markets[1].name(), "London stock exchange");
+    EXPECT_EQ(markets[2].name(), "London metals exchange");
+    EXPECT_EQ(united_kingdom(static_cast<UnitedKingdomMarket>(200)).name(), "London metals exchange");
+    for (const Calendar& c : markets) {
+        expect_days(c, {
+                           {3, 1, 2022, Monday, H},   // 1 January a Saturday
+                           {3, 1, 2011, Monday, H},
+                           {27, 12, 2021, Monday, H},  // Christmas on a Saturday
+                           {28, 12, 2021, Tuesday, H}, // Boxing Day on a Sunday
+                           {27, 12, 2016, Tuesday, H},
+                           {28, 12, 2020, Monday, H},
+                           {28, 12, 2015, Monday, H},
+                           {4, 5, 2020, Monday, B},  // early May bank holiday moved to 8 May
+                           {8, 5, 2020, Friday, H},
+                           {1, 5, 2023, Monday, H},
+                           {30, 5, 2022, Monday, B},  // spring bank holiday moved to June
+                           {2, 6, 2022, Thursday, H},
+                           {3, 6, 2022, Friday, H},
+                           {27, 5, 2024, Monday, H},
+                           {26, 8, 2024, Monday, H},
+                           {8, 5, 2023, Monday, H},
+                           {31, 12, 1999, Friday, H},
+                           {29, 12, 2000, Friday, B},
+                           {29, 4, 2011, Friday, H},
+                           {19, 9, 2022, Monday, H},
+                           {29, 3, 2024, Friday, H},
+                           {1, 4, 2024, Monday, H},
+                       });
+    }
+}
+
+// Ascension Thursday and Whit Monday are computed from Easter in every year,
+// not fixed on the dates they had in one year (10 and 21 May).
+TEST(FranceCalendar, SettlementMovesAscensionAndWhitMondayWithEaster) {
+    const Calendar c = france(FranceMarket::Settlement);
+    EXPECT_EQ(c.name(), "French settlement");
+    expect_days(c, {
+                       {9, 5, 2024, Thursday, H},   // Ascension Thursday 2024
+                       {20, 5, 2024, Monday, H},    // Whit Monday 2024
+                       {10, 5, 2024, Friday, B},
+                       {21, 5, 2024, Tuesday, B},
+                       {29, 5, 2025, Thursday, H},  // Ascension Thursday 2025
+                       {9, 6, 2025, Monday, H},     // Whit Monday 2025
+                       {21, 5, 2025, Wednesday, B},
+                       {10, 5, 2027, Monday, B},
+                       {29, 3, 2024, Friday, B},    // Good Friday
+                       {1, 4, 2024, Monday, H},
+                       {8, 5, 2024, Wednesday, H},
+                       {15, 7, 2024, Monday, B},
+                   });
+}
+
+TEST(FranceCalendar, ParisStockExchange) {
+    const Calendar c = france(FranceMarket::Exchange);
+    EXPECT_EQ(c.name(), "Paris stock exchange");
+    EXPECT_EQ(france(static_cast<FranceMarket>(2)).name(), "Paris stock exchange");
+    expect_days(c, {
+                       {29, 3, 2024, Friday, H},
+                       {31, 12, 2024, Tuesday, H},
+                       {8, 5, 2024, Wednesday, B},
+                       {15, 7, 2024, Monday, B},
+                       {9, 5, 2024, Thursday, B},
+                   });
+}
+
+TEST(SwitzerlandCalendar, Holidays) {
+    const Calendar c = switzerland();
+    EXPECT_EQ(c.name(), "Switzerland");
+    expect_days(c, {
+                       {2, 1, 2024, Tuesday, H},
+                       {9, 5, 2024, Thursday, H},
+                       {1, 8, 2024, Thursday, H},
+                       {30, 5, 2024, Thursday, B},
+                       {20, 5, 2024, Monday, H},
+                       {29, 3, 2024, Friday, H},
+                   });
+}
+
+TEST(AustriaCalendar, SettlementAndVienna) {
+    const Calendar settlement = austria(AustriaMarket::Settlement);
+    const Calendar vienna = austria(AustriaMarket::Exchange);
+    EXPECT_EQ(settlement.name(), "Austrian settlement");
+    EXPECT_EQ(vienna.name(), "Vienna stock exchange");
+    struct Row {
+        DayCase settlement;
+        bool vienna;
+    } rows[] = {
+        {{30, 5, 2024, Thursday, H}, B},   // Corpus Christi
+        {{26, 10, 1966, Wednesday, B}, B}, // National Day from 1967
+        {{26, 10, 1967, Thursday, H}, H},
+        {{12, 11, 1934, Monday, H}, H},    // Republic Day 1919-1934
+        {{12, 11, 1935, Tuesday, B}, B},
+        {{29, 3, 2024, Friday, B}, H},     // Good Friday
+        {{31, 12, 2024, Tuesday, B}, H},
+        {{9, 5, 2024, Thursday, H}, B},    // Ascension Thursday
+        {{20, 5, 2024, Monday, H}, H},     // Whit Monday
+    };
+    for (const Row& r : rows) {
+        expect_days(settlement, {r.settlement});
+        DayCase v = r.settlement;
+        v.business_day = r.vienna;
+        expect_days(vienna, {v});
+    }
+}
+
+TEST(MaltaCalendar, FridaySaturdayWeekendKeepsSundayHolidays) {
+    const Calendar c = malta();
+    EXPECT_EQ(c.name(), "Malta Stock Exchange");
+    expect_days(c, {
+                       {31, 3, 2024, Sunday, H},  // Freedom Day on a working Sunday
+                       {1, 4, 2024, Monday, H},   // Easter Monday
+                       {7, 4, 2024, Sunday, B},
+                       {5, 4, 2024, Friday, H},
+                       {29, 3, 2024, Friday, H},  // Good Friday: a weekend day anyway
+                       {7, 6, 2023, Wednesday, B},
+                       {31, 12, 2024, Tuesday, H},
+                   });
+    EXPECT_TRUE(c.rule()->is_weekend(Friday));
+    EXPECT_TRUE(c.rule()->is_weekend(Saturday));
+    EXPECT_FALSE(c.rule()->is_weekend(Sunday));
+    EXPECT_FALSE(c.is_weekend(Date(7, 4, 2024)));
+}
+
+}  // namespace
