@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "day_cases.hpp"
 #include "time/calendars/unitedstates.hpp"
 
@@ -143,6 +145,37 @@ TEST(UnitedStatesCalendar, EnergyCouncil) {
                     {31, 5, 2021, Monday, H},
                     {11, 10, 2021, Monday, B},
                 });
+}
+
+// Over the whole date range the two derived rule sets differ from their base
+// only where their one exception says.
+TEST(UnitedStatesCalendar, DerivedMarketsDifferOnlyOnTheirExceptions) {
+    const Calendar settlement = united_states(UnitedStatesMarket::Settlement);
+    const Calendar libor = united_states(UnitedStatesMarket::LiborImpact);
+    const Calendar bond = united_states(UnitedStatesMarket::GovernmentBond);
+    const Calendar sofr = united_states(UnitedStatesMarket::SOFR);
+    int libor_openings = 0, sofr_closings = 0;
+    for (std::int32_t s = Date::min_serial; s <= Date::max_serial; ++s) {
+        const Date d = Date::from_serial(s);
+        if (libor.is_business_day(d) != settlement.is_business_day(d)) {
+            ++libor_openings;
+            EXPECT_TRUE(libor.is_business_day(d)) << d;
+            EXPECT_GE(d.year(), 2015) << d;
+            EXPECT_TRUE((d.day_of_month() == 3 && d.weekday() == Friday) ||
+                        (d.day_of_month() == 5 && d.weekday() == Monday)) << d;
+            EXPECT_EQ(d.month(), Month::July) << d;
+        }
+        if (sofr.is_business_day(d) != bond.is_business_day(d)) {
+            ++sofr_closings;
+            EXPECT_FALSE(sofr.is_business_day(d)) << d;
+            EXPECT_GE(d.year(), 1996) << d;
+            EXPECT_EQ(d.weekday(), Friday) << d;
+            EXPECT_EQ(d.month(), Month::April) << d;
+            EXPECT_LE(d.day_of_month(), 7) << d;
+        }
+    }
+    EXPECT_GT(libor_openings, 0);
+    EXPECT_GT(sofr_closings, 0);
 }
 
 }  // namespace
