@@ -98,6 +98,9 @@ void list_names(const SubModule& table, nb::object& module) {
 }
 
 void module_body(nb::module_ root) {
+    // Class objects, enumeration members and the exception classes live for
+    // the whole process by design; nanobind would report them at exit.
+    nb::set_leak_warnings(false);
     install_translators();
     module_add(root, "__version__", nb::str("0.27.0"));
     module_add(root, "ZelmarError", nb::handle(zelmar_error_type()));

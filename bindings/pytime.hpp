@@ -2,7 +2,10 @@
 // Python classes of the time types and their argument extractors.
 
 #include "core.hpp"
+#include "enums.hpp"
+#include "time/calendar.hpp"
 #include "time/date.hpp"
+#include "time/daycounter.hpp"
 #include "time/period.hpp"
 
 namespace zelmar::time {
@@ -21,9 +24,54 @@ class PyPeriod : public Wrapped<PyPeriod, kestrone::Period> {
     using Wrapped::Wrapped;
 };
 
+class PyDayCounter : public Wrapped<PyDayCounter, kestrone::DayCounter> {
+  public:
+    static constexpr const char* type_path = "zelmar::time::PyDayCounter";
+    static constexpr const char* python_name = "DayCounter";
+    using Wrapped::Wrapped;
+};
+
+struct FrequencyTag {
+    static constexpr const char* name = "Frequency";
+    static constexpr const char* members[] = {"Annual", "Semiannual", "Quarterly", "Monthly"};
+};
+
+struct BusinessDayConventionTag {
+    static constexpr const char* name = "BusinessDayConvention";
+    static constexpr const char* members[] = {"ModifiedFollowing", "Following", "Unadjusted", "Preceding",
+                                              "ModifiedPreceding", "HalfMonthModifiedFollowing", "Nearest"};
+};
+
+struct DateGenerationTag {
+    static constexpr const char* name = "DateGeneration";
+    static constexpr const char* members[] = {"Backward", "Forward", "Zero", "ThirdWednesday",
+                                              "ThirdWednesdayInclusive", "Twentieth", "TwentiethIMM",
+                                              "OldCDS", "CDS", "CDS2015"};
+};
+
+using FrequencyEnum = Enumeration<FrequencyTag>;
+using BusinessDayConventionEnum = Enumeration<BusinessDayConventionTag>;
+using DateGenerationEnum = Enumeration<DateGenerationTag>;
+
 }  // namespace zelmar::time
 
 namespace zelmar {
+
+// The Python values of the enumerations, translated to and from the library's.
+kestrone::Frequency frequency_from_python(int value);
+nb::object frequency_to_python(kestrone::Frequency frequency);
+kestrone::BusinessDayConvention convention_from_python(int value);
+nb::object convention_to_python(kestrone::BusinessDayConvention convention);
+
+// Members given as arguments, as their Python values (the marker 7 stands for
+// a business-day convention that was not given).
+int extract_frequency(nb::handle object, const char* parameter);
+int extract_business_day_convention(nb::handle object, const char* parameter);
+inline constexpr int no_business_day_convention = 7;
+int extract_optional_business_day_convention(nb::handle object, const char* parameter);
+int extract_date_generation(nb::handle object, const char* parameter);
+
+const kestrone::DayCounter& extract_day_counter(Call& call, nb::handle object, const char* parameter);
 
 const kestrone::Date& extract_date(Call& call, nb::handle object, const char* parameter);
 std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle object, const char* parameter);

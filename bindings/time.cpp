@@ -22,6 +22,56 @@ const kestrone::Period& extract_period(Call& call, nb::handle object, const char
     return extract_wrapped<time::PyPeriod>(call, object, parameter).value();
 }
 
+const kestrone::DayCounter& extract_day_counter(Call& call, nb::handle object, const char* parameter) {
+    return extract_wrapped<time::PyDayCounter>(call, object, parameter).value();
+}
+
+namespace {
+
+constexpr kestrone::Frequency python_frequencies[] = {kestrone::Frequency::Annual, kestrone::Frequency::Semiannual,
+                                                      kestrone::Frequency::Quarterly, kestrone::Frequency::Monthly};
+
+constexpr kestrone::BusinessDayConvention python_conventions[] = {
+    kestrone::BusinessDayConvention::ModifiedFollowing, kestrone::BusinessDayConvention::Following,
+    kestrone::BusinessDayConvention::Unadjusted,        kestrone::BusinessDayConvention::Preceding,
+    kestrone::BusinessDayConvention::ModifiedPreceding, kestrone::BusinessDayConvention::HalfMonthModifiedFollowing,
+    kestrone::BusinessDayConvention::Nearest};
+
+}  // namespace
+
+kestrone::Frequency frequency_from_python(int value) { return python_frequencies[value]; }
+
+nb::object frequency_to_python(kestrone::Frequency frequency) {
+    for (int i = 0; i < 4; ++i)
+        if (python_frequencies[i] == frequency) return time::FrequencyEnum::member(i);
+    raise_zelmar_error(kestrone::format("frequency {} is not exposed to Python", frequency));
+}
+
+kestrone::BusinessDayConvention convention_from_python(int value) { return python_conventions[value]; }
+
+nb::object convention_to_python(kestrone::BusinessDayConvention convention) {
+    for (int i = 0; i < 7; ++i)
+        if (python_conventions[i] == convention) return time::BusinessDayConventionEnum::member(i);
+    throw kestrone::Stop(kestrone::format("business-day convention {} has no Python member", convention));
+}
+
+int extract_frequency(nb::handle object, const char* parameter) {
+    return time::FrequencyEnum::extract(object, parameter);
+}
+
+int extract_business_day_convention(nb::handle object, const char* parameter) {
+    return time::BusinessDayConventionEnum::extract(object, parameter);
+}
+
+int extract_optional_business_day_convention(nb::handle object, const char* parameter) {
+    if (object.is_none()) return no_business_day_convention;
+    return extract_business_day_convention(object, parameter);
+}
+
+int extract_date_generation(nb::handle object, const char* parameter) {
+    return time::DateGenerationEnum::extract(object, parameter);
+}
+
 }  // namespace zelmar
 
 namespace zelmar::time {
@@ -166,11 +216,73 @@ void register_period(nb::handle module) {
                 [](PyPeriod& self, Call&, nb::handle other) { return not_equal(nb::find(self), other); });
 }
 
+// Hash of a convention or market name: its UTF-8 bytes and one 0xFF byte.
+std::int64_t name_hash(std::string_view name) {
+    std::string bytes(name);
+    bytes += static_cast<char>(0xFF);
+    return python_hash(siphash13(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+void register_day_counter(nb::handle module) {
+    using kestrone::DayCounter;
+    Class<PyDayCounter> cls(module, "DayCounter", "zelmar.time", "A year-fraction convention.");
+    cls.static_method("actual360", "() -> DayCounter", [](Call&) { return PyDayCounter(DayCounter::actual360()); },
+                      "The Actual/360 convention.\n\nReturns:\n    DayCounter: a new day counter.")
+        .static_method("actual365_fixed", "() -> DayCounter",
+                       [](Call&) { return PyDayCounter(DayCounter::actual365_fixed()); },
+                       "The Actual/365 (Fixed) convention.\n\nReturns:\n    DayCounter: a new day counter.")
+        .static_method("actual_actual_isda", "() -> DayCounter",
+                       [](Call&) {
+                           return PyDayCounter(DayCounter::actual_actual(kestrone::ActualActualConvention::Isda));
+                       },
+                       "The Actual/Actual (ISDA) convention.\n\nReturns:\n    DayCounter: a new day counter.")
+        .static_method("thirty360_bond_basis", "() -> DayCounter",
+                       [](Call&) {
+                           return PyDayCounter(DayCounter::thirty360(kestrone::Thirty360Convention::BondBasis));
+                       },
+                       "The 30/360 (Bond Basis) convention.\n\nReturns:\n    DayCounter: a new day counter.")
+        .method(
+            "year_fraction", Access::Shared, "(self, d1: Date, d2: Date) -> float",
+            [](PyDayCounter& self, Call& call, nb::handle d1, nb::handle d2) {
+                const Date start = extract_date(call, d1, "d1");
+                const Date end = extract_date(call, d2, "d2");
+                return self.value().year_fraction(start, end);
+            },
+            nb::arg("d1"), nb::arg("d2"),
+            "The period [d1, d2] as a fraction of a year under this convention.\n\n"
+            "Args:\n    d1 (Date): start of the period.\n    d2 (Date): end of the period.\n\n"
+            "Returns:\n    float: the year fraction.")
+        .method("__hash__", Access::Shared, "(self) -> int",
+                [](PyDayCounter& self, Call&) { return name_hash(self.value().name()); })
+        .method("__repr__", Access::Shared, "(self) -> str",
+                [](PyDayCounter& self, Call&) { return kestrone::format("DayCounter({})", self.value().name()); })
+        .method("__eq__", Access::Shared, "(self, other: object) -> bool",
+                [](PyDayCounter& self, Call& call, nb::handle other) -> nb::object {
+                    if (!nb::isinstance<PyDayCounter>(other)) return not_implemented();
+                    return nb::bool_(self.value() == extract_day_counter(call, other, "other"));
+                })
+        .method("__ne__", Access::Shared, "(self, other: object) -> bool",
+                [](PyDayCounter& self, Call&, nb::handle other) { return not_equal(nb::find(self), other); });
+}
+
 }  // namespace
 
 }  // namespace zelmar::time
 
 void zelmar::register_time(Modules& modules) {
-    time::register_date(modules.time);
-    time::register_period(modules.time);
+    using namespace time;
+    register_date(modules.time);
+    register_period(modules.time);
+    register_day_counter(modules.time);
+    FrequencyEnum::define(modules.time, "zelmar.time",
+                          "A coupon or fixing frequency.\n\n"
+                          "The integer values of existing members never change as members are added.");
+    BusinessDayConventionEnum::define(modules.time, "zelmar.time",
+                                      "A holiday-rolling rule.\n\n"
+                                      "The integer values of existing members never change as members are added.");
+    DateGenerationEnum::define(modules.time, "zelmar.time",
+                               "The rule a Schedule generates its dates by.\n\n"
+                               "Backward and Forward roll from one end of the range to the other; Zero keeps only "
+                               "the two end dates; the ThirdWednesday and Twentieth families move the inner dates "
+                               "onto an IMM Wednesday or the twentieth of the month.");
 }
