@@ -3,15 +3,23 @@
 //
 // A market rule set answers one question, whether a date is a business day in
 // one market, and holds no data: its name is fixed text and its rules are a
-// function of the date's fields. A market file therefore only writes
+// function of the date's fields. A market is therefore one file pair in
+// time/calendars/ whose source writes its holiday table as a function, one
+// row per line, with `using enum Month; using enum Weekday;` in scope:
 //
-//     bool settlement_holiday(const DayFields& d) { return is_date(d, 1, January) || ...; }
+//     bool settlement_holiday(const DayFields& d) {
+//         return is_date(d, 1, January)
+//             || (d.year >= 1983 && is_nth_weekday(d, 3, Monday, January))
+//             || is_good_friday(d);
+//     }
 //
-// (with `using enum Month; using enum Weekday;` in the market file)
-//
-// and builds its calendars with
+// and whose factory (one per country, taking the market enumeration when the
+// country has several) builds the calendar with
 //
 //     rule_set_calendar<"US settlement", settlement_holiday>()
+//
+// adding a weekend convention other than Saturday-Sunday and, for tabulated
+// holidays, a year check that calls `require_within_horizon`.
 //
 // The class template `RuleSet` supplies the interface: it splits the date
 // once, tests the weekend of its convention before anything else, and calls
@@ -28,7 +36,6 @@
 #include <cstdint>
 #include <memory>
 #include <source_location>
-#include <string>
 #include <string_view>
 
 #include "errors.hpp"
@@ -181,6 +188,35 @@ constexpr bool is_one_off(const DayFields& d, const OneOffDate (&dates)[N]) noex
     for (const OneOffDate& date : dates)
         if (date.day == d.day && date.month == d.month && date.year == d.year) return true;
     return false;
+}
+
+// Tabulated holidays: every closing of a range of years, sorted by date, so
+// that a test is one binary search. Check the order where the table is
+// defined: static_assert(dates_are_sorted(table)).
+template <std::size_t N>
+constexpr bool dates_are_sorted(const OneOffDate (&dates)[N]) noexcept {
+    for (std::size_t i = 1; i < N; ++i) {
+        const OneOffDate& a = dates[i - 1];
+        const OneOffDate& b = dates[i];
+        if (a.year != b.year ? a.year > b.year : a.month != b.month ? a.month > b.month : a.day >= b.day)
+            return false;
+    }
+    return true;
+}
+
+template <std::size_t N>
+constexpr bool is_tabulated(const DayFields& d, const OneOffDate (&dates)[N]) noexcept {
+    std::size_t lo = 0, hi = N;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const OneOffDate& m = dates[mid];
+        const bool before = m.year != d.year ? m.year < d.year : m.month != d.month ? m.month < d.month : m.day < d.day;
+        if (before)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < N && dates[lo].year == d.year && dates[lo].month == d.month && dates[lo].day == d.day;
 }
 
 // The named Easter days of the holiday tables.

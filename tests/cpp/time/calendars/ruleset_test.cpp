@@ -139,4 +139,21 @@ TEST(HolidayRows, WeekdayRowsFollowTheMonth) {
     }
 }
 
+TEST(HolidayRows, TabulatedDatesAreFoundByBinarySearch) {
+    using enum Month;
+    constexpr OneOffDate table[] = {
+        {2023, January, 23}, {2023, April, 21}, {2023, June, 28}, {2024, February, 12}, {2024, April, 10},
+    };
+    static_assert(dates_are_sorted(table));
+    constexpr OneOffDate unsorted[] = {{2024, April, 10}, {2024, February, 12}};
+    static_assert(!dates_are_sorted(unsorted));
+    constexpr OneOffDate repeated[] = {{2024, April, 10}, {2024, April, 10}};
+    static_assert(!dates_are_sorted(repeated));
+
+    for (const OneOffDate& row : table) EXPECT_TRUE(is_tabulated(day_fields(Date(row.day, row.month, row.year)), table));
+    for (const Date d : {Date(22, 1, 2023), Date(24, 1, 2023), Date(21, 4, 2024), Date(11, 4, 2024),
+                         Date(1, 1, 2022), Date(31, 12, 2024), Date(12, 2, 2023)})
+        EXPECT_FALSE(is_tabulated(day_fields(d), table)) << d;
+}
+
 }  // namespace
