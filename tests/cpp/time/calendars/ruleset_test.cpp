@@ -91,6 +91,8 @@ TEST(RuleSetHorizon, RefusesYearsPastTheTablesEvenOnAWeekend) {
 }
 
 TEST(RuleSetShape, NameIsTheTemplateTextAndSharedRulesDifferOnlyByName) {
+    // No data besides the dispatch table.
+    static_assert(sizeof(RuleSet<"x", no_holiday>) == sizeof(void*));
     const Calendar a = rule_set_calendar<"first market", no_holiday>();
     const Calendar b = rule_set_calendar<"second market", no_holiday>();
     EXPECT_EQ(a.name(), "first market");
@@ -111,6 +113,10 @@ TEST(HolidayRows, EasterRelativeDaysAreDaysOfYear) {
     EXPECT_EQ(whit.day_of_year, 164);
     EXPECT_TRUE(is_whit_monday(whit));
     EXPECT_FALSE(is_whit_monday(day_fields(Date(13, 6, 2000))));
+    // Orthodox Easter Monday 2024 is 6 May (day 127), five weeks after the Western one.
+    EXPECT_TRUE(is_orthodox_easter_day(day_fields(Date(6, 5, 2024)), 0));
+    EXPECT_TRUE(is_orthodox_easter_day(day_fields(Date(3, 5, 2024)), -3));
+    EXPECT_FALSE(is_orthodox_easter_day(day_fields(Date(1, 4, 2024)), 0));
 }
 
 TEST(HolidayRows, WeekdayRowsFollowTheMonth) {
