@@ -96,19 +96,21 @@ Date Date::advance(Date d, std::int64_t n, TimeUnit unit) {
             const bool leap = is_leap(y);
             const int m = month_of(doy, leap);
             const int day = doy - date_tables::month_offsets[leap][m - 1];
-            // Months counted from January 1900 make the carry a plain division.
+            // Months counted from year 0 make the carry a plain division once
+            // the total is known to be positive.
             const std::int64_t total = static_cast<std::int64_t>(y) * 12 + (m - 1) + n;
-            std::int64_t target_year = total / 12;
-            std::int64_t target_month = total % 12;
-            if (target_month < 0) {
-                target_month += 12;
-                target_year -= 1;
-            }
-            check_arithmetic_year(target_year);
-            const int ty = static_cast<int>(target_year);
-            const auto tm = static_cast<Month>(target_month + 1);
-            const int length = month_length(tm, ty);
-            return Date(day > length ? length : day, tm, ty);
+            if (total < 1900 * 12 || total >= (max_year + 1) * 12) [[unlikely]]
+                check_arithmetic_year(total >= 0 ? total / 12 : -((-total + 11) / 12));
+            const int ty = static_cast<int>(total) / 12;
+            const int tm = static_cast<int>(total) % 12;
+            if (ty < min_year) [[unlikely]]
+                check_year(ty);
+            // The year is valid: build the serial directly, the day clamped
+            // to the target month's length.
+            const bool target_leap = is_leap(ty);
+            const int length = date_tables::month_lengths[target_leap][tm];
+            return Date((day > length ? length : day) + date_tables::month_offsets[target_leap][tm] + year_offset(ty),
+                        unchecked_tag{});
         }
         case TimeUnit::Years: {
             const int y = d.year();
