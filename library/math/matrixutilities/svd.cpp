@@ -57,8 +57,6 @@ SingularValueDecomposition::SingularValueDecomposition(const Matrix& matrix) {
     Matrix a = transposed_ ? matrix.transpose() : matrix;
     const std::size_t m = a.rows();
     const std::size_t n = a.cols();
-    m_ = m;
-    n_ = n;
 
     std::vector<double> s(n, 0.0);
     Matrix u = Matrix::zeros(m, n);

@@ -36,8 +36,6 @@ class SingularValueDecomposition {
     Matrix first_factor_;
     Matrix second_factor_;
     std::vector<double> singular_values_;
-    std::size_t m_ = 0;
-    std::size_t n_ = 0;
     bool transposed_ = false;
 };
 
