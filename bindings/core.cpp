@@ -184,6 +184,38 @@ std::string extract_str(nb::handle object, const char* parameter) {
     return std::string(data, static_cast<std::size_t>(size));
 }
 
+namespace {
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t resolve_choice(std::string_view label, std::span<const char* const> names,
+                           const std::optional<std::string>& text) {
+    if (!text) return 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (equal_ignoring_ascii_case(*text, names[i])) return i;
+    std::string accepted;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) accepted += ", ";
+        accepted += names[i];
+    }
+    raise_zelmar_error(kestrone::format("unknown {} {}, expected one of {}", label, kestrone::quoted(*text), accepted));
+}
+
+bool python_not_equal(nb::handle self, nb::handle other) {
+    const int equal = PyObject_RichCompareBool(self.ptr(), other.ptr(), Py_EQ);
+    if (equal < 0) throw nb::python_error();
+    return equal == 0;
+}
+
 std::string signature_line(const char* name, const char* signature) {
     return kestrone::format("def {}{}", name, signature);
 }

@@ -18,7 +18,7 @@
 //
 //   cls.method("set_value", Access::Shared, "(self, value: float) -> None",
 //              [](PySimpleQuote& self, Call& call, nb::handle value) {...},
-//              nb::arg("value"));
+//              arg("value"));
 
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -210,6 +212,19 @@ std::int64_t extract_int(nb::handle object, const char* parameter);
 std::int32_t extract_int32(nb::handle object, const char* parameter);
 std::string extract_str(nb::handle object, const char* parameter);
 
+// The answer of a comparison that does not apply to the other operand.
+inline nb::object not_implemented() { return nb::borrow(Py_NotImplemented); }
+
+// `a != b` as the negation of whatever the interpreter makes of `a == b`.
+bool python_not_equal(nb::handle self, nb::handle other);
+
+// Resolves a choice given as text against an ordered table of names, the
+// first being the default (taken when no text is given). Matching ignores
+// ASCII letter case only. An unknown text is refused with
+// "unknown <label> <quoted text>, expected one of <names>".
+std::size_t resolve_choice(std::string_view label, std::span<const char* const> names,
+                           const std::optional<std::string>& text);
+
 // --- Class declarations --------------------------------------------------------
 
 namespace detail {
@@ -274,18 +289,12 @@ auto guarded_constructor(Body body, TypeList<Args...>) {
     };
 }
 
-// Every parameter takes None at the nanobind level, so that the extractors
-// (not nanobind's overload resolution) decide and word the refusal.
-template <class T>
-auto accept_none(const T& extra) {
-    if constexpr (requires { extra.none(); }) {
-        return extra.none();
-    } else {
-        return extra;
-    }
-}
-
 }  // namespace detail
+
+// A parameter as every method declares it: None passes nanobind's own checks
+// and reaches the extractor, which decides and words the refusal. A default
+// is given as `arg("rule") = "JoinHolidays"`.
+inline auto arg(const char* name) { return nb::arg(name).none(); }
 
 // Text signature of a method for docstrings and stubs: "(self, x: float) -> float"
 // becomes "def name(self, x: float) -> float".
@@ -307,7 +316,7 @@ class Class {
         using Args = typename detail::DropTwo<typename detail::CallableTraits<Body>::args>::type;
         const std::string sig = signature_line(name, signature);
         cls_.def(name, detail::guarded_method<Self>(access, std::move(body), Args{}),
-                 nb::sig(sig.c_str()), detail::accept_none(extra)...);
+                 nb::sig(sig.c_str()), extra...);
         return *this;
     }
 
@@ -323,7 +332,7 @@ class Class {
         using Args = typename detail::DropOne<typename detail::CallableTraits<Body>::args>::type;
         const std::string sig = signature_line(name, signature);
         cls_.def_static(name, detail::guarded_static(std::move(body), Args{}),
-                        nb::sig(sig.c_str()), detail::accept_none(extra)...);
+                        nb::sig(sig.c_str()), extra...);
         return *this;
     }
 
@@ -333,7 +342,7 @@ class Class {
         using Args = typename detail::DropOne<typename detail::CallableTraits<Body>::args>::type;
         const std::string sig = signature_line("__init__", signature);
         cls_.def("__init__", detail::guarded_constructor<Self>(std::move(body), Args{}),
-                 nb::sig(sig.c_str()), detail::accept_none(extra)...);
+                 nb::sig(sig.c_str()), extra...);
         return *this;
     }
 

@@ -1,6 +1,7 @@
 #include "hash.hpp"
 
 #include <bit>
+#include <string>
 
 namespace zelmar {
 
@@ -54,6 +55,12 @@ std::uint64_t siphash13(const unsigned char* data, std::size_t size) noexcept {
     s.round();
     s.round();
     return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+std::int64_t name_hash(std::string_view name) {
+    std::string bytes(name);
+    bytes += static_cast<char>(0xFF);
+    return python_hash(siphash13(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace zelmar

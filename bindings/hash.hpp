@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace zelmar {
 
@@ -15,5 +16,8 @@ inline std::int64_t python_hash(std::uint64_t hash) noexcept {
     const auto value = static_cast<std::int64_t>(hash);
     return value == -1 ? -2 : value;
 }
+
+// Hash of a convention or market name: its UTF-8 bytes and one 0xFF byte.
+std::int64_t name_hash(std::string_view name);
 
 }  // namespace zelmar

@@ -36,7 +36,7 @@ void zelmar::register_market(Modules& modules) {
            [](Call&, nb::handle value) {
                return PySimpleQuote(std::make_shared<kestrone::SimpleQuote>(extract_float(value, "value")));
            },
-           nb::arg("value"))
+           arg("value"))
         .method("value", Access::Shared, "(self) -> float",
                 [](PySimpleQuote& self, Call&) { return self.value()->value(); },
                 "Return the current value.\n\nA quote whose value was never set raises ZelmarError.")
@@ -48,5 +48,5 @@ void zelmar::register_market(Modules& modules) {
                     raise_zelmar_error("SimpleQuote mutation is not allowed inside bootstrap callbacks");
                 self.value()->set_value(v);
             },
-            nb::arg("value"), "Set a new value and notify observers.");
+            arg("value"), "Set a new value and notify observers.");
 }

@@ -23,6 +23,7 @@ void module_add(nb::handle module, const char* name, nb::handle value);
 // One per API area, called by the module body in this order.
 void register_settings(Modules& modules);
 void register_time(Modules& modules);
+void register_calendar(Modules& modules);
 void register_market(Modules& modules);
 void register_currency(Modules& modules);
 

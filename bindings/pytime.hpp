@@ -1,6 +1,8 @@
 #pragma once
 // Python classes of the time types and their argument extractors.
 
+#include <optional>
+
 #include "core.hpp"
 #include "enums.hpp"
 #include "time/calendar.hpp"
@@ -28,6 +30,20 @@ class PyDayCounter : public Wrapped<PyDayCounter, kestrone::DayCounter> {
   public:
     static constexpr const char* type_path = "zelmar::time::PyDayCounter";
     static constexpr const char* python_name = "DayCounter";
+    using Wrapped::Wrapped;
+};
+
+// A calendar, with the last year through which its holiday tables reach
+// where the market's tables stop at a known year.
+struct CalendarValue {
+    kestrone::Calendar calendar;
+    std::optional<std::int32_t> tabulated_through;
+};
+
+class PyCalendar : public Wrapped<PyCalendar, CalendarValue> {
+  public:
+    static constexpr const char* type_path = "zelmar::time::PyCalendar";
+    static constexpr const char* python_name = "Calendar";
     using Wrapped::Wrapped;
 };
 
@@ -70,6 +86,13 @@ int extract_business_day_convention(nb::handle object, const char* parameter);
 inline constexpr int no_business_day_convention = 7;
 int extract_optional_business_day_convention(nb::handle object, const char* parameter);
 int extract_date_generation(nb::handle object, const char* parameter);
+
+const kestrone::Calendar& extract_calendar(Call& call, nb::handle object, const char* parameter);
+std::optional<kestrone::Calendar> extract_optional_calendar(Call& call, nb::handle object, const char* parameter);
+
+// Refuses the null date and, for a calendar whose holiday tables stop at a
+// known year, a later date, naming the query by its verb.
+void calendar_date_guard(const time::CalendarValue& calendar, kestrone::Date date, std::string_view verb);
 
 const kestrone::DayCounter& extract_day_counter(Call& call, nb::handle object, const char* parameter);
 

@@ -29,7 +29,7 @@ void zelmar::register_settings(Modules& modules) {
             [](PySettings& self, Call& call, nb::handle date) {
                 self.value()->set_evaluation_date(extract_date(call, date, "date"));
             },
-            nb::arg("date"),
+            arg("date"),
             "Set the evaluation date, notifying observers if it changed.\n\n"
             "The new date is stored before the notification goes out, so an observer that recomputes "
             "during the notification reads it.\n\n"
@@ -40,7 +40,7 @@ void zelmar::register_settings(Modules& modules) {
             [](PySettings& self, Call&, nb::handle value) {
                 self.value()->set_using_at_par_coupons(extract_bool(value, "value"));
             },
-            nb::arg("value"),
+            arg("value"),
             "Select par or indexed Ibor coupon forecasting before constructing instruments.\n\n"
             "The setting does not invalidate prices already cached: it matters for instruments constructed "
             "afterwards.")
@@ -54,7 +54,7 @@ void zelmar::register_settings(Modules& modules) {
                 if (!value.is_none()) flag = extract_bool(value, "value");
                 self.value()->set_include_todays_cash_flows(flag);
             },
-            nb::arg("value"),
+            arg("value"),
             "Set whether cash flows on today's date enter an NPV; None clears.\n\n"
             "The flag is three-valued: while it is unset, each pricing site applies its own default.")
         .method(

@@ -82,15 +82,6 @@ using kestrone::Date;
 using kestrone::Period;
 using kestrone::TimeUnit;
 
-nb::object not_implemented() { return nb::borrow(Py_NotImplemented); }
-
-// `a != b` is the negation of whatever the interpreter makes of `a == b`.
-bool not_equal(nb::handle self, nb::handle other) {
-    const int equal = PyObject_RichCompareBool(self.ptr(), other.ptr(), Py_EQ);
-    if (equal < 0) throw nb::python_error();
-    return equal == 0;
-}
-
 // The range of a date is checked here, before the library sees it, so that a
 // bad date is a ZelmarError with a plain message.
 Date checked_date(std::int32_t day, std::int32_t month, std::int32_t year) {
@@ -133,7 +124,7 @@ void register_date(nb::handle module) {
                const std::int32_t y = extract_int32(year, "year");
                return PyDate(checked_date(d, m, y));
            },
-           nb::arg("day"), nb::arg("month"), nb::arg("year"))
+           arg("day"), arg("month"), arg("year"))
         .getter("day", "The day of the month.", [](PyDate& self, Call&) { return self.value().day_of_month(); })
         .getter("month", "The month, from 1 to 12.",
                 [](PyDate& self, Call&) { return kestrone::month_index(self.value().month()); })
@@ -157,7 +148,7 @@ void register_date(nb::handle module) {
                     return nb::bool_(extract_date(call, other, "other") == self.value());
                 })
         .method("__ne__", Access::Shared, "(self, other: object) -> bool",
-                [](PyDate& self, Call&, nb::handle other) { return not_equal(nb::find(self), other); })
+                [](PyDate& self, Call&, nb::handle other) { return python_not_equal(nb::find(self), other); })
         .method("__add__", Access::Shared, "(self, days: int) -> Date",
                 [](PyDate& self, Call&, nb::handle days) -> nb::object {
                     const auto n = as_int32(days);
@@ -192,7 +183,7 @@ void register_period(nb::handle module) {
                const std::int32_t length = extract_int32(n, "n");
                return PyPeriod(Period(length, parse_unit(extract_str(unit, "unit"))));
            },
-           nb::arg("n"), nb::arg("unit"))
+           arg("n"), arg("unit"))
         .method("__hash__", Access::Shared, "(self) -> int",
                 [](PyPeriod& self, Call&) {
                     const Period p = Period::normalized(self.value());
@@ -213,14 +204,7 @@ void register_period(nb::handle module) {
                     return nb::bool_(Period::eq(self.value(), extract_period(call, other, "other")));
                 })
         .method("__ne__", Access::Shared, "(self, other: object) -> bool",
-                [](PyPeriod& self, Call&, nb::handle other) { return not_equal(nb::find(self), other); });
-}
-
-// Hash of a convention or market name: its UTF-8 bytes and one 0xFF byte.
-std::int64_t name_hash(std::string_view name) {
-    std::string bytes(name);
-    bytes += static_cast<char>(0xFF);
-    return python_hash(siphash13(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+                [](PyPeriod& self, Call&, nb::handle other) { return python_not_equal(nb::find(self), other); });
 }
 
 void register_day_counter(nb::handle module) {
@@ -248,7 +232,7 @@ void register_day_counter(nb::handle module) {
                 const Date end = extract_date(call, d2, "d2");
                 return self.value().year_fraction(start, end);
             },
-            nb::arg("d1"), nb::arg("d2"),
+            arg("d1"), arg("d2"),
             "The period [d1, d2] as a fraction of a year under this convention.\n\n"
             "Args:\n    d1 (Date): start of the period.\n    d2 (Date): end of the period.\n\n"
             "Returns:\n    float: the year fraction.")
@@ -262,7 +246,7 @@ void register_day_counter(nb::handle module) {
                     return nb::bool_(self.value() == extract_day_counter(call, other, "other"));
                 })
         .method("__ne__", Access::Shared, "(self, other: object) -> bool",
-                [](PyDayCounter& self, Call&, nb::handle other) { return not_equal(nb::find(self), other); });
+                [](PyDayCounter& self, Call&, nb::handle other) { return python_not_equal(nb::find(self), other); });
 }
 
 }  // namespace
