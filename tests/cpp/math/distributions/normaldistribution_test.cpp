@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "errors.hpp"
@@ -135,14 +136,14 @@ TEST(CumulativeNormalDistribution, ValuesAndTheFarTail) {
 
 TEST(NormalDistribution, Density) {
     const NormalDistribution density;
-    EXPECT_DOUBLE_EQ(density(0.0), 1.0 / std::sqrt(2.0 * M_PI));
+    EXPECT_DOUBLE_EQ(density(0.0), 1.0 / std::sqrt(2.0 * std::numbers::pi));
     EXPECT_NEAR(density(1.0), 0.241970724519143349797830, 1e-16);
     EXPECT_EQ(density(-1.0), density(1.0));
     // exp(-800) is taken as 0; exp(-648) (x = 36) is not.
     EXPECT_EQ(density(40.0), 0.0);
     EXPECT_GT(density(36.0), 0.0);
     EXPECT_TRUE(std::isnan(density(std::nan(""))));
-    EXPECT_DOUBLE_EQ(NormalDistribution(1.0, 2.0)(1.0), 0.5 / std::sqrt(2.0 * M_PI));
+    EXPECT_DOUBLE_EQ(NormalDistribution(1.0, 2.0)(1.0), 0.5 / std::sqrt(2.0 * std::numbers::pi));
 
     try {
         NormalDistribution(0.0, 0.0);
