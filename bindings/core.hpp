@@ -300,6 +300,15 @@ inline auto arg(const char* name) { return nb::arg(name).none(); }
 // becomes "def name(self, x: float) -> float".
 std::string signature_line(const char* name, const char* signature);
 
+// A module-level function, run under the same guard as static methods.
+template <class Body, class... Extra>
+void function(nb::handle module, const char* name, const char* signature, Body body, const Extra&... extra) {
+    using Args = typename detail::DropOne<typename detail::CallableTraits<Body>::args>::type;
+    const std::string sig = signature_line(name, signature);
+    nb::borrow<nb::module_>(module).def(name, detail::guarded_static(std::move(body), Args{}), nb::sig(sig.c_str()),
+                                        extra...);
+}
+
 template <class Self>
 class Class {
   public:

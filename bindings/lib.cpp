@@ -116,6 +116,7 @@ void module_body(nb::module_ root) {
     register_settings(modules);
     register_time(modules);
     register_calendar(modules);
+    register_schedule(modules);
     register_market(modules);
     register_currency(modules);
     // The stop exception is reachable for `except` clauses but, like any

@@ -24,6 +24,7 @@ void module_add(nb::handle module, const char* name, nb::handle value);
 void register_settings(Modules& modules);
 void register_time(Modules& modules);
 void register_calendar(Modules& modules);
+void register_schedule(Modules& modules);
 void register_market(Modules& modules);
 void register_currency(Modules& modules);
 

@@ -9,6 +9,7 @@
 #include "time/date.hpp"
 #include "time/daycounter.hpp"
 #include "time/period.hpp"
+#include "time/schedule.hpp"
 
 namespace zelmar::time {
 
@@ -44,6 +45,13 @@ class PyCalendar : public Wrapped<PyCalendar, CalendarValue> {
   public:
     static constexpr const char* type_path = "zelmar::time::PyCalendar";
     static constexpr const char* python_name = "Calendar";
+    using Wrapped::Wrapped;
+};
+
+class PySchedule : public Wrapped<PySchedule, kestrone::Schedule> {
+  public:
+    static constexpr const char* type_path = "zelmar::time::PySchedule";
+    static constexpr const char* python_name = "Schedule";
     using Wrapped::Wrapped;
 };
 
@@ -93,6 +101,8 @@ std::optional<kestrone::Calendar> extract_optional_calendar(Call& call, nb::hand
 // Refuses the null date and, for a calendar whose holiday tables stop at a
 // known year, a later date, naming the query by its verb.
 void calendar_date_guard(const time::CalendarValue& calendar, kestrone::Date date, std::string_view verb);
+
+const kestrone::Schedule& extract_schedule(Call& call, nb::handle object, const char* parameter);
 
 const kestrone::DayCounter& extract_day_counter(Call& call, nb::handle object, const char* parameter);
 

@@ -24,7 +24,7 @@ void format_value(std::string& out, double value) {
 
 void format_value(std::string& out, std::complex<double> value) {
     format_value(out, value.real());
-    out += std::signbit(value.imag()) ? '-' : '+';
+    out += value.imag() < 0 ? '-' : '+';  // a negative zero shows as +0
     format_value(out, std::fabs(value.imag()));
     out += 'i';
 }

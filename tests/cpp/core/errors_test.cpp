@@ -31,6 +31,7 @@ TEST(Format, ValueForms) {
         {format("{}", std::uint64_t{18446744073709551615ULL}), "18446744073709551615"},
         {format("{}", std::complex<double>(-4.5, -2)), "-4.5-2i"},
         {format("{}", std::complex<double>(3, 4)), "3+4i"},
+        {format("{}", std::complex<double>(1, -0.0)), "1+0i"},
         {format("a {} b {} c", 1, "x"), "a 1 b x c"},
         {format("no placeholders"), "no placeholders"},
         {format("{} and {}", 1), "1 and {}"},
