@@ -82,6 +82,9 @@ double ActualActualAfb::year_fraction(Date d1, Date d2, Date ref_start, Date ref
     Date end = d2;
     int whole = 0;
     for (;;) {
+        // A year before a date of 1901 lies before every valid d1: the count
+        // ends there instead of stepping out of the date range.
+        if (end.year() == Date::min_year) break;
         Date t = Date::advance(end, -1, TimeUnit::Years);
         if (t.day_of_month() == 28 && t.month() == Month::February && Date::is_leap(t.year()))
             t = Date::add_days(t, 1);

@@ -41,6 +41,9 @@ TEST(DayCounter, ActualActualAfb) {
     EXPECT_DOUBLE_EQ(dc.year_fraction(Date(1, 1, 2023), Date(1, 7, 2024)), 1 + 181.0 / 365);
     EXPECT_DOUBLE_EQ(dc.year_fraction(Date(1, 7, 2024), Date(1, 1, 2023)), -(1 + 181.0 / 365));
     EXPECT_EQ(dc.year_fraction(Date(1, 7, 2024), Date(1, 7, 2024)), 0.0);
+    // at the start of the range the count back stops at 1901 instead of failing
+    EXPECT_DOUBLE_EQ(dc.year_fraction(Date(1, 1, 1901), Date(1, 7, 1901)), 181.0 / 365);
+    EXPECT_DOUBLE_EQ(dc.year_fraction(Date(1, 1, 1901), Date(1, 7, 1902)), 1 + 181.0 / 365);
 }
 
 TEST(DayCounter, ActualActualIsma) {
