@@ -117,10 +117,16 @@ Date Date::advance(Date d, std::int64_t n, TimeUnit unit) {
             const std::int64_t target_year = y + n;
             check_arithmetic_year(target_year);
             const int ty = static_cast<int>(target_year);
-            const Month m = d.month();
-            int day = d.day_of_month();
-            if (day == 29 && m == Month::February && !is_leap(ty)) day = 28;
-            return Date(day, m, ty);
+            if (ty < min_year) [[unlikely]]
+                check_year(ty);
+            const bool leap = is_leap(y);
+            const int doy = d.serial_ - year_offset(y);
+            const int m = month_of(doy, leap);
+            int day = doy - date_tables::month_offsets[leap][m - 1];
+            const bool target_leap = is_leap(ty);
+            // 29 February becomes 28 February outside leap years.
+            if (m == 2 && day == 29 && !target_leap) day = 28;
+            return Date(day + date_tables::month_offsets[target_leap][m - 1] + year_offset(ty), unchecked_tag{});
         }
         default:
             KS_FAIL("undefined time units for serial-number date arithmetic");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "time/date.hpp"
@@ -114,6 +115,28 @@ TEST(Date, AdvanceByUnits) {
     EXPECT_EQ(Date(5, 3, 2024) - Period(1, TimeUnit::Years), Date(5, 3, 2023));
     EXPECT_EQ(Date(5, 3, 2024) + 30, Date(4, 4, 2024));
     EXPECT_EQ(Date(4, 4, 2024) - Date(5, 3, 2024), 30);
+}
+
+// Month and year steps against the rule written out: same day, clamped to
+// the target month's length, over two years of start dates.
+TEST(Date, MonthAndYearStepsClampTheDay) {
+    const int lengths_2023[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const auto length = [&](int month, int year) {
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        return month == 2 && leap ? 29 : lengths_2023[month - 1];
+    };
+    for (Date d(1, 1, 2023); d <= Date(31, 12, 2024); ++d) {
+        const int day = d.day_of_month(), month = month_index(d.month()), year = d.year();
+        for (int n = -30; n <= 30; ++n) {
+            const int total = year * 12 + (month - 1) + n;
+            const int ty = total / 12, tm = total % 12 + 1;
+            ASSERT_EQ(Date::advance(d, n, TimeUnit::Months), Date(std::min(day, length(tm, ty)), tm, ty))
+                << d << " " << n;
+        }
+        for (int n = -3; n <= 3; ++n)
+            ASSERT_EQ(Date::advance(d, n, TimeUnit::Years), Date(std::min(day, length(month, year + n)), month, year + n))
+                << d << " " << n;
+    }
 }
 
 TEST(Date, AdvanceErrors) {
