@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "testing/error_text.hpp"
 #include "math/solvers1d/brent.hpp"
 
 namespace {
+
+using kestrone::testing::error_text;
 
 using kestrone::Brent;
 using kestrone::KestroneError;
@@ -18,16 +21,6 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The fixed point of the cosine (the Dottie number), 0.739085133215160641655...
 constexpr double dottie = 0.7390851332151607;
-
-template <class F>
-std::string error_text(F&& f) {
-    try {
-        f();
-    } catch (const KestroneError& e) {
-        return e.message();
-    }
-    return "<no error>";
-}
 
 // An objective that records where it was evaluated.
 template <class G>

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "testing/error_text.hpp"
 #include "math/solvers1d/finitedifferencenewtonsafe.hpp"
 #include "math/solvers1d/newtonsafe.hpp"
 
 namespace {
+
+using kestrone::testing::error_text;
 
 using kestrone::FiniteDifferenceNewtonSafe;
 using kestrone::KestroneError;
@@ -20,16 +23,6 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The fixed point of the cosine (the Dottie number), 0.739085133215160641655...
 constexpr double dottie = 0.7390851332151607;
-
-template <class F>
-std::string error_text(F&& f) {
-    try {
-        f();
-    } catch (const KestroneError& e) {
-        return e.message();
-    }
-    return "<no error>";
-}
 
 template <class G>
 auto recorded(std::vector<double>& points, G g) {

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "testing/error_text.hpp"
 #include "math/solver1d.hpp"
 
 namespace {
+
+using kestrone::testing::error_text;
 
 using kestrone::KestroneError;
 using kestrone::Solver1D;
@@ -16,16 +19,6 @@ using kestrone::SolverSetup;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
-
-template <class F>
-std::string error_text(F&& f) {
-    try {
-        f();
-    } catch (const KestroneError& e) {
-        return e.message();
-    }
-    return "<no error>";
-}
 
 // An objective that records where it was evaluated.
 template <class G>

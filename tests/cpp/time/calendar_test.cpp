@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "error_text.hpp"
+#include "testing/error_text.hpp"
 #include "time/calendar.hpp"
 #include "time/jointcalendar.hpp"
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "time/date.hpp"
-#include "error_text.hpp"
+#include "testing/error_text.hpp"
 
 namespace {
 

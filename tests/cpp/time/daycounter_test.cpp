@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "error_text.hpp"
+#include "testing/error_text.hpp"
 #include "time/daycounter.hpp"
 
 namespace {
