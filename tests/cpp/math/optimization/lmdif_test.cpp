@@ -105,6 +105,41 @@ TEST(Minpack, BudgetOfOneJacobianStopsAfterTheFirstTrialStep) {
     EXPECT_EQ(f[1], fx1);
 }
 
+TEST(Minpack, SuppliedJacobiansStillCountAgainstTheBudget) {
+    class Analytic final : public LmdifCallback {
+      public:
+        void residuals(std::span<const double> x, std::span<double> f) override {
+            ++residual_calls;
+            f[0] = 10 * (x[1] - x[0] * x[0]);
+            f[1] = 1 - x[0];
+        }
+        bool has_jacobian() const override { return true; }
+        void jacobian(std::span<const double> x, std::span<double> fjac) override {
+            ++jacobian_calls;
+            // Column-major: (0,0), (1,0), (0,1), (1,1).
+            fjac[0] = -20 * x[0];
+            fjac[1] = -1;
+            fjac[2] = 10;
+            fjac[3] = 0;
+        }
+        int residual_calls = 0, jacobian_calls = 0;
+    } cb;
+    std::vector<double> x{-1.2, 1}, f(2);
+    // 1 + n evaluations: the start, a Jacobian counted as n, one trial step.
+    EXPECT_EQ(lmdif(2, 2, x, f, 1e-8, 1e-8, 0, 3, 0, 100, cb), 5);
+    EXPECT_EQ(cb.residual_calls, 2);
+    EXPECT_EQ(cb.jacobian_calls, 1);
+
+    // With the exact Jacobian the iteration converges as with differences.
+    Analytic full;
+    std::vector<double> y{-1.2, 1}, g(2);
+    const int info = lmdif(2, 2, y, g, 1e-12, 1e-12, 0, 1000, 0, 100, full);
+    EXPECT_GE(info, 1);
+    EXPECT_LE(info, 4);
+    EXPECT_NEAR(y[0], 1.0, 1e-10);
+    EXPECT_NEAR(y[1], 1.0, 1e-10);
+}
+
 TEST(Minpack, RejectedTrialStepsLeaveTheAcceptedPoint) {
     // A residual that refuses every point to the right of 0.5 with a huge
     // value: the trial steps towards the minimum at 2 get cut down.
