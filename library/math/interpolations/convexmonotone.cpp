@@ -7,7 +7,7 @@
 
 namespace kestrone {
 
-// ---- pieces -------------------------------------------------------------
+// ---- section shapes -------------------------------------------------------------
 
 double LinearSectionHelper::primitive(double x) const {
     const double h = x - x_prev;
@@ -237,26 +237,26 @@ double PositiveTwoQuadraticsHelper::primitive(double x) const {
 
 namespace {
 
-double piece_value(const SectionPiece& p, double x) {
+double shape_value(const SectionShape& p, double x) {
     return std::visit([x](const auto& h) { return h.value(x); }, p);
 }
-double piece_primitive(const SectionPiece& p, double x) {
+double shape_primitive(const SectionShape& p, double x) {
     return std::visit([x](const auto& h) { return h.primitive(x); }, p);
 }
-double piece_next_value(const SectionPiece& p) {
+double shape_next_value(const SectionShape& p) {
     return std::visit([](const auto& h) { return h.next_value(); }, p);
 }
 
 }  // namespace
 
 double BlendedSectionHelper::value(double x) const {
-    return q * piece_value(quadratic, x) + (1 - q) * piece_value(convex_monotone, x);
+    return q * shape_value(quadratic, x) + (1 - q) * shape_value(convex_monotone, x);
 }
 double BlendedSectionHelper::primitive(double x) const {
-    return q * piece_primitive(quadratic, x) + (1 - q) * piece_primitive(convex_monotone, x);
+    return q * shape_primitive(quadratic, x) + (1 - q) * shape_primitive(convex_monotone, x);
 }
 double BlendedSectionHelper::next_value() const {
-    return q * piece_next_value(quadratic) + (1 - q) * piece_next_value(convex_monotone);
+    return q * shape_next_value(quadratic) + (1 - q) * shape_next_value(convex_monotone);
 }
 
 double SectionHelper::value(double x) const {
@@ -332,18 +332,18 @@ ConvexMonotoneInterpolation::ConvexMonotoneInterpolation(std::vector<double> x,
             section_helpers_.emplace_back(
                 LinearSectionHelper{fp, primitive, x_prev, (fn - fp) / (x_next - x_prev), fn});
         } else {
-            auto make_quadratic = [&](bool positive) -> SectionPiece {
+            auto make_quadratic = [&](bool positive) -> SectionShape {
                 if (positive) return PositiveQuadraticSectionHelper(x_prev, x_next, fp, fn, fa, primitive);
                 return QuadraticSectionHelper(x_prev, x_next, fp, fn, fa, primitive);
             };
-            auto make_two_quadratics = [&](double eta) -> SectionPiece {
+            auto make_two_quadratics = [&](double eta) -> SectionShape {
                 if (force_positive)
                     return PositiveTwoQuadraticsHelper(x_prev, x_next, gp, gn, fa, eta, primitive);
                 return TwoQuadraticsHelper(x_prev, x_next, gp, gn, fa, eta, primitive);
             };
 
-            std::optional<SectionPiece> quadratic;
-            std::optional<SectionPiece> convex_monotone;
+            std::optional<SectionShape> quadratic;
+            std::optional<SectionShape> convex_monotone;
             bool quadratic_region = false;
             if (q > 0)
                 quadratic = make_quadratic(force_positive && gp >= -2 * gn && gp > -0.5 * gn);

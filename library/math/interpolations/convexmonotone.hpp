@@ -1,11 +1,11 @@
 #pragma once
 // Convex-monotone interpolation of forward rates. The nodes are read as
 // discrete forwards: y[i] (i >= 1) is the average of the function over
-// (x[i-1], x[i]]; y[0] is never read. Each section is an analytic piece (flat,
+// (x[i-1], x[i]]; y[0] is never read. Each section is an analytic shape (flat,
 // linear, quadratic, or one of the convex-monotone shapes, optionally kept
 // non-negative) whose average is the section's y, with its running integral.
 //
-// The pieces are held by value in a closed set of kinds, so evaluation is a
+// The shapes are held by value in a closed set of kinds, so evaluation is a
 // bisection and one dispatch on the kind, with no heap object per section.
 
 #include <cstddef>
@@ -19,7 +19,7 @@
 
 namespace kestrone {
 
-// In every piece s is the section width and u = (x - x_prev) / s; P0 is the
+// In every shape s is the section width and u = (x - x_prev) / s; P0 is the
 // integral from x[0] to the section's left end; fP and fN are the node
 // forwards at the section's ends and fA the section's average; gP = fP - fA
 // and gN = fN - fA.
@@ -103,30 +103,30 @@ struct PositiveTwoQuadraticsHelper {
     double right(double u) const;
 };
 
-// Every piece but the blend.
-using SectionPiece =
+// Every shape but the blend.
+using SectionShape =
     std::variant<FlatSectionHelper, LinearSectionHelper, QuadraticSectionHelper,
                  PositiveQuadraticSectionHelper, FlatThenQuadraticHelper, QuadraticThenFlatHelper,
                  TwoQuadraticsHelper, PositiveTwoQuadraticsHelper>;
 
-// q times the quadratic piece plus (1 - q) times the convex-monotone one.
+// q times the quadratic shape plus (1 - q) times the convex-monotone one.
 struct BlendedSectionHelper {
-    SectionPiece quadratic;
-    SectionPiece convex_monotone;
+    SectionShape quadratic;
+    SectionShape convex_monotone;
     double q;
     double value(double x) const;
     double primitive(double x) const;
     double next_value() const;
 };
 
-// One section of the interpolation: a piece or a blend of two.
+// One section of the interpolation: a shape or a blend of two.
 class SectionHelper {
   public:
-    template <class Piece>
-        requires(!std::is_same_v<Piece, SectionPiece>)
-    explicit SectionHelper(Piece piece) : kind_(std::move(piece)) {}
-    explicit SectionHelper(const SectionPiece& piece)
-        : kind_(std::visit([](const auto& h) -> Kind { return h; }, piece)) {}
+    template <class Shape>
+        requires(!std::is_same_v<Shape, SectionShape>)
+    explicit SectionHelper(Shape shape) : kind_(std::move(shape)) {}
+    explicit SectionHelper(const SectionShape& shape)
+        : kind_(std::visit([](const auto& h) -> Kind { return h; }, shape)) {}
 
     double value(double x) const;
     double primitive(double x) const;
@@ -191,7 +191,7 @@ class ConvexMonotoneInterpolation {
 
   private:
     // A node belongs to the section on its right; the last node and beyond to
-    // the extrapolation piece.
+    // the extrapolation shape.
     const SectionHelper& helper_at(double v) const {
         if (v >= x_.back()) return extrapolation_helper_;
         return section_helpers_[locate(x_, v)];

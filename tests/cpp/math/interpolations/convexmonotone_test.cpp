@@ -133,7 +133,7 @@ TEST(ConvexMonotoneInterpolation, PositiveQuadraticSplitsOnlyWhenItWouldDipBelow
     EXPECT_NEAR(line.primitive(2) - line.primitive(1), 0.025, 1e-15);
 }
 
-TEST(ConvexMonotoneInterpolation, QuadraticityChoosesThePieces) {
+TEST(ConvexMonotoneInterpolation, QuadraticityChoosesTheShapes) {
     const auto all_quadratic = ConvexMonotone{1, 0.7, false}.interpolate(curve_x, curve_y);
     for (const auto& h : all_quadratic.section_helpers())
         EXPECT_TRUE(std::holds_alternative<QuadraticSectionHelper>(h.kind()));
