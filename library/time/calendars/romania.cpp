@@ -1,0 +1,44 @@
+#include "time/calendars/romania.hpp"
+
+#include "time/calendars/ruleset.hpp"
+
+namespace kestrone::calendars {
+
+namespace {
+
+using enum Month;
+
+// Easter and Whitsun follow the Orthodox computus.
+bool public_holiday(const DayFields& d) {
+    return is_date(d, 1, January)
+        || is_date(d, 2, January)
+        || is_date(d, 24, January)  // Union Day
+        || is_orthodox_easter_day(d, 0)
+        || is_date(d, 1, May)
+        || (d.year >= 2017 && is_date(d, 1, June))  // Children's Day
+        || is_orthodox_easter_day(d, 49)            // Orthodox Whit Monday
+        || is_date(d, 15, August)
+        || is_date(d, 30, November)  // Saint Andrew
+        || is_date(d, 1, December)   // National Day
+        || is_date(d, 25, December)
+        || is_date(d, 26, December);
+}
+
+constexpr OneOffDate exchange_closings[] = {
+    {2014, December, 24},
+    {2014, December, 31},
+};
+
+bool exchange_holiday(const DayFields& d) {
+    return public_holiday(d)
+        || is_one_off(d, exchange_closings);
+}
+
+}  // namespace
+
+Calendar romania(RomaniaMarket market) {
+    if (market == RomaniaMarket::Public) return rule_set_calendar<"Romania", public_holiday>();
+    return rule_set_calendar<"Bucharest stock exchange", exchange_holiday>();
+}
+
+}  // namespace kestrone::calendars
