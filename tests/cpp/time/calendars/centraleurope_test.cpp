@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "day_cases.hpp"
+#include "time/calendars/croatia.hpp"
+#include "time/calendars/czechrepublic.hpp"
+#include "time/calendars/poland.hpp"
+#include "time/calendars/slovakia.hpp"
+
+namespace {
+
+using namespace kestrone;
+using namespace kestrone::calendars;
+using enum Weekday;
+using kestrone::testing::expect_days;
+
+constexpr bool H = false;  // holiday
+constexpr bool B = true;   // business day
+
+TEST(CzechRepublicCalendar, PragueStockExchange) {
+    const Calendar c = czech_republic();
+    EXPECT_EQ(c.name(), "Prague stock exchange");
+    expect_days(c, {
+                       {3, 4, 2015, Friday, B},      // Good Friday only from 2016
+                       {25, 3, 2016, Friday, H},
+                       {28, 3, 2016, Monday, H},     // Easter Monday
+                       {2, 1, 2004, Friday, H},      // special closings of 2004
+                       {31, 12, 2004, Friday, H},
+                       {31, 12, 2010, Friday, B},
+                       {2, 1, 2015, Friday, B},
+                       {5, 7, 2024, Friday, H},
+                       {28, 9, 2023, Thursday, H},
+                       {17, 11, 2023, Friday, H},
+                       {6, 7, 2023, Thursday, H},    // Jan Hus Day
+                       {8, 5, 2024, Wednesday, H},
+                       {28, 10, 2024, Monday, H},
+                       {24, 12, 2024, Tuesday, H},
+                       {26, 12, 2024, Thursday, H},
+                       {27, 12, 2024, Friday, B},
+                       {29, 10, 2018, Monday, B},    // 28 October 2018 a Sunday: not moved
+                   });
+}
+
+TEST(SlovakiaCalendar, BratislavaStockExchange) {
+    const Calendar c = slovakia();
+    EXPECT_EQ(c.name(), "Bratislava stock exchange");
+    expect_days(c, {
+                       {27, 12, 2004, Monday, H},    // year-end closings of 2004 and 2005
+                       {31, 12, 2004, Friday, H},
+                       {30, 12, 2005, Friday, H},
+                       {27, 12, 2006, Wednesday, B},
+                       {23, 12, 2005, Friday, B},
+                       {1, 9, 2025, Monday, H},
+                       {15, 9, 2023, Friday, H},
+                       {6, 1, 2025, Monday, H},
+                       {29, 3, 2024, Friday, H},     // Good Friday in every year
+                       {3, 4, 2015, Friday, H},
+                       {1, 4, 2024, Monday, H},
+                       {29, 8, 2024, Thursday, H},
+                       {1, 11, 2024, Friday, H},
+                       {17, 11, 2025, Monday, H},
+                       {28, 10, 2024, Monday, B},    // not a holiday in Slovakia
+                       {6, 7, 2023, Thursday, B},
+                   });
+}
+
+TEST(PolandCalendar, SettlementAndWarsaw) {
+    const Calendar settlement = poland(PolandMarket::Settlement);
+    const Calendar warsaw = poland(PolandMarket::WSE);
+    EXPECT_EQ(settlement.name(), "Poland Settlement");
+    EXPECT_EQ(warsaw.name(), "Warsaw stock exchange");
+    EXPECT_EQ(poland().name(), "Poland Settlement");
+    EXPECT_EQ(poland(static_cast<PolandMarket>(7)).name(), "Warsaw stock exchange");
+
+    struct Row {
+        int day, month, year;
+        Weekday weekday;
+        bool settlement, warsaw;
+    } rows[] = {
+        {6, 1, 2010, Wednesday, B, B},  // Epiphany from 2011
+        {6, 1, 2011, Thursday, H, H},
+        {30, 5, 2024, Thursday, H, H},  // Corpus Christi: Easter Monday 1 April + 59
+        {24, 12, 2024, Tuesday, B, H},
+        {31, 12, 2024, Tuesday, B, H},
+        {29, 3, 2024, Friday, B, B},    // Good Friday
+        {1, 4, 2024, Monday, H, H},
+        {3, 5, 2024, Friday, H, H},
+        {15, 8, 2024, Thursday, H, H},
+        {11, 11, 2024, Monday, H, H},
+        {26, 12, 2024, Thursday, H, H},
+        {27, 12, 2024, Friday, B, B},
+        {2, 5, 2024, Thursday, B, B},
+    };
+    for (const Row& r : rows) {
+        const Date d(r.day, r.month, r.year);
+        EXPECT_EQ(d.weekday(), r.weekday) << d;
+        EXPECT_EQ(settlement.is_business_day(d), r.settlement) << d;
+        EXPECT_EQ(warsaw.is_business_day(d), r.warsaw) << d;
+    }
+}
+
+TEST(CroatiaCalendar, ZagrebStockExchange) {
+    const Calendar c = croatia();
+    EXPECT_EQ(c.name(), "Zagreb stock exchange");
+    expect_days(c, {
+                       {3, 4, 2015, Friday, B},      // Good Friday only from 2016
+                       {25, 3, 2016, Friday, H},
+                       {30, 5, 2024, Thursday, H},   // Statehood Day, and Corpus Christi that year
+                       {22, 6, 2023, Thursday, H},
+                       {8, 6, 2023, Thursday, H},    // Corpus Christi: Easter Monday 10 April + 59
+                       {5, 8, 2024, Monday, H},
+                       {18, 11, 2024, Monday, H},
+                       {31, 12, 2024, Tuesday, H},
+                       {1, 11, 2024, Friday, B},
+                       {25, 6, 2024, Tuesday, B},
+                       {6, 1, 2025, Monday, H},
+                       {15, 8, 2024, Thursday, H},
+                       {24, 12, 2024, Tuesday, H},
+                       {2, 5, 2024, Thursday, B},
+                   });
+}
+
+}  // namespace
