@@ -34,7 +34,8 @@ constexpr std::array<std::uint8_t, 179> make_solstice_days() noexcept {
     std::array<std::uint8_t, 179> days{};
     days.fill(20);
     for (const YearRun& run : solstice_on_21st)
-        for (int year = run.first; year <= run.last; ++year) days[static_cast<std::size_t>(year - first_solstice_year)] = 21;
+        for (int year = run.first; year <= run.last; ++year)
+            days[static_cast<std::size_t>(year - first_solstice_year)] = 21;
     return days;
 }
 constexpr std::array<std::uint8_t, 179> solstice_days = make_solstice_days();

@@ -10,17 +10,29 @@ using enum Month;
 using enum Weekday;
 
 // From 2006 three national holidays moved to Mondays.
+bool constitution_day(const DayFields& d) {
+    return d.year <= 2005 ? is_date(d, 5, February) : is_nth_weekday(d, 1, Monday, February);
+}
+
+bool juarez_birthday(const DayFields& d) {
+    return d.year <= 2005 ? is_date(d, 21, March) : is_weekday_between(d, Monday, March, 15, 21);
+}
+
+bool revolution_day(const DayFields& d) {
+    return d.year <= 2005 ? is_date(d, 20, November) : is_weekday_between(d, Monday, November, 15, 21);
+}
+
 bool mexico_holiday(const DayFields& d) {
     return is_date(d, 1, January)
-        || (d.year <= 2005 ? is_date(d, 5, February) : is_nth_weekday(d, 1, Monday, February))     // Constitution Day
-        || (d.year <= 2005 ? is_date(d, 21, March) : is_weekday_between(d, Monday, March, 15, 21))  // Juarez's birthday
+        || constitution_day(d)
+        || juarez_birthday(d)
         || is_maundy_thursday(d)
         || is_good_friday(d)
         || is_date(d, 1, May)
         || is_date(d, 16, September)
         || (d.year >= 2024 && d.year % 6 == 2 && is_date(d, 1, October))  // presidential inauguration
         || is_date(d, 2, November)
-        || (d.year <= 2005 ? is_date(d, 20, November) : is_weekday_between(d, Monday, November, 15, 21))  // Revolution Day
+        || revolution_day(d)
         || is_date(d, 12, December)
         || is_date(d, 25, December);
 }

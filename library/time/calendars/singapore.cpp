@@ -12,9 +12,9 @@ constexpr int horizon = 2026;
 
 void require_tabulated(int year) { require_within_horizon("Singapore public/lunar", horizon, year); }
 
-// The lunar and religious closings (Chinese New Year, Hari Raya Puasa and
-// Haji, Vesak, Deepavali, and their substitutes) of the years on record;
-// 2011 and 2015 to 2018 have none.
+// The lunar, religious and other movable closings (Chinese New Year, the two
+// Hari Raya feasts, Vesak Day, Deepavali, polling days and substitutes) of the
+// years on record; 2011 and 2015 to 2018 have none.
 constexpr OneOffDate tabulated_holidays[] = {
     {2004, January, 22}, {2004, January, 23}, {2004, February, 2}, {2004, June, 2}, {2004, November, 11},
         {2004, November, 15},

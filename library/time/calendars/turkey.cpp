@@ -12,8 +12,8 @@ constexpr int horizon = 2034;
 
 void require_tabulated(int year) { require_within_horizon("Turkey Islamic", horizon, year); }
 
-// The weekdays of the Ramadan and Sacrifice feasts, with their eves and the
-// bridging days, of 2004 onward.
+// The weekdays of the Ramadan and Sacrifice feasts, with their eves, the
+// bridging days and a few other closings, of 2004 onward.
 constexpr OneOffDate tabulated_holidays[] = {
     {2004, February, 2}, {2004, February, 3}, {2004, February, 4}, {2004, November, 15}, {2004, November, 16},
     {2005, January, 19}, {2005, January, 20}, {2005, January, 21}, {2005, November, 2}, {2005, November, 3},
