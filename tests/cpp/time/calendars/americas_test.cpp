@@ -5,6 +5,7 @@
 #include "time/calendars/canada.hpp"
 #include "time/calendars/chile.hpp"
 #include "time/calendars/mexico.hpp"
+#include "time/calendars/observance_blocks.hpp"
 
 namespace {
 
@@ -30,6 +31,41 @@ void expect_pair(const Calendar& first, const Calendar& second, std::initializer
         EXPECT_EQ(first.is_business_day(d), c.first) << first.name() << " on " << d;
         EXPECT_EQ(second.is_business_day(d), c.second) << second.name() << " on " << d;
     }
+}
+
+// The substitute rows count by day of year, so a Monday substitute may fall
+// in the next month, and a leap day moves it off the Monday.
+TEST(ObservanceRows, MondaySubstitutesAndTableWeekdays) {
+    using enum Month;
+    struct Row {
+        Date date;
+        bool for_30_september, for_28_february, monday_or_tuesday_27_december;
+    } rows[] = {
+        {Date(30, 9, 2024), true, false, false},   // the day itself, a Monday
+        {Date(2, 10, 2023), true, false, false},   // 30 September a Saturday
+        {Date(2, 10, 2028), true, false, false},
+        {Date(1, 10, 2028), false, false, false},  // a Sunday
+        {Date(1, 3, 2021), false, true, false},    // 28 February a Sunday
+        {Date(2, 3, 2026), false, true, false},    // 28 February a Saturday
+        {Date(2, 3, 2020), false, false, false},   // 28 February a Friday; the leap day between
+        {Date(27, 12, 2021), false, false, true},  // a Monday
+        {Date(27, 12, 2022), false, false, true},  // a Tuesday
+        {Date(27, 12, 2023), false, false, false}, // a Wednesday
+    };
+    for (const Row& r : rows) {
+        const DayFields d = day_fields(r.date);
+        EXPECT_EQ(is_date_or_monday_substitute(d, 30, September), r.for_30_september) << r.date;
+        EXPECT_EQ(is_date_or_monday_substitute(d, 28, February), r.for_28_february) << r.date;
+        EXPECT_EQ(is_date_on_monday_or_tuesday(d, 27, December), r.monday_or_tuesday_27_december) << r.date;
+    }
+
+    static_assert(weekday_of(OneOffDate{1901, January, 1}) == Tuesday);
+    static_assert(weekday_of(OneOffDate{2024, February, 29}) == Thursday);
+    static_assert(weekday_of(OneOffDate{2199, December, 31}) == Tuesday);
+    constexpr OneOffDate weekdays[] = {{2024, March, 1}, {2024, March, 4}};
+    constexpr OneOffDate with_a_saturday[] = {{2024, March, 1}, {2024, March, 2}};
+    static_assert(dates_on_weekdays(weekdays));
+    static_assert(!dates_on_weekdays(with_a_saturday));
 }
 
 TEST(AmericasCalendars, FactoriesNameTheirMarketsAndTakeTheLastForOtherCodes) {
