@@ -34,7 +34,8 @@ struct AnchorRow {
 
 constexpr AnchorRow anchor_rows[] = {
     {2000, {March, 21}, {April, 20}, {May, 10}, {June, 9}, {August, 10}, {September, 30}},
-    {2001, {March, 9}, {April, 8}, {April, 26}, {May, 28}, {July, 29}, {September, 18}},  // Passover + 163, a Tuesday
+    // Rosh Hashanah falls 163 days after Passover every year: Tuesday 18 September.
+    {2001, {March, 9}, {April, 8}, {April, 26}, {May, 28}, {July, 29}, {September, 18}},
     {2002, {February, 26}, {March, 28}, {April, 17}, {May, 17}, {July, 18}, {September, 7}},
     {2003, {March, 18}, {April, 17}, {May, 7}, {June, 6}, {August, 7}, {September, 27}},
     {2004, {March, 7}, {April, 6}, {April, 27}, {May, 26}, {July, 27}, {September, 16}},
@@ -71,7 +72,8 @@ constexpr AnchorRow anchor_rows[] = {
     {2035, {March, 25}, {April, 24}, {May, 15}, {June, 13}, {August, 14}, {October, 4}},
     {2036, {March, 13}, {April, 12}, {May, 1}, {June, 1}, {August, 3}, {September, 22}},
     {2037, {March, 1}, {March, 31}, {April, 21}, {May, 20}, {July, 21}, {September, 10}},
-    {2038, {March, 21}, {April, 20}, {May, 11}, {June, 9}, {August, 10}, {September, 30}},  // 5 Iyar a Monday: observed on the Tuesday
+    // 5 Iyar is Monday 10 May; as every year since 2004, the holiday moves to the Tuesday.
+    {2038, {March, 21}, {April, 20}, {May, 11}, {June, 9}, {August, 10}, {September, 30}},
     {2039, {March, 10}, {April, 9}, {April, 28}, {May, 29}, {July, 31}, {September, 19}},
     {2040, {February, 28}, {March, 29}, {April, 18}, {May, 18}, {July, 19}, {September, 8}},
     {2041, {March, 17}, {April, 16}, {May, 7}, {June, 5}, {August, 6}, {September, 26}},

@@ -189,9 +189,10 @@ TEST(ChinaCalendar, RefusesDatesAfter2026) {
                 (void)c.is_business_day(d);
                 ADD_FAILURE() << c.name() << ": no error on " << d;
             } catch (const KestroneError& e) {
-                EXPECT_EQ(e.message(), "China public/lunar holidays are tabulated only through 2026 (matching Kestrone); "
-                                       "year " +
-                                           std::to_string(d.year()) + " is beyond the supported horizon");
+                const std::string expected =
+                    "China public/lunar holidays are tabulated only through 2026 (matching Kestrone); year " +
+                    std::to_string(d.year()) + " is beyond the supported horizon";
+                EXPECT_EQ(e.message(), expected);
             }
         }
     }
