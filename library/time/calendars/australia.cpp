@@ -1,5 +1,6 @@
 #include "time/calendars/australia.hpp"
 
+#include "time/calendars/observance_blocks.hpp"
 #include "time/calendars/ruleset.hpp"
 
 namespace kestrone::calendars {
@@ -12,7 +13,7 @@ using enum Weekday;
 // A holiday on a Saturday or a Sunday moves to the Monday two days or one day
 // later.
 bool with_monday_substitute(const DayFields& d, int day, Month month) {
-    return is_date(d, day, month) || is_date_on(d, day + 1, month, Monday) || is_date_on(d, day + 2, month, Monday);
+    return is_date_or_monday_substitute(d, day, month);
 }
 
 // Christmas and Boxing Day on a weekend move on by two days, to the Monday

@@ -98,7 +98,7 @@ constexpr OneOffDate shanghai_closings[] = {
     {2026, October, 5}, {2026, October, 6}, {2026, October, 7},
 };
 static_assert(table_dates_are_valid(shanghai_closings) && dates_are_sorted(shanghai_closings));
-static_assert(table_dates_on_weekdays(shanghai_closings));
+static_assert(dates_on_weekdays(shanghai_closings));
 
 // The weekend days on which the inter-bank market works to make up for the
 // holiday weeks, and one Friday (9 February 2024) on which it worked while

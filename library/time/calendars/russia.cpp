@@ -1,6 +1,7 @@
 #include "time/calendars/russia.hpp"
 
 #include "errors.hpp"
+#include "time/calendars/observance_blocks.hpp"
 #include "time/calendars/ruleset.hpp"
 #include "time/calendars/workingdays_blocks.hpp"
 
@@ -9,12 +10,9 @@ namespace kestrone::calendars {
 namespace {
 
 using enum Month;
-using enum Weekday;
 
 // A holiday and, when it falls on a Saturday or a Sunday, the Monday after.
-bool with_monday_after(const DayFields& d, int day, Month month) {
-    return is_date(d, day, month) || is_date_on(d, day + 1, month, Monday) || is_date_on(d, day + 2, month, Monday);
-}
+bool with_monday_after(const DayFields& d, int day, Month month) { return is_date_or_monday_substitute(d, day, month); }
 
 // Days off moved by decree from a weekend onto a working day.
 constexpr OneOffDate transferred_days[] = {
@@ -26,7 +24,7 @@ constexpr OneOffDate transferred_days[] = {
     {2020, May, 4}, {2020, May, 5},
 };
 static_assert(table_dates_are_valid(transferred_days) && dates_are_sorted(transferred_days));
-static_assert(table_dates_on_weekdays(transferred_days));
+static_assert(dates_on_weekdays(transferred_days));
 
 // The New Year's days are never moved to a Monday.
 bool settlement_holiday(const DayFields& d) {
@@ -72,7 +70,7 @@ constexpr OneOffDate exchange_january_closings[] = {
     {2020, January, 1}, {2020, January, 2}, {2020, January, 7},
 };
 static_assert(table_dates_are_valid(exchange_january_closings) && dates_are_sorted(exchange_january_closings));
-static_assert(table_dates_on_weekdays(exchange_january_closings));
+static_assert(dates_on_weekdays(exchange_january_closings));
 
 constexpr OneOffDate exchange_other_closings[] = {
     {2012, March, 9}, {2012, April, 30}, {2012, June, 11},
@@ -81,7 +79,7 @@ constexpr OneOffDate exchange_other_closings[] = {
     {2020, February, 24}, {2020, June, 24}, {2020, July, 1},
 };
 static_assert(table_dates_are_valid(exchange_other_closings) && dates_are_sorted(exchange_other_closings));
-static_assert(table_dates_on_weekdays(exchange_other_closings));
+static_assert(dates_on_weekdays(exchange_other_closings));
 
 bool exchange_holiday(const DayFields& d) {
     return is_date(d, 23, February)                // Defender of the Fatherland Day

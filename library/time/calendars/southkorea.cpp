@@ -104,7 +104,7 @@ constexpr OneOffDate tabulated_closings[] = {
     {2050, January, 24}, {2050, January, 25}, {2050, May, 30}, {2050, September, 29}, {2050, September, 30},
 };
 static_assert(table_dates_are_valid(tabulated_closings) && dates_are_sorted(tabulated_closings));
-static_assert(table_dates_on_weekdays(tabulated_closings));
+static_assert(dates_on_weekdays(tabulated_closings));
 
 // The Monday that stands in for a holiday on the Sunday or Saturday before.
 bool monday_substitute(const DayFields& d, int day, Month month) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "time/calendars/observance_blocks.hpp"
 #include "time/calendars/ruleset.hpp"
 
 namespace kestrone {
@@ -43,11 +44,6 @@ constexpr std::int32_t fields_serial(const DayFields& d) noexcept {
     return date_tables::year_offsets[static_cast<std::size_t>(d.year - date_tables::first_year)] + d.day_of_year;
 }
 
-constexpr Weekday table_date_weekday(const OneOffDate& date) noexcept {
-    const int w = table_date_serial(date) % 7;
-    return static_cast<Weekday>(w == 0 ? 7 : w);
-}
-
 template <std::size_t N>
 constexpr bool table_dates_are_valid(const OneOffDate (&dates)[N]) noexcept {
     for (const OneOffDate& date : dates)
@@ -55,19 +51,11 @@ constexpr bool table_dates_are_valid(const OneOffDate (&dates)[N]) noexcept {
     return true;
 }
 
-// Tables that list only the closings a weekend would not cover already.
-template <std::size_t N>
-constexpr bool table_dates_on_weekdays(const OneOffDate (&dates)[N]) noexcept {
-    for (const OneOffDate& date : dates)
-        if (is_saturday_sunday(table_date_weekday(date))) return false;
-    return true;
-}
-
 // Lists of weekend days worked.
 template <std::size_t N>
 constexpr bool table_dates_on_weekends(const OneOffDate (&dates)[N]) noexcept {
     for (const OneOffDate& date : dates)
-        if (!is_saturday_sunday(table_date_weekday(date))) return false;
+        if (!is_saturday_sunday(weekday_of(date))) return false;
     return true;
 }
 
