@@ -12,17 +12,51 @@
 #include "hash.hpp"
 #include "modules.hpp"
 #include "pytime.hpp"
+#include "time/calendars/argentina.hpp"
+#include "time/calendars/australia.hpp"
 #include "time/calendars/austria.hpp"
+#include "time/calendars/botswana.hpp"
+#include "time/calendars/brazil.hpp"
+#include "time/calendars/canada.hpp"
+#include "time/calendars/chile.hpp"
+#include "time/calendars/china.hpp"
+#include "time/calendars/croatia.hpp"
+#include "time/calendars/czechrepublic.hpp"
 #include "time/calendars/france.hpp"
 #include "time/calendars/germany.hpp"
+#include "time/calendars/hongkong.hpp"
+#include "time/calendars/hungary.hpp"
+#include "time/calendars/iceland.hpp"
+#include "time/calendars/india.hpp"
+#include "time/calendars/indonesia.hpp"
+#include "time/calendars/israel.hpp"
 #include "time/calendars/italy.hpp"
 #include "time/calendars/japan.hpp"
 #include "time/calendars/malta.hpp"
+#include "time/calendars/mexico.hpp"
+#include "time/calendars/montenegro.hpp"
+#include "time/calendars/newzealand.hpp"
 #include "time/calendars/nordic.hpp"
+#include "time/calendars/northmacedonia.hpp"
+#include "time/calendars/poland.hpp"
+#include "time/calendars/romania.hpp"
+#include "time/calendars/russia.hpp"
+#include "time/calendars/saudiarabia.hpp"
+#include "time/calendars/serbia.hpp"
+#include "time/calendars/singapore.hpp"
+#include "time/calendars/slovakia.hpp"
+#include "time/calendars/slovenia.hpp"
+#include "time/calendars/southafrica.hpp"
+#include "time/calendars/southkorea.hpp"
 #include "time/calendars/switzerland.hpp"
+#include "time/calendars/taiwan.hpp"
 #include "time/calendars/target.hpp"
+#include "time/calendars/thailand.hpp"
+#include "time/calendars/turkey.hpp"
+#include "time/calendars/ukraine.hpp"
 #include "time/calendars/unitedkingdom.hpp"
 #include "time/calendars/unitedstates.hpp"
+#include "time/calendars/uzbekistan.hpp"
 #include "time/calendars/weekendsonly.hpp"
 
 namespace zelmar {
@@ -86,12 +120,24 @@ const PlainConstructor plain_constructors[] = {
     {"norway", "The Norwegian calendar.", "The Norwegian calendar.", cal::norway},
     {"sweden", "The Swedish calendar.", "The Swedish calendar.", cal::sweden},
     {"switzerland", "The Swiss calendar.", "The Swiss calendar.", cal::switzerland},
+    {"botswana", "The Botswanan calendar.", "The Botswanan calendar.", cal::botswana},
+    {"hungary", "The Hungarian calendar.", "The Hungarian calendar.", cal::hungary},
+    {"south_africa", "The South African calendar.", "The South African calendar.", cal::south_africa},
+    {"thailand", "The Thai calendar.", "The Thai calendar.", cal::thailand},
+    {"turkey", "The Turkish calendar.", "The Turkish calendar.", cal::turkey},
 };
 
 template <class Market, Calendar (*Factory)(Market)>
 Calendar by_code(std::size_t market) {
     return Factory(static_cast<Market>(market));
 }
+
+// A single rule set under every market name.
+template <Calendar (*Factory)()>
+Calendar single(std::size_t) {
+    return Factory();
+}
+
 
 const MarketConstructor market_constructors[] = {
     {"austria", "Austria market", "Austrian", {"Settlement", "Exchange"},
@@ -100,12 +146,51 @@ const MarketConstructor market_constructors[] = {
     {"germany", "Germany market", "German", {"Settlement", "FrankfurtStockExchange", "Xetra", "Eurex", "Euwax"},
      by_code<cal::GermanyMarket, cal::germany>},
     {"italy", "Italy market", "Italian", {"Settlement", "Exchange"}, by_code<cal::ItalyMarket, cal::italy>},
-    {"malta", "Malta market", "Maltese", {"MSE"}, [](std::size_t) { return cal::malta(); }},
+    {"malta", "Malta market", "Maltese", {"MSE"}, single<cal::malta>},
     {"united_kingdom", "UnitedKingdom market", "UK", {"Settlement", "Exchange", "Metals"},
      by_code<cal::UnitedKingdomMarket, cal::united_kingdom>},
     {"united_states", "UnitedStates market", "US",
      {"Settlement", "NYSE", "GovernmentBond", "NERC", "LiborImpact", "FederalReserve", "SOFR"},
      by_code<cal::UnitedStatesMarket, cal::united_states>},
+    {"argentina", "Argentina market", "Argentine", {"Merval"}, single<cal::argentina>},
+    {"australia", "Australia market", "Australian", {"Settlement", "ASX"},
+     by_code<cal::AustraliaMarket, cal::australia>},
+    {"china", "China market", "Chinese", {"SSE", "IB"}, by_code<cal::ChinaMarket, cal::china>},
+    {"croatia", "Croatia market", "Croatian", {"ZSE"}, single<cal::croatia>},
+    {"czech_republic", "CzechRepublic market", "Czech", {"PSE"}, single<cal::czech_republic>},
+    {"israel", "Israel market", "Israeli", {"Settlement", "TASE", "SHIR", "Telbor"},
+     by_code<cal::IsraelMarket, cal::israel>},
+    {"poland", "Poland market", "Polish", {"Settlement", "WSE"}, by_code<cal::PolandMarket, cal::poland>},
+    {"russia", "Russia market", "Russian", {"Settlement", "MOEX"}, by_code<cal::RussiaMarket, cal::russia>},
+    {"saudi_arabia", "SaudiArabia market", "Saudi Arabian", {"Tadawul"}, single<cal::saudi_arabia>, 2022,
+     "Its Eid holidays are tabulated through 2022 only, as in Kestrone;\n"
+     "every query on this calendar raises ZelmarError for a later date\n"
+     "rather than silently omitting holidays."},
+    {"slovakia", "Slovakia market", "Slovak", {"BSSE"}, single<cal::slovakia>},
+    {"south_korea", "SouthKorea market", "South Korean", {"Settlement", "KRX"},
+     by_code<cal::SouthKoreaMarket, cal::south_korea>},
+    {"brazil", "Brazil market", "Brazilian", {"Settlement", "Exchange"}, by_code<cal::BrazilMarket, cal::brazil>},
+    {"canada", "Canada market", "Canadian", {"Settlement", "TSX"}, by_code<cal::CanadaMarket, cal::canada>},
+    {"chile", "Chile market", "Chilean", {"SSE"}, single<cal::chile>},
+    {"hong_kong", "HongKong market", "Hong Kong", {"HKEx"}, single<cal::hong_kong>},
+    {"iceland", "Iceland market", "Icelandic", {"ICEX"}, single<cal::iceland>},
+    {"india", "India market", "Indian", {"NSE"}, single<cal::india>},
+    {"indonesia", "Indonesia market", "Indonesian", {"BEJ", "JSX", "IDX"}, single<cal::indonesia>, 2014,
+     "Its public holidays are tabulated through 2014 only, as in Kestrone;\n"
+     "every query on this calendar raises ZelmarError for a later date\n"
+     "rather than silently omitting holidays."},
+    {"mexico", "Mexico market", "Mexican", {"BMV"}, single<cal::mexico>},
+    {"montenegro", "Montenegro market", "Montenegrin", {"MNSE"}, single<cal::montenegro>},
+    {"new_zealand", "NewZealand market", "New Zealand", {"Wellington", "Auckland"},
+     by_code<cal::NewZealandMarket, cal::new_zealand>},
+    {"north_macedonia", "NorthMacedonia market", "North Macedonian", {"MSE"}, single<cal::north_macedonia>},
+    {"romania", "Romania market", "Romanian", {"Public", "BVB"}, by_code<cal::RomaniaMarket, cal::romania>},
+    {"serbia", "Serbia market", "Serbian", {"BSE"}, single<cal::serbia>},
+    {"singapore", "Singapore market", "Singapore", {"SGX"}, single<cal::singapore>},
+    {"slovenia", "Slovenia market", "Slovenian", {"LSE"}, single<cal::slovenia>},
+    {"taiwan", "Taiwan market", "Taiwanese", {"TSEC"}, single<cal::taiwan>},
+    {"ukraine", "Ukraine market", "Ukrainian", {"USE"}, single<cal::ukraine>},
+    {"uzbekistan", "Uzbekistan market", "Uzbek", {"UZSE"}, single<cal::uzbekistan>},
 };
 
 std::string quoted_list(const std::vector<const char*>& names, const char* separator) {
