@@ -1,0 +1,65 @@
+#include "termstructures/yields/discountcurve.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "errors.hpp"
+
+namespace kestrone {
+
+namespace {
+
+// The discount checks come before the date checks, so a list wrong in both
+// ways reports the discount; the interpolation is built last.
+template <class Interpolator>
+InterpolatedCurve<Interpolator> discount_curve_record(const std::vector<Date>& dates, std::vector<double> discounts,
+                                                      const DayCounter& day_counter) {
+    KS_REQUIRE(dates.size() >= 2, "not enough input dates given");
+    KS_REQUIRE(discounts.size() == dates.size(), "dates/data count mismatch");
+    KS_REQUIRE(discounts[0] == 1.0,
+               "the first discount must be == 1.0 to flag the corresponding date as reference date");
+    for (std::size_t i = 1; i < discounts.size(); ++i) KS_REQUIRE(discounts[i] > 0.0, "negative discount");
+    std::vector<double> times = InterpolatedCurve<Interpolator>::times_from_dates(dates, dates[0], day_counter);
+    InterpolatedCurve<Interpolator> curve(std::move(times), std::move(discounts));
+    curve.setup_interpolation();
+    return curve;
+}
+
+Date first_or_null(const std::vector<Date>& dates) { return dates.empty() ? Date() : dates.front(); }
+
+}  // namespace
+
+template <class Interpolator>
+InterpolatedDiscountCurve<Interpolator>::InterpolatedDiscountCurve(std::vector<Date> dates,
+                                                                   std::vector<double> discounts,
+                                                                   DayCounter day_counter,
+                                                                   std::optional<Calendar> calendar)
+    : YieldTermStructure(
+          TermStructureBase::with_reference_date(first_or_null(dates), std::move(calendar), day_counter)),
+      dates_(std::move(dates)),
+      curve_(discount_curve_record<Interpolator>(dates_, std::move(discounts), day_counter)) {}
+
+template <class Interpolator>
+Date InterpolatedDiscountCurve<Interpolator>::max_date() const {
+    if (curve_.explicit_max_date()) return *curve_.explicit_max_date();
+    KS_STOP_UNLESS(!dates_.empty(), "the constructor requires nodes");
+    return dates_.back();
+}
+
+template <class Interpolator>
+double InterpolatedDiscountCurve<Interpolator>::discount_impl(double t) const {
+    const auto& interpolation = curve_.interpolation();
+    const std::vector<double>& times = curve_.times();
+    KS_STOP_UNLESS(!times.empty(), "the constructor requires nodes");
+    const double t_n = times.back();
+    if (t <= t_n) return interpolation.value(t);
+    // g / d_n is minus the instantaneous forward at the last node, held flat.
+    const double d_n = curve_.data().back();
+    const double g = interpolation.derivative(t_n);
+    return d_n * std::exp((t - t_n) * (g / d_n));
+}
+
+template class InterpolatedDiscountCurve<LogLinear>;
+template class InterpolatedDiscountCurve<Cubic>;
+
+}  // namespace kestrone
