@@ -174,7 +174,10 @@ class TermStructure {
     // The year fraction from the reference date under the structure's day
     // counter; checks no range.
     double time_from_reference(Date date) const { return base_.time_from_reference(date); }
-    double max_time() const { return base_.time_from_reference(max_date()); }
+    // The time of `max_date`. A structure that already holds that time (a
+    // curve on dated nodes) answers it directly: the range check of every
+    // query asks for it.
+    virtual double max_time() const { return base_.time_from_reference(max_date()); }
 
     bool allows_extrapolation() const noexcept { return base_.allows_extrapolation(); }
     void enable_extrapolation() const noexcept { base_.set_allows_extrapolation(true); }

@@ -37,7 +37,9 @@ InterpolatedDiscountCurve<Interpolator>::InterpolatedDiscountCurve(std::vector<D
     : YieldTermStructure(
           TermStructureBase::with_reference_date(first_or_null(dates), std::move(calendar), day_counter)),
       dates_(std::move(dates)),
-      curve_(discount_curve_record<Interpolator>(dates_, std::move(discounts), day_counter)) {}
+      curve_(discount_curve_record<Interpolator>(dates_, std::move(discounts), day_counter)) {
+    fixed_max_time_ = !dates_.front().is_null();
+}
 
 template <class Interpolator>
 Date InterpolatedDiscountCurve<Interpolator>::max_date() const {

@@ -27,6 +27,10 @@ class InterpolatedDiscountCurve final : public YieldTermStructure {
 
     // The explicit maximum date if set, else the last node date.
     Date max_date() const override;
+    // The last node time, the same year fraction the provided form computes.
+    double max_time() const override {
+        return fixed_max_time_ ? curve_.times().back() : YieldTermStructure::max_time();
+    }
     double discount_impl(double t) const override;
     const YieldTermStructure* as_any() const override { return this; }
 
@@ -39,6 +43,9 @@ class InterpolatedDiscountCurve final : public YieldTermStructure {
   private:
     std::vector<Date> dates_;
     InterpolatedCurve<Interpolator> curve_;
+    // The maximum time is the last node time (no explicit maximum date, and a
+    // reference date that does not fail).
+    bool fixed_max_time_;
 };
 
 using DiscountCurve = InterpolatedDiscountCurve<LogLinear>;

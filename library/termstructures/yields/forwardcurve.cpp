@@ -34,7 +34,9 @@ InterpolatedForwardCurve<Interpolator>::InterpolatedForwardCurve(std::vector<Dat
     : YieldTermStructure(
           TermStructureBase::with_reference_date(first_or_null(dates), std::move(calendar), day_counter)),
       dates_(std::move(dates)),
-      curve_(forward_curve_record<Interpolator>(dates_, std::move(forwards), day_counter)) {}
+      curve_(forward_curve_record<Interpolator>(dates_, std::move(forwards), day_counter)) {
+    fixed_max_time_ = !dates_.front().is_null();
+}
 
 template <class Interpolator>
 Date InterpolatedForwardCurve<Interpolator>::max_date() const {

@@ -44,7 +44,9 @@ InterpolatedZeroCurve<Interpolator>::InterpolatedZeroCurve(std::vector<Date> dat
     : YieldTermStructure(
           TermStructureBase::with_reference_date(first_or_null(dates), std::move(calendar), day_counter)),
       dates_(std::move(dates)),
-      curve_(zero_curve_record<Interpolator>(dates_, std::move(yields), day_counter, compounding, frequency)) {}
+      curve_(zero_curve_record<Interpolator>(dates_, std::move(yields), day_counter, compounding, frequency)) {
+    fixed_max_time_ = !dates_.front().is_null();
+}
 
 template <class Interpolator>
 Date InterpolatedZeroCurve<Interpolator>::max_date() const {

@@ -30,6 +30,10 @@ class InterpolatedZeroCurve final : public YieldTermStructure {
 
     // The explicit maximum date if set, else the last node date.
     Date max_date() const override;
+    // The last node time, the same year fraction the provided form computes.
+    double max_time() const override {
+        return fixed_max_time_ ? curve_.times().back() : YieldTermStructure::max_time();
+    }
     double discount_impl(double t) const override;
 
     const std::vector<Date>& dates() const noexcept { return dates_; }
@@ -41,6 +45,9 @@ class InterpolatedZeroCurve final : public YieldTermStructure {
   private:
     std::vector<Date> dates_;
     InterpolatedCurve<Interpolator> curve_;
+    // The maximum time is the last node time (no explicit maximum date, and a
+    // reference date that does not fail).
+    bool fixed_max_time_;
 };
 
 using ZeroCurve = InterpolatedZeroCurve<Linear>;

@@ -82,6 +82,14 @@ TEST(ZeroCurve, DiscountsInsideAndBeyondTheNodes) {
               "date (2030-01-02) is past max curve date (2030-01-01)");
     EXPECT_EQ(curve.as_any(), nullptr);
     EXPECT_EQ(curve.reference_date(), d0);
+    EXPECT_EQ(curve.max_time(), curve.time_from_reference(curve.max_date()));
+}
+
+TEST(ZeroCurve, NullFirstDateFailsEveryRangeCheckedQuery) {
+    const ZeroCurve curve({Date(), d0}, {0.01, 0.02}, act365);
+    const std::string message = "no reference date provided: construct with one or override reference_date";
+    EXPECT_EQ(error_text([&] { curve.discount(0.5); }), message);
+    EXPECT_EQ(error_text([&] { curve.max_time(); }), message);
 }
 
 TEST(ZeroCurve, FlatRatesDiscountAtThatRateEverywhere) {
