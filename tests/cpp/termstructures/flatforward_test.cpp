@@ -130,6 +130,19 @@ TEST(FlatForward, FollowsItsQuoteAndDropsTheCachedRateOnEveryNotification) {
     other->set_value(0.05);
 }
 
+TEST(FlatForward, HandleToTheCurvePassesOnChangesOfItsQuote) {
+    auto quote = std::make_shared<SimpleQuote>(0.02);
+    Handle<YieldTermStructure> handle(FlatForward::from_quote_handle(reference, QuoteHandle(quote), act365));
+    auto observer = std::make_shared<CountingObserver>();
+    handle.register_observer(observer);
+    quote->set_value(0.025);
+    EXPECT_EQ(observer->updates, 1);
+    EXPECT_NEAR(handle->discount(2.0), std::exp(-0.05), 1e-15);
+    const auto* flat = dynamic_cast<const FlatForward*>(handle->as_any());
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->quote().current_link(), quote);
+}
+
 TEST(FlatForward, QuoteWithoutValueFailsUntilItHasOne) {
     auto quote = std::make_shared<SimpleQuote>();
     auto curve = FlatForward::from_quote_handle(reference, QuoteHandle(quote), act365);
