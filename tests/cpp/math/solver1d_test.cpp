@@ -29,7 +29,11 @@ auto recorded(std::vector<double>& points, G g) {
     };
 }
 
-Solver1D settings(std::uint64_t max_evaluations) { return Solver1D{.max_evaluations = max_evaluations}; }
+Solver1D settings(std::uint64_t max_evaluations) {
+    Solver1D s;
+    s.max_evaluations = max_evaluations;
+    return s;
+}
 
 TEST(Solver1DValidation, MessagesInCheckOrder) {
     const double sub = std::numeric_limits<double>::denorm_min();
