@@ -113,9 +113,19 @@ void report_dropped_on_other_thread(const char* type_path) noexcept {
 
 void Call::hold(Owner& owner, const char* parameter) {
     try {
-        borrows_.emplace_back(owner, Access::Shared);
+        owner.acquire(Access::Shared);
     } catch (PyFailure& failure) {
         throw std::move(failure).with_note(processing_note(parameter));
+    }
+    if (inline_count_ < inline_capacity) {
+        inline_[inline_count_++] = &owner;
+        return;
+    }
+    try {
+        overflow_.push_back(&owner);
+    } catch (...) {
+        owner.release(Access::Shared);
+        throw;
     }
 }
 

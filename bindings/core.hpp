@@ -23,6 +23,8 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -171,17 +173,25 @@ class Borrow {
 };
 
 // The borrows of the wrapped arguments of one call; released when the body
-// ends, on success and on failure alike.
+// ends, on success and on failure alike. Argument borrows are always shared;
+// the first few need no allocation.
 class Call {
   public:
     Call() = default;
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
+    ~Call() {
+        for (std::size_t i = 0; i < inline_count_; ++i) inline_[i]->release(Access::Shared);
+        for (Owner* owner : overflow_) owner->release(Access::Shared);
+    }
 
     void hold(Owner& owner, const char* parameter);
 
   private:
-    std::vector<Borrow> borrows_;
+    static constexpr std::size_t inline_capacity = 8;
+    std::array<Owner*, inline_capacity> inline_{};
+    std::size_t inline_count_ = 0;
+    std::vector<Owner*> overflow_;
 };
 
 // --- Argument extraction -----------------------------------------------------
