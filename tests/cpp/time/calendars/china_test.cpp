@@ -16,10 +16,9 @@ namespace {
 using namespace kestrone;
 using namespace kestrone::calendars;
 using enum Weekday;
+using kestrone::testing::B;
 using kestrone::testing::expect_days;
-
-constexpr bool H = false;  // holiday
-constexpr bool B = true;   // business day
+using kestrone::testing::H;
 
 struct YearRow {
     int year;

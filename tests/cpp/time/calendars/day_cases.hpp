@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
+#include "errors.hpp"
 #include "time/calendar.hpp"
 #include "time/date.hpp"
 
@@ -20,11 +22,24 @@ struct DayCase {
     bool business_day;
 };
 
+inline constexpr bool H = false;  // holiday
+inline constexpr bool B = true;   // business day
+
 inline void expect_days(const Calendar& calendar, std::initializer_list<DayCase> cases) {
     for (const DayCase& c : cases) {
         const Date date(c.day, c.month, c.year);
         EXPECT_EQ(date.weekday(), c.weekday) << "table row " << date;
         EXPECT_EQ(calendar.is_business_day(date), c.business_day) << calendar.name() << " on " << date;
+    }
+}
+
+// A date past a market's tables is refused with this message, weekends included.
+inline void expect_refused(const Calendar& c, Date date, const std::string& message) {
+    try {
+        (void)c.is_business_day(date);
+        ADD_FAILURE() << c.name() << ": no error on " << date;
+    } catch (const KestroneError& e) {
+        EXPECT_EQ(e.message(), message) << date;
     }
 }
 

@@ -10,10 +10,9 @@ namespace {
 using namespace kestrone;
 using namespace kestrone::calendars;
 using enum Weekday;
+using kestrone::testing::B;
 using kestrone::testing::expect_days;
-
-constexpr bool H = false;  // holiday
-constexpr bool B = true;   // business day
+using kestrone::testing::H;
 
 TEST(TargetCalendar, HolidaysBeforeAndFrom2000) {
     const Calendar c = target();

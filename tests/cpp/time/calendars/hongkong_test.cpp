@@ -11,20 +11,11 @@ namespace {
 using namespace kestrone;
 using namespace kestrone::calendars;
 using enum Weekday;
+using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::H;
+using kestrone::testing::expect_refused;
 
-constexpr bool H = false;  // holiday
-constexpr bool B = true;   // business day
-
-// Every date of a year past the tables is refused, weekends included.
-void expect_refused(const Calendar& c, Date date, const std::string& message) {
-    try {
-        (void)c.is_business_day(date);
-        ADD_FAILURE() << c.name() << ": no error on " << date;
-    } catch (const KestroneError& e) {
-        EXPECT_EQ(e.message(), message) << date;
-    }
-}
 
 TEST(HongKongCalendar, FixedHolidaysAndTheirMondays) {
     const Calendar c = hong_kong();

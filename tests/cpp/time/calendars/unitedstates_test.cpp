@@ -11,10 +11,9 @@ using namespace kestrone;
 using calendars::united_states;
 using calendars::UnitedStatesMarket;
 using enum Weekday;
+using kestrone::testing::B;
 using kestrone::testing::expect_days;
-
-constexpr bool H = false;  // holiday
-constexpr bool B = true;   // business day
+using kestrone::testing::H;
 
 TEST(UnitedStatesCalendar, FactoryNamesEveryMarket) {
     struct Row {

@@ -13,10 +13,9 @@ using namespace kestrone;
 using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::DayCase;
+using kestrone::testing::B;
 using kestrone::testing::expect_days;
-
-constexpr bool H = false;  // holiday
-constexpr bool B = true;   // business day
+using kestrone::testing::H;
 
 TEST(UnitedKingdomCalendar, ThreeMarketsOnOneRule) {
     const Calendar markets[] = {
