@@ -20,36 +20,8 @@ using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
 using kestrone::testing::H;
-
-struct YearRow {
-    int year;
-    const char* dates;  // "Jan 19, 20; Feb 3", as published
-};
-
-// The rows as published, one line per year, read into dates.
-std::vector<Date> read_rows(const std::vector<YearRow>& rows) {
-    static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::vector<Date> dates;
-    for (const YearRow& row : rows) {
-        std::string_view text = row.dates;
-        while (!text.empty()) {
-            const std::size_t end = std::min(text.find(';'), text.size());
-            std::string group(text.substr(0, end));
-            text.remove_prefix(end == text.size() ? end : end + 1);
-            while (!group.empty() && group.front() == ' ') group.erase(0, 1);
-            const auto month = std::find(std::begin(months), std::end(months), group.substr(0, 3)) - months + 1;
-            const char* p = group.c_str() + 3;
-            while (*p != '\0') {
-                char* next = nullptr;
-                dates.emplace_back(static_cast<int>(std::strtol(p, &next, 10)), static_cast<int>(month), row.year);
-                p = next;
-                while (*p == ',' || *p == ' ') ++p;
-            }
-        }
-    }
-    return dates;
-}
+using kestrone::testing::read_rows;
+using kestrone::testing::YearRow;
 
 // Lunar holidays, their substitutes, elections and other closings from
 // Monday to Friday.
