@@ -25,8 +25,6 @@ InterpolatedCurve<Interpolator> discount_curve_record(const std::vector<Date>& d
     return curve;
 }
 
-Date first_or_null(const std::vector<Date>& dates) { return dates.empty() ? Date() : dates.front(); }
-
 }  // namespace
 
 template <class Interpolator>
@@ -34,29 +32,21 @@ InterpolatedDiscountCurve<Interpolator>::InterpolatedDiscountCurve(std::vector<D
                                                                    std::vector<double> discounts,
                                                                    DayCounter day_counter,
                                                                    std::optional<Calendar> calendar)
-    : YieldTermStructure(
-          TermStructureBase::with_reference_date(first_or_null(dates), std::move(calendar), day_counter)),
-      dates_(std::move(dates)),
-      curve_(discount_curve_record<Interpolator>(dates_, std::move(discounts), day_counter)) {
-    fixed_max_time_ = !dates_.front().is_null();
-}
-
-template <class Interpolator>
-Date InterpolatedDiscountCurve<Interpolator>::max_date() const {
-    if (curve_.explicit_max_date()) return *curve_.explicit_max_date();
-    KS_STOP_UNLESS(!dates_.empty(), "the constructor requires nodes");
-    return dates_.back();
-}
+    : InterpolatedYieldCurve<Interpolator>(std::move(dates), day_counter, std::move(calendar),
+                                           [&](const std::vector<Date>& nodes) {
+                                               return discount_curve_record<Interpolator>(nodes, std::move(discounts),
+                                                                                   day_counter);
+                                           }) {}
 
 template <class Interpolator>
 double InterpolatedDiscountCurve<Interpolator>::discount_impl(double t) const {
-    const auto& interpolation = curve_.interpolation();
-    const std::vector<double>& times = curve_.times();
+    const auto& interpolation = this->curve().interpolation();
+    const std::vector<double>& times = this->curve().times();
     KS_STOP_UNLESS(!times.empty(), "the constructor requires nodes");
     const double t_n = times.back();
     if (t <= t_n) return interpolation.value(t);
     // g / d_n is minus the instantaneous forward at the last node, held flat.
-    const double d_n = curve_.data().back();
+    const double d_n = this->curve().data().back();
     const double g = interpolation.derivative(t_n);
     return d_n * std::exp((t - t_n) * (g / d_n));
 }

@@ -11,41 +11,21 @@
 
 #include "math/interpolations/cubic.hpp"
 #include "math/interpolations/loglinear.hpp"
-#include "termstructures/interpolatedcurve.hpp"
-#include "termstructures/yieldtermstructure.hpp"
+#include "termstructures/yields/interpolatedyieldcurve.hpp"
 #include "time/calendar.hpp"
 
 namespace kestrone {
 
 template <class Interpolator>
-class InterpolatedDiscountCurve final : public YieldTermStructure {
+class InterpolatedDiscountCurve final : public InterpolatedYieldCurve<Interpolator> {
   public:
     // At least two strictly increasing dates and one discount factor per
     // date: exactly 1 on the first, positive on the others.
     InterpolatedDiscountCurve(std::vector<Date> dates, std::vector<double> discounts, DayCounter day_counter,
                               std::optional<Calendar> calendar = std::nullopt);
 
-    // The explicit maximum date if set, else the last node date.
-    Date max_date() const override;
-    // The last node time, the same year fraction the provided form computes.
-    double max_time() const override {
-        return fixed_max_time_ ? curve_.times().back() : YieldTermStructure::max_time();
-    }
     double discount_impl(double t) const override;
     const YieldTermStructure* as_any() const override { return this; }
-
-    const std::vector<Date>& dates() const noexcept { return dates_; }
-    const std::vector<double>& times() const noexcept { return curve_.times(); }
-    // Discount factors.
-    const std::vector<double>& data() const noexcept { return curve_.data(); }
-    const InterpolatedCurve<Interpolator>& curve() const noexcept { return curve_; }
-
-  private:
-    std::vector<Date> dates_;
-    InterpolatedCurve<Interpolator> curve_;
-    // The maximum time is the last node time (no explicit maximum date, and a
-    // reference date that does not fail).
-    bool fixed_max_time_;
 };
 
 using DiscountCurve = InterpolatedDiscountCurve<LogLinear>;

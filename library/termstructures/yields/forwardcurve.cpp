@@ -22,8 +22,6 @@ InterpolatedCurve<Interpolator> forward_curve_record(const std::vector<Date>& da
     return curve;
 }
 
-Date first_or_null(const std::vector<Date>& dates) { return dates.empty() ? Date() : dates.front(); }
-
 }  // namespace
 
 template <class Interpolator>
@@ -31,30 +29,22 @@ InterpolatedForwardCurve<Interpolator>::InterpolatedForwardCurve(std::vector<Dat
                                                                  std::vector<double> forwards,
                                                                  DayCounter day_counter,
                                                                  std::optional<Calendar> calendar)
-    : YieldTermStructure(
-          TermStructureBase::with_reference_date(first_or_null(dates), std::move(calendar), day_counter)),
-      dates_(std::move(dates)),
-      curve_(forward_curve_record<Interpolator>(dates_, std::move(forwards), day_counter)) {
-    fixed_max_time_ = !dates_.front().is_null();
-}
-
-template <class Interpolator>
-Date InterpolatedForwardCurve<Interpolator>::max_date() const {
-    if (curve_.explicit_max_date()) return *curve_.explicit_max_date();
-    KS_STOP_UNLESS(!dates_.empty(), "the constructor requires at least one node");
-    return dates_.back();
-}
+    : InterpolatedYieldCurve<Interpolator>(std::move(dates), day_counter, std::move(calendar),
+                                           [&](const std::vector<Date>& nodes) {
+                                               return forward_curve_record<Interpolator>(nodes, std::move(forwards),
+                                                                                   day_counter);
+                                           }) {}
 
 template <class Interpolator>
 double InterpolatedForwardCurve<Interpolator>::discount_impl(double t) const {
     if (t == 0.0) return 1.0;
-    const auto& interpolation = curve_.interpolation();
-    const std::vector<double>& times = curve_.times();
+    const auto& interpolation = this->curve().interpolation();
+    const std::vector<double>& times = this->curve().times();
     KS_STOP_UNLESS(!times.empty(), "the constructor requires at least one node");
     const double t_n = times.back();
     // The integral of the forward from the reference date to t.
     const double integral = t <= t_n ? interpolation.primitive(t)
-                                     : interpolation.primitive(t_n) + (t - t_n) * curve_.data().back();
+                                     : interpolation.primitive(t_n) + (t - t_n) * this->curve().data().back();
     // Through the zero rate, as the other curves form their factors.
     return std::exp((-integral / t) * t);
 }

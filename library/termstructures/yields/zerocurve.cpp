@@ -32,8 +32,6 @@ InterpolatedCurve<Interpolator> zero_curve_record(const std::vector<Date>& dates
     return curve;
 }
 
-Date first_or_null(const std::vector<Date>& dates) { return dates.empty() ? Date() : dates.front(); }
-
 }  // namespace
 
 template <class Interpolator>
@@ -41,25 +39,17 @@ InterpolatedZeroCurve<Interpolator>::InterpolatedZeroCurve(std::vector<Date> dat
                                                            DayCounter day_counter,
                                                            std::optional<Calendar> calendar,
                                                            Compounding compounding, Frequency frequency)
-    : YieldTermStructure(
-          TermStructureBase::with_reference_date(first_or_null(dates), std::move(calendar), day_counter)),
-      dates_(std::move(dates)),
-      curve_(zero_curve_record<Interpolator>(dates_, std::move(yields), day_counter, compounding, frequency)) {
-    fixed_max_time_ = !dates_.front().is_null();
-}
-
-template <class Interpolator>
-Date InterpolatedZeroCurve<Interpolator>::max_date() const {
-    if (curve_.explicit_max_date()) return *curve_.explicit_max_date();
-    KS_STOP_UNLESS(!dates_.empty(), "construction rejected empty dates");
-    return dates_.back();
-}
+    : InterpolatedYieldCurve<Interpolator>(std::move(dates), day_counter, std::move(calendar),
+                                           [&](const std::vector<Date>& nodes) {
+                                               return zero_curve_record<Interpolator>(
+                                                   nodes, std::move(yields), day_counter, compounding, frequency);
+                                           }) {}
 
 template <class Interpolator>
 double InterpolatedZeroCurve<Interpolator>::discount_impl(double t) const {
     if (t == 0.0) return 1.0;
-    const auto& interpolation = curve_.interpolation();
-    const std::vector<double>& times = curve_.times();
+    const auto& interpolation = this->curve().interpolation();
+    const std::vector<double>& times = this->curve().times();
     KS_STOP_UNLESS(!times.empty(), "construction rejected empty dates");
     const double t_n = times.back();
     double z;
@@ -67,7 +57,7 @@ double InterpolatedZeroCurve<Interpolator>::discount_impl(double t) const {
         z = interpolation.value(t);
     } else {
         // The instantaneous forward at the last node, held flat beyond it.
-        const double z_n = curve_.data().back();
+        const double z_n = this->curve().data().back();
         const double f = interpolation.derivative(t_n) * t_n + z_n;
         z = ((t - t_n) * f + z_n * t_n) / t;
     }
