@@ -203,4 +203,36 @@ SolverSetup Solver1D::bracket_from_guess(F&& f, double guess, double step) const
     }
 }
 
+// The entries every bracketing method shares: validate the inputs, set up the
+// bracket (given by the caller or grown from the guess), then hand it to the
+// method's own iteration, `Method::solve_bracket`.
+template <class Method>
+class BracketingMethod {
+  public:
+    explicit BracketingMethod(const Solver1D& settings) : settings_(settings) {}
+
+    const Solver1D& settings() const noexcept { return settings_; }
+
+    // Root in [x_min, x_max]; the guess must lie strictly inside.
+    template <class F>
+    double solve(F&& f, double accuracy, double guess, double x_min, double x_max) const {
+        const double working_accuracy = Solver1D::validate_inputs(accuracy, guess, x_min, x_max);
+        const SolverSetup setup = settings_.prepare_bracketed_solve(f, guess, x_min, x_max);
+        if (setup.root) return *setup.root;
+        return Method::solve_bracket(f, setup.bracket, working_accuracy, settings_.max_evaluations);
+    }
+
+    // Root of a bracket grown outward from the guess, starting with `step`.
+    template <class F>
+    double solve_with_step(F&& f, double accuracy, double guess, double step) const {
+        const double working_accuracy = Solver1D::validate_stepped_inputs(accuracy, guess, step);
+        const SolverSetup setup = settings_.bracket_from_guess(f, guess, step);
+        if (setup.root) return *setup.root;
+        return Method::solve_bracket(f, setup.bracket, working_accuracy, settings_.max_evaluations);
+    }
+
+  private:
+    Solver1D settings_;
+};
+
 }  // namespace kestrone

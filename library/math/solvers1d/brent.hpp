@@ -18,38 +18,15 @@
 
 namespace kestrone {
 
-class Brent {
+class Brent : public BracketingMethod<Brent> {
   public:
-    explicit Brent(const Solver1D& settings) : settings_(settings) {}
-
-    const Solver1D& settings() const noexcept { return settings_; }
-
-    // Root in [x_min, x_max]; the guess must lie strictly inside.
-    template <class F>
-    double solve(F&& f, double accuracy, double guess, double x_min, double x_max) const {
-        const double working_accuracy = Solver1D::validate_inputs(accuracy, guess, x_min, x_max);
-        const SolverSetup setup = settings_.prepare_bracketed_solve(f, guess, x_min, x_max);
-        if (setup.root) return *setup.root;
-        return solve_bracket(f, setup.bracket, working_accuracy, settings_.max_evaluations);
-    }
-
-    // Root of a bracket grown outward from the guess, starting with `step`.
-    template <class F>
-    double solve_with_step(F&& f, double accuracy, double guess, double step) const {
-        const double working_accuracy = Solver1D::validate_stepped_inputs(accuracy, guess, step);
-        const SolverSetup setup = settings_.bracket_from_guess(f, guess, step);
-        if (setup.root) return *setup.root;
-        return solve_bracket(f, setup.bracket, working_accuracy, settings_.max_evaluations);
-    }
+    using BracketingMethod::BracketingMethod;
 
     // The iteration from a ready bracket, for callers that ran a set-up of
     // their own; the count continues that of the set-up.
     template <class F>
     static double solve_bracket(F&& f, const SolverBracket& bracket, double accuracy,
                                 std::uint64_t max_evaluations);
-
-  private:
-    Solver1D settings_;
 };
 
 template <class F>

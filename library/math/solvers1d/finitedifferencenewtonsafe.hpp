@@ -17,20 +17,9 @@
 
 namespace kestrone {
 
-class FiniteDifferenceNewtonSafe {
+class FiniteDifferenceNewtonSafe : public BracketingMethod<FiniteDifferenceNewtonSafe> {
   public:
-    explicit FiniteDifferenceNewtonSafe(const Solver1D& settings) : settings_(settings) {}
-
-    const Solver1D& settings() const noexcept { return settings_; }
-
-    // Root in [x_min, x_max]; the guess must lie strictly inside.
-    template <class F>
-    double solve(F&& f, double accuracy, double guess, double x_min, double x_max) const {
-        const double working_accuracy = Solver1D::validate_inputs(accuracy, guess, x_min, x_max);
-        const SolverSetup setup = settings_.prepare_bracketed_solve(f, guess, x_min, x_max);
-        if (setup.root) return *setup.root;
-        return solve_bracket(f, setup.bracket, working_accuracy, settings_.max_evaluations);
-    }
+    using BracketingMethod::BracketingMethod;
 
     // The iteration from a ready bracket whose root is the guess.
     template <class F>
@@ -40,9 +29,6 @@ class FiniteDifferenceNewtonSafe {
     // Two bisection estimates this close are treated as the same point, so the
     // next secant is taken against the far end of the bracket instead.
     static constexpr double stall_tolerance = 2500 * Solver1D::epsilon;
-
-  private:
-    Solver1D settings_;
 };
 
 template <class F>
