@@ -25,11 +25,9 @@ PyObject* create_exception_type(const char* name, const char* doc, PyObject* bas
     return type;
 }
 
-// Sets the pending Python error `type(message)` and attaches the note, where
-// the interpreter has exception notes.
-void set_error(PyObject* type, const std::string& message, const std::string& note) {
-    PyErr_SetString(type, message.c_str());
-    if (note.empty()) return;
+// Attaches a note to the Python error that is pending now, where the
+// interpreter has exception notes.
+void attach_note_to_pending(const std::string& note) {
     PyObject *exc_type, *value, *traceback;
     PyErr_Fetch(&exc_type, &value, &traceback);
     PyErr_NormalizeException(&exc_type, &value, &traceback);
@@ -43,20 +41,16 @@ void set_error(PyObject* type, const std::string& message, const std::string& no
     PyErr_Restore(exc_type, value, traceback);
 }
 
-// Attaches the note to the Python error that is pending now and throws it on.
+// Sets the pending Python error `type(message)`, with its note if any.
+void set_error(PyObject* type, const std::string& message, const std::string& note) {
+    PyErr_SetString(type, message.c_str());
+    if (!note.empty()) attach_note_to_pending(note);
+}
+
+// Notes the pending Python error with the parameter (when there is one) and
+// throws it on.
 [[noreturn]] void rethrow_pending_with_note(const char* parameter) {
-    if (!parameter) throw nb::python_error();
-    PyObject *exc_type, *value, *traceback;
-    PyErr_Fetch(&exc_type, &value, &traceback);
-    PyErr_NormalizeException(&exc_type, &value, &traceback);
-    if (value && PyObject_HasAttrString(value, "add_note")) {
-        PyObject* result = PyObject_CallMethod(value, "add_note", "s", processing_note(parameter).c_str());
-        if (result)
-            Py_DECREF(result);
-        else
-            PyErr_Clear();
-    }
-    PyErr_Restore(exc_type, value, traceback);
+    if (parameter) attach_note_to_pending(processing_note(parameter));
     throw nb::python_error();
 }
 
