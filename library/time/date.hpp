@@ -146,6 +146,22 @@ class Date {
         require_not_null("day of year");
         return serial_ - year_offset(year_of(serial_));
     }
+    // Year, month, day of month and day of year from one decomposition, for
+    // the hot paths (holiday rules) that need several of them.
+    struct Fields {
+        int year;
+        Month month;
+        int day_of_month;
+        int day_of_year;
+    };
+    Fields fields() const {
+        require_not_null("year");
+        const int y = year_of(serial_);
+        const int doy = serial_ - year_offset(y);
+        const bool leap = is_leap(y);
+        const int m = month_of(doy, leap);
+        return Fields{y, static_cast<Month>(m), doy - date_tables::month_offsets[leap][m - 1], doy};
+    }
     constexpr Weekday weekday() const noexcept {
         const int w = serial_ % 7;
         return static_cast<Weekday>(w == 0 ? 7 : w);

@@ -55,12 +55,8 @@ struct DayFields {
 };
 
 inline DayFields day_fields(Date date) {
-    const int year = date.year();
-    const int day_of_year = date.day_of_year();
-    const Month month = date.month();
-    const bool leap = Date::is_leap(year);
-    const int day = day_of_year - date_tables::month_offsets[leap][month_index(month) - 1];
-    return DayFields{year, month, day, day_of_year, date.weekday()};
+    const Date::Fields f = date.fields();
+    return DayFields{f.year, f.month, f.day_of_month, f.day_of_year, date.weekday()};
 }
 
 // ---- Weekend conventions --------------------------------------------------
