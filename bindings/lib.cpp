@@ -111,6 +111,9 @@ void module_body(nb::module_ root) {
         PyObject* module = PyModule_New(sub.name);
         if (!module) throw nb::python_error();
         modules.*sub.member = nb::steal(module);
+        // Every sub-module lists its names, even one whose classes are not
+        // built yet, so that `from zelmar.<name> import *` is well defined.
+        (modules.*sub.member).attr("__all__") = nb::list();
     }
 
     register_settings(modules);
@@ -134,7 +137,8 @@ void module_body(nb::module_ root) {
         std::string name = nb::cast<std::string>(module.attr("__name__"));
         if (auto dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
         module_add(root, name.c_str(), module);
-        PyDict_SetItemString(sys_modules.ptr(), ("zelmar." + name).c_str(), module.ptr());
+        if (PyDict_SetItemString(sys_modules.ptr(), ("zelmar." + name).c_str(), module.ptr()) < 0)
+            throw nb::python_error();
     }
 }
 

@@ -29,7 +29,9 @@ def test_every_public_name_is_listed():
     for name in SUB_MODULES:
         module = getattr(zelmar, name)
         public = {key for key in vars(module) if not key.startswith("_")}
-        assert public == set(getattr(module, "__all__", [])), name
+        # Every sub-module carries its list, even while none of its classes is built.
+        assert isinstance(module.__all__, list), name
+        assert public == set(module.__all__), name
 
 
 def test_error_classes():
