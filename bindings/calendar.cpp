@@ -236,7 +236,7 @@ kestrone::TimeUnit parse_advance_unit(const std::string& text) {
     for (const auto& [name, unit] : units)
         if (text == name) return unit;
     raise_zelmar_error(kestrone::format("unknown time unit {}, expected one of Days, Weeks, Months, Years",
-                                        kestrone::quoted(text)));
+                                        quoted_text(text)));
 }
 
 std::string date_repr(Date d) {

@@ -1,6 +1,7 @@
 #include "core.hpp"
 
 #include <array>
+#include <cstdio>
 
 namespace zelmar {
 
@@ -180,6 +181,19 @@ std::int32_t extract_int32(nb::handle object, const char* parameter) {
     return static_cast<std::int32_t>(value);
 }
 
+std::uint64_t extract_uint64(nb::handle object, const char* parameter) {
+    if (!PyLong_Check(object.ptr())) {
+        PyErr_Format(PyExc_TypeError, "'%s' object cannot be interpreted as an integer",
+                     python_type_name(object).c_str());
+        rethrow_pending_with_note(parameter);
+    }
+    // The interpreter's own conversion: OverflowError for a negative value
+    // and for one beyond 64 bits.
+    const unsigned long long value = PyLong_AsUnsignedLongLong(object.ptr());
+    if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) rethrow_pending_with_note(parameter);
+    return value;
+}
+
 std::string extract_str(nb::handle object, const char* parameter) {
     if (!PyUnicode_Check(object.ptr())) raise_type_mismatch(object, "str", parameter);
     Py_ssize_t size = 0;
@@ -201,6 +215,88 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+
+void append_utf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Whether a character outside ASCII is shown escaped: the interpreter's own
+// notion of unprintable (the categories of other characters and of
+// separators) and the marks that combine with the character before them.
+bool escaped_beyond_ascii(std::uint32_t c) {
+    static PyObject* category = [] {
+        PyObject* module = PyImport_ImportModule("unicodedata");
+        PyObject* function = module ? PyObject_GetAttrString(module, "category") : nullptr;
+        Py_XDECREF(module);
+        if (!function) PyErr_Clear();
+        return function;
+    }();
+    if (!category) return false;
+    nb::object ch = nb::steal(PyUnicode_FromOrdinal(static_cast<int>(c)));
+    nb::object result = ch ? nb::steal(PyObject_CallOneArg(category, ch.ptr())) : nb::object();
+    if (!result || !PyUnicode_Check(result.ptr())) {
+        PyErr_Clear();
+        return false;
+    }
+    const char* name = PyUnicode_AsUTF8(result.ptr());
+    if (!name) {
+        PyErr_Clear();
+        return false;
+    }
+    const std::string_view cat(name);
+    return cat.starts_with('C') || cat.starts_with('M') || cat == "Zs" || cat == "Zl" || cat == "Zp";
+}
+
+}  // namespace
+
+std::string quoted_text(std::string_view text) {
+    nb::object decoded = nb::steal(
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+    if (!decoded) {
+        PyErr_Clear();
+        return kestrone::quoted(text);
+    }
+    std::string out = "\"";
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(decoded.ptr());
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        const std::uint32_t c = PyUnicode_READ_CHAR(decoded.ptr(), i);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case 0: out += "\\0"; break;
+            default: {
+                const bool escape = c < 0x80 ? (c < 0x20 || c == 0x7F) : escaped_beyond_ascii(c);
+                if (escape) {
+                    char buffer[16];
+                    std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
+                    out += buffer;
+                } else
+                    append_utf8(out, c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
 std::size_t resolve_choice(std::string_view label, std::span<const char* const> names,
                            const std::optional<std::string>& text) {
     if (!text) return 0;
@@ -211,7 +307,7 @@ std::size_t resolve_choice(std::string_view label, std::span<const char* const> 
         if (i) accepted += ", ";
         accepted += names[i];
     }
-    raise_zelmar_error(kestrone::format("unknown {} {}, expected one of {}", label, kestrone::quoted(*text), accepted));
+    raise_zelmar_error(kestrone::format("unknown {} {}, expected one of {}", label, quoted_text(*text), accepted));
 }
 
 bool python_not_equal(nb::handle self, nb::handle other) {

@@ -220,6 +220,7 @@ double extract_float(nb::handle object, const char* parameter);
 bool extract_bool(nb::handle object, const char* parameter);
 std::int64_t extract_int(nb::handle object, const char* parameter);
 std::int32_t extract_int32(nb::handle object, const char* parameter);
+std::uint64_t extract_uint64(nb::handle object, const char* parameter);
 std::string extract_str(nb::handle object, const char* parameter);
 
 // The answer of a comparison that does not apply to the other operand.
@@ -227,6 +228,12 @@ inline nb::object not_implemented() { return nb::borrow(Py_NotImplemented); }
 
 // `a != b` as the negation of whatever the interpreter makes of `a == b`.
 bool python_not_equal(nb::handle self, nb::handle other);
+
+// A text the user gave, echoed in a refusal as a quoted literal: quotes and
+// backslashes escaped, \t \r \n \0 as such, and every other control or
+// otherwise unprintable character and every combining mark as \u{hex};
+// printable characters, non-ASCII ones included, stand as they are.
+std::string quoted_text(std::string_view text);
 
 // Resolves a choice given as text against an ordered table of names, the
 // first being the default (taken when no text is given). Matching ignores

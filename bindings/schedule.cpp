@@ -75,12 +75,9 @@ void zelmar::register_schedule(Modules& modules) {
         .method(
             "date", Access::Shared, "(self, i: int) -> Date",
             [](PySchedule& self, Call&, nb::handle i) {
-                const std::int64_t index = extract_int(i, "i");
-                if (index < 0)
-                    throw PyFailure(PyExc_OverflowError, "can't convert negative int to unsigned",
-                                    processing_note("i"));
+                const std::uint64_t index = extract_uint64(i, "i");
                 const std::size_t size = self.value().size();
-                if (static_cast<std::uint64_t>(index) >= size)
+                if (index >= size)
                     raise_zelmar_error(kestrone::format("schedule date index {} out of range [0, {})", index, size));
                 return PyDate(self.value().dates()[static_cast<std::size_t>(index)]);
             },
@@ -95,7 +92,11 @@ void zelmar::register_schedule(Modules& modules) {
     function(
         modules.time, "is_imm_date", "(date: Date, main_cycle: bool = False) -> bool",
         [](Call& call, nb::handle date, nb::handle main_cycle) {
-            return kestrone::is_imm_date(extract_date(call, date, "date"), extract_bool(main_cycle, "main_cycle"));
+            // Named steps: the order of a call's arguments is unspecified, and
+            // the date must be refused before the flag is looked at.
+            const kestrone::Date& d = extract_date(call, date, "date");
+            const bool main = extract_bool(main_cycle, "main_cycle");
+            return kestrone::is_imm_date(d, main);
         },
         arg("date"), arg("main_cycle") = false,
         "Whether date is an IMM date.\n\nAn IMM date is the third Wednesday of a month; with the main cycle only of "
@@ -104,8 +105,9 @@ void zelmar::register_schedule(Modules& modules) {
     function(
         modules.time, "next_imm_date", "(date: Date, main_cycle: bool = False) -> Date",
         [](Call& call, nb::handle date, nb::handle main_cycle) {
-            return PyDate(
-                kestrone::next_imm_date(extract_date(call, date, "date"), extract_bool(main_cycle, "main_cycle")));
+            const kestrone::Date& d = extract_date(call, date, "date");
+            const bool main = extract_bool(main_cycle, "main_cycle");
+            return PyDate(kestrone::next_imm_date(d, main));
         },
         arg("date"), arg("main_cycle") = false,
         "The next IMM date strictly following date.\n\nArgs:\n    date (Date): the date to start from.\n"

@@ -170,7 +170,7 @@ TimeUnit parse_unit(const std::string& text) {
     for (const auto& [name, unit] : units)
         if (text == name) return unit;
     raise_zelmar_error(kestrone::format("unknown time unit {}, expected one of Days, Weeks, Months, Years",
-                                        kestrone::quoted(text)));
+                                        quoted_text(text)));
 }
 
 void register_period(nb::handle module) {

@@ -73,7 +73,17 @@ def test_periods():
 
 @pytest.mark.parametrize(
     "unit, shown",
-    [("months", '"months"'), ('a"b\\c', '"a\\"b\\\\c"'), ("x\ty\n", '"x\\ty\\n"')],
+    [
+        ("months", '"months"'),
+        ('a"b\\c', '"a\\"b\\\\c"'),
+        ("x\ty\n", '"x\\ty\\n"'),
+        ("\x00\x01\x7f", '"\\0\\u{1}\\u{7f}"'),
+        # A combining mark and unprintable spaces are escaped by code point;
+        # printable letters beyond ASCII stand as they are.
+        ("Mo\u0301nths", '"Mo\\u{301}nths"'),
+        ("\u00a0Days\u200b", '"\\u{a0}Days\\u{200b}"'),
+        ("Jahre\u00e9\u65e5", '"Jahre\u00e9\u65e5"'),
+    ],
 )
 def test_unknown_time_unit_is_echoed_as_a_quoted_literal(unit, shown):
     with pytest.raises(zelmar.ZelmarError) as caught:

@@ -57,9 +57,25 @@ def test_schedule_refusals(call, error, message):
     assert str(caught.value) == message
 
 
-def test_negative_index_is_a_conversion_error():
-    with pytest.raises(OverflowError):
-        quarterly(Date(1, 1, 2024), Date(1, 1, 2025)).date(-1)
+@pytest.mark.parametrize("index", [-1, 2**64])
+def test_index_outside_64_unsigned_bits_is_a_conversion_error(index):
+    with pytest.raises(OverflowError) as caught:
+        quarterly(Date(1, 1, 2024), Date(1, 1, 2025)).date(index)
+    assert caught.value.__notes__ == ["while processing 'i'"]
+
+
+def test_index_beyond_the_signed_range_is_still_an_index():
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        quarterly(Date(1, 1, 2024), Date(1, 1, 2025)).date(2**63)
+    assert str(caught.value) == "schedule date index 9223372036854775808 out of range [0, 5)"
+
+
+@pytest.mark.parametrize("function", [is_imm_date, next_imm_date])
+def test_imm_functions_refuse_the_date_before_the_flag(function):
+    with pytest.raises(TypeError) as caught:
+        function(5, 1)
+    assert str(caught.value) == "'int' object is not an instance of 'Date'"
+    assert caught.value.__notes__ == ["while processing 'date'"]
 
 
 def test_imm_dates():
