@@ -82,6 +82,9 @@ void akima(std::vector<double>& t, const std::vector<double>& s) {
 std::vector<double> CubicInterpolation::approximate_derivatives(CubicDerivativeApprox approx,
                                                                 const std::vector<double>& dx,
                                                                 const std::vector<double>& s) {
+    KS_STOP_UNLESS(!s.empty() && dx.size() == s.size(),
+                   "node derivatives need one width per slope and at least one segment, got {} and {}",
+                   dx.size(), s.size());
     const std::size_t n = s.size() + 1;
     std::vector<double> t(n, 0.0);
     if (n == 2) {
@@ -159,6 +162,10 @@ std::vector<double> CubicInterpolation::approximate_derivatives(CubicDerivativeA
 std::vector<double> solve_tridiagonal(const std::vector<double>& l, const std::vector<double>& m,
                                       const std::vector<double>& u, const std::vector<double>& r) {
     const std::size_t n = m.size();
+    KS_STOP_UNLESS(n >= 1 && l.size() + 1 == n && u.size() + 1 == n && r.size() == n,
+                   "tridiagonal system of {} rows given {} sub-diagonal, {} super-diagonal and {} right-side "
+                   "entries",
+                   n, l.size(), u.size(), r.size());
     KS_REQUIRE(m[0] != 0.0, "tridiagonal system is singular (zero pivot at row {})", 0);
     std::vector<double> up(n, 0.0);
     std::vector<double> rp(n, 0.0);
@@ -183,6 +190,9 @@ std::vector<double> CubicInterpolation::spline_derivatives(const CubicOptions& o
                                                            const std::vector<double>& s) {
     using BC = CubicBoundaryCondition;
     const std::size_t n = x.size();
+    KS_STOP_UNLESS(n >= 2 && y.size() == n && dx.size() + 1 == n && s.size() + 1 == n,
+                   "spline derivatives need matching nodes, widths and slopes, got {}, {}, {} and {}", n,
+                   y.size(), dx.size(), s.size());
     const BC left = options.left_condition;
     const BC right = options.right_condition;
     if (left == BC::NotAKnot) {
@@ -268,6 +278,9 @@ void CubicInterpolation::hyman_filter(std::vector<double>& t, const std::vector<
                                       const std::vector<double>& s) {
     using std::fabs;
     const std::size_t n = t.size();
+    KS_STOP_UNLESS(n >= 2 && dx.size() + 1 == n && s.size() + 1 == n,
+                   "the monotonicity filter needs one width and slope per segment, got {} nodes, {} and {}", n,
+                   dx.size(), s.size());
     auto clip = [](double ti, double bound) { return sign_of(ti) * std::min(fabs(ti), bound); };
 
     t[0] = t[0] * s[0] > 0.0 ? clip(t[0], 3.0 * fabs(s[0])) : 0.0;

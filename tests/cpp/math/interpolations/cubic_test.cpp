@@ -183,6 +183,23 @@ TEST(CubicInterpolation, TridiagonalSolverRejectsExactZeroPivots) {
     EXPECT_NEAR(t[1], 1.4, 1e-15);
 }
 
+TEST(CubicInterpolation, BuildingBlocksStopOnMismatchedShapesInsteadOfReadingPastThem) {
+    // Public building blocks: shapes that cannot come from valid nodes are a
+    // broken precondition, not an out-of-bounds read.
+    EXPECT_THROW(solve_tridiagonal(V{}, V{}, V{}, V{}), Stop);
+    EXPECT_THROW(solve_tridiagonal(V{1}, V{2, 3}, V{}, V{3, 5}), Stop);
+    EXPECT_THROW(solve_tridiagonal(V{1}, V{2, 3}, V{1}, V{3}), Stop);
+    EXPECT_THROW(CubicInterpolation::approximate_derivatives(DA::Kruger, V{}, V{}), Stop);
+    EXPECT_THROW(CubicInterpolation::approximate_derivatives(DA::Kruger, V{1}, V{1, 2}), Stop);
+    EXPECT_THROW(CubicInterpolation::spline_derivatives(CubicOptions::natural_spline(), V{0, 1}, V{0},
+                                                       V{1}, V{1}),
+                 Stop);
+    V t{1, 1};
+    EXPECT_THROW(CubicInterpolation::hyman_filter(t, V{1}, V{}), Stop);
+    // A one-row system is fine.
+    EXPECT_EQ(solve_tridiagonal(V{}, V{2}, V{}, V{3}), V{1.5});
+}
+
 TEST(CubicInterpolation, HymanFilterKeepsMonotoneDataMonotone) {
     const V x{0, 1, 2, 3}, y{0, 0, 1, 1};
     CubicInterpolation plain(x, y, CubicOptions::natural_spline());
