@@ -137,9 +137,26 @@ TEST(Brent, ErrorsPassThroughUnchanged) {
               "accuracy (0) must be finite and positive");
     try {
         brent(2).solve([](double x) { return x - 0.3; }, 1e-8, 0.5, 0, 1);
+        FAIL() << "no error";
     } catch (const KestroneError& e) {
         EXPECT_STREQ(e.file(), "library/math/solvers1d/brent.hpp");
     }
+}
+
+TEST(Brent, CoincidingEndsTakeTheSecantAndShortStepsMoveByTol1) {
+    // f = x - 0.3 on [0, 1] from 0.32 with accuracy 0.1. After the guess both
+    // ends hold the contrapoint 0 (f = -0.3), so the secant is taken: with
+    // s = 0.02 / -0.3, p = 2 xm s and q = 1 - s (sign flipped) the step is
+    // p / q = -0.02, shorter than tol1 = 2^-51 0.32 + 0.05, so the estimate
+    // moves by exactly tol1 towards the contrapoint. (Inverse quadratic
+    // interpolation through the coinciding ends would give 0 / 0 and bisect
+    // to 0.16 instead.) At 0.32 - tol1 the sign flips, the half-width 0.025
+    // is below tol1 and 0.32, the point with the smaller |f|, is returned.
+    const double tol1 = std::ldexp(1.0, -51) * 0.32 + 0.5 * 0.1;
+    std::vector<double> points;
+    const double root = brent(100).solve(recorded(points, [](double x) { return x - 0.3; }), 0.1, 0.32, 0, 1);
+    EXPECT_EQ(points, std::vector<double>({0, 1, 0.32, 0.32 - tol1, 0.32}));
+    EXPECT_EQ(root, 0.32);
 }
 
 TEST(Brent, AccuracyBelowEpsilonBehavesAsEpsilon) {

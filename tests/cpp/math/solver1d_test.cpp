@@ -261,6 +261,7 @@ TEST(Solver1DChecks, FiniteValueAndDerivative) {
               "function derivative must be finite, got f'(2) = NaN");
     try {
         Solver1D::check_finite_value(0.5, nan);
+        FAIL() << "no error";
     } catch (const KestroneError& e) {
         EXPECT_STREQ(e.file(), "library/math/solver1d.hpp");
     }
