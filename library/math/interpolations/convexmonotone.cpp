@@ -58,7 +58,11 @@ PositiveQuadraticSectionHelper::PositiveQuadraticSectionHelper(double x_prev, do
     // so it is kept as it is.
     if (b * b > 4 * a * c) {
         const double bv = -24 * (f_prev + f_next_);
-        const double dv = bv * bv - 576 * (f_prev * f_prev + f_prev * f_next_ + f_next_ * f_next_);
+        // bv^2 - 576 (fP^2 + fP fN + fN^2) reduces to 576 fP fN. Taken as the
+        // difference it cancels to a rounding error of either sign when one
+        // end forward is 0 (exactly where force_positive has floored it), and
+        // a negative one would leave the dipping quadratic unsplit.
+        const double dv = 576 * (f_prev * f_next_);
         const double shift = dv >= 0 ? (-bv - std::sqrt(dv)) / 72 : 0.0;
         if (dv >= 0 && f_avg < shift) {
             a = 3 * f_prev + 3 * f_next_ - 6 * shift;

@@ -125,6 +125,28 @@ TEST(ConvexMonotoneInterpolation, PositiveQuadraticSplitsOnlyWhenItWouldDipBelow
     EXPECT_NEAR(dip.primitive(1), 0.005, 1e-15);
     for (double u = 0; u <= 1; u += 0.01) EXPECT_GE(dip.value(u), -1e-16);
 
+    // One end forward floored to 0 (as force_positive does at the curve's
+    // ends), the other 0.04, average 0.004: the plain quadratic dips, the one
+    // touching zero has average 0.04 / 3, so r = 0.3. Rising: a = 0.04, b = 0,
+    // vertex at u = 0, zero on [0, 0.7], then 0.04 u'^2 with u' = 1 - (1 - u)
+    // / 0.3 (0.01 at u = 0.85). Falling: 0.04 u^2 - 0.08 u + 0.04 on u / 0.3,
+    // 0.01 at u = 0.15, zero on [0.3, 1].
+    struct EndAtZero {
+        double f_prev, f_next, x2, x3, probe, at_probe;
+    } ends[] = {{0.0, 0.04, 0.0, 0.7, 0.85, 0.01}, {0.04, 0.0, 0.3, 1.0, 0.15, 0.01}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.f_prev);
+        const PositiveQuadraticSectionHelper h(0, 1, e.f_prev, e.f_next, 0.004, 0);
+        EXPECT_TRUE(h.split);
+        EXPECT_NEAR(h.r, 0.3, 1e-15);
+        EXPECT_NEAR(h.x2, e.x2, 1e-15);
+        EXPECT_NEAR(h.x3, e.x3, 1e-15);
+        EXPECT_EQ(h.value(0.5), 0.0);
+        EXPECT_NEAR(h.value(e.probe), e.at_probe, 1e-15);
+        EXPECT_NEAR(h.primitive(1), 0.004, 1e-15);
+        for (double u = 0; u <= 1; u += 0.01) EXPECT_GE(h.value(u), -1e-16) << u;
+    }
+
     // A straight section 0.0225 -> 0.0275 has real roots (outside the
     // section) but never dips: it stays as it is and keeps its average.
     const PositiveQuadraticSectionHelper line(1, 2, 0.0225, 0.0275, 0.025, 0.5);
