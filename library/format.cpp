@@ -15,11 +15,43 @@ void format_value(std::string& out, double value) {
         out += value > 0 ? "inf" : "-inf";
         return;
     }
-    // Fixed notation in shortest round-trip form: the largest double needs
-    // 309 integer digits, the smallest subnormal about 770 characters.
-    char buffer[800];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    out.append(buffer, result.ptr);
+    // The shortest round-trip digits come from the scientific form; fixed
+    // notation straight from `to_chars` would spell out the exact binary value
+    // of a large double (1e23 as 99999999999999991611392), so the digits are
+    // placed by hand: 1e23 is written 100000000000000000000000.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const char* p = buffer;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    char digits[20];
+    std::size_t count = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    ++p;  // 'e'
+    const bool negative_exponent = *p == '-';
+    ++p;  // the exponent's sign, always written
+    int exponent = 0;
+    std::from_chars(p, result.ptr, exponent);
+    if (negative_exponent) exponent = -exponent;
+
+    // `exponent` is the power of ten of the first digit.
+    const std::string_view all(digits, count);
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += all;
+    } else if (static_cast<std::size_t>(exponent) + 1 >= count) {
+        out += all;
+        out.append(static_cast<std::size_t>(exponent) + 1 - count, '0');
+    } else {
+        const std::size_t integer_digits = static_cast<std::size_t>(exponent) + 1;
+        out += all.substr(0, integer_digits);
+        out += '.';
+        out += all.substr(integer_digits);
+    }
 }
 
 void format_value(std::string& out, std::complex<double> value) {

@@ -21,6 +21,14 @@ TEST(Format, ValueForms) {
         {format("{}", 0.0000001), "0.0000001"},
         {format("{}", 0.0001), "0.0001"},
         {format("{}", 1e21), "1000000000000000000000"},
+        // Not exactly representable: the shortest digits that read back,
+        // padded with zeros, not the binary value 99999999999999991611392.
+        {format("{}", 1e23), "100000000000000000000000"},
+        {format("{}", 1.2345678901234568e20), "123456789012345680000"},
+        {format("{}", 9007199254740993.0), "9007199254740992"},  // 2^53 + 1 rounds to 2^53
+        {format("{}", 123.456), "123.456"},
+        {format("{}", 0.0), "0"},
+        {format("{}", -0.0), "-0"},
         {format("{}", -2.5), "-2.5"},
         {format("{}", 0.1 + 0.2), "0.30000000000000004"},
         {format("{}", std::nan("")), "NaN"},
@@ -37,6 +45,11 @@ TEST(Format, ValueForms) {
         {format("{} and {}", 1), "1 and {}"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+
+    // The extremes: 17 significant digits then 292 zeros; 323 zeros after the
+    // point before the 5 of the smallest subnormal.
+    EXPECT_EQ(format("{}", -std::numeric_limits<double>::max()), "-17976931348623157" + std::string(292, '0'));
+    EXPECT_EQ(format("{}", std::numeric_limits<double>::denorm_min()), "0." + std::string(323, '0') + "5");
 }
 
 TEST(Format, QuotedEscapes) {
