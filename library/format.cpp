@@ -85,7 +85,20 @@ std::string to_text(double value) {
 
 void append_quoted(std::string& out, std::string_view text) {
     out += '"';
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // U+0080 to U+009F, the C1 controls, are two bytes in UTF-8: C2 80 to
+        // C2 9F. Echoed raw, one of them (U+009B) starts a terminal sequence.
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                char buffer[12];
+                std::snprintf(buffer, sizeof buffer, "\\u{%x}", next);
+                out += buffer;
+                ++i;
+                continue;
+            }
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

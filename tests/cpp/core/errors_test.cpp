@@ -54,6 +54,9 @@ TEST(Format, ValueForms) {
 
 TEST(Format, QuotedEscapes) {
     EXPECT_EQ(kestrone::quoted("a\"b\\c\nd\te\x01"), R"("a\"b\\c\nd\te\u{1}")");
+    // C1 controls (U+0080 to U+009F) are escaped too; other characters beyond
+    // ASCII, the pound sign U+00A3 among them, stand as they are.
+    EXPECT_EQ(kestrone::quoted("x\xC2\x9B[2J\xC2\x80\x7F\xC2\xA3"), "\"x\\u{9b}[2J\\u{80}\\u{7f}\xC2\xA3\"");
 }
 
 int fails_here() { KS_FAIL("value {} is bad", 2.0); }
