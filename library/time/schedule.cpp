@@ -54,6 +54,11 @@ Schedule::Schedule(Date effective, Date termination, Period tenor, Calendar cale
                        termination);
         } else if (rule == ThirdWednesday) {
             KS_REQUIRE(is_imm_date(first_date, false), "first date ({}) is not an IMM date", first_date);
+            // Generation runs forward from the effective date: a first date
+            // outside the range would come out of order.
+            KS_REQUIRE(effective < first_date && first_date <= termination,
+                       "first date ({}) out of effective-termination date range ({}, {}]", first_date, effective,
+                       termination);
         } else if (rule == ThirdWednesdayInclusive) {
             KS_FAIL("unknown rule ({})", rule);
         } else {
@@ -68,6 +73,9 @@ Schedule::Schedule(Date effective, Date termination, Period tenor, Calendar cale
         } else if (rule == ThirdWednesday) {
             KS_REQUIRE(is_imm_date(next_to_last_date, false), "next-to-last date ({}) is not an IMM date",
                        next_to_last_date);
+            KS_REQUIRE(effective <= next_to_last_date && next_to_last_date < termination,
+                       "next to last date ({}) out of effective-termination date range [{}, {})", next_to_last_date,
+                       effective, termination);
         } else if (rule == ThirdWednesdayInclusive) {
             KS_FAIL("unknown rule ({})", rule);
         } else {
@@ -76,6 +84,10 @@ Schedule::Schedule(Date effective, Date termination, Period tenor, Calendar cale
     }
     if (eom && static_cast<std::uint8_t>(rule) >= static_cast<std::uint8_t>(ThirdWednesday))
         KS_FAIL("endOfMonth convention incompatible with {} date generation rule", rule);
+    // Both stubs given the wrong way round would leave the dates out of order.
+    if (!first_date.is_null() && !next_to_last_date.is_null())
+        KS_REQUIRE(first_date <= next_to_last_date, "first date ({}) later than next to last date ({})", first_date,
+                   next_to_last_date);
 
     // ---- generation
     // Unadjusted rolls: calendar time by whole tenors, from a month end to

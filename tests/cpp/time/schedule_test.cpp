@@ -103,6 +103,10 @@ TEST(Schedule, Generation) {
         // a Saturday, is adjusted
         {"third Wednesday", Date(5, 1, 2024), Date(5, 10, 2024), m3, Following, ThirdWednesday, false, {}, {},
          {Date(5, 1, 2024), Date(17, 4, 2024), Date(17, 7, 2024), Date(7, 10, 2024)}, {true, true, true}},
+        // an IMM first date inside the range starts the regular rolls
+        {"third Wednesday with a first date", Date(5, 1, 2024), Date(5, 10, 2024), m3, Following, ThirdWednesday,
+         false, Date(21, 2, 2024), {}, {Date(5, 1, 2024), Date(21, 2, 2024), Date(15, 5, 2024), Date(21, 8, 2024),
+         Date(7, 10, 2024)}, {false, true, true, false}},
         {"third Wednesday inclusive", Date(5, 1, 2024), Date(5, 10, 2024), m3, Following, ThirdWednesdayInclusive,
          false, {}, {}, {Date(17, 1, 2024), Date(17, 4, 2024), Date(17, 7, 2024), Date(16, 10, 2024)},
          {true, true, true}},
@@ -197,6 +201,18 @@ TEST(Schedule, Errors) {
               "first date (2024-03-15) is not an IMM date");
     EXPECT_EQ(make(eff, term, m6, ThirdWednesday, false, {}, Date(15, 3, 2025)),
               "next-to-last date (2025-03-15) is not an IMM date");
+    // IMM stubs outside the range, or both stubs the wrong way round, would
+    // otherwise come out as dates out of order
+    EXPECT_EQ(make(eff, term, Period(3, Months), ThirdWednesday, false, Date(15, 11, 2023)),
+              "first date (2023-11-15) out of effective-termination date range (2024-01-15, 2026-01-15]");
+    EXPECT_EQ(make(eff, term, Period(3, Months), ThirdWednesday, false, {}, Date(18, 3, 2026)),
+              "next to last date (2026-03-18) out of effective-termination date range [2024-01-15, 2026-01-15)");
+    EXPECT_EQ(make(eff, term, Period(3, Months), ThirdWednesday, false, Date(21, 8, 2024), Date(17, 4, 2024)),
+              "first date (2024-08-21) later than next to last date (2024-04-17)");
+    EXPECT_EQ(make(eff, term, m6, Forward, false, Date(15, 7, 2025), Date(15, 7, 2024)),
+              "first date (2025-07-15) later than next to last date (2024-07-15)");
+    EXPECT_EQ(make(eff, term, m6, Backward, false, Date(15, 7, 2025), Date(15, 7, 2024)),
+              "first date (2025-07-15) later than next to last date (2024-07-15)");
     EXPECT_EQ(make(eff, term, Period(3, Months), CDS, true), "endOfMonth convention incompatible with CDS date generation rule");
     EXPECT_EQ(make(eff, term, Period(1, Weeks), CDS, true), "<no error>");  // eom silently off for weeks
     EXPECT_EQ(make(Date(1, 6, 2024), Date(3, 6, 2024), Period(1, Weeks), Backward),
