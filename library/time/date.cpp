@@ -87,8 +87,10 @@ Date Date::nth_weekday(int n, Weekday weekday, Month month, int year) {
 Date Date::advance(Date d, std::int64_t n, TimeUnit unit) {
     switch (unit) {
         case TimeUnit::Days:
+            d.require_movable();
             return from_serial(d.serial_ + n);
         case TimeUnit::Weeks:
+            d.require_movable();
             return from_serial(d.serial_ + 7 * n);
         case TimeUnit::Months: {
             const int y = d.year();
@@ -146,6 +148,8 @@ void Date::fail_serial(std::int64_t serial) {
 }
 
 void Date::fail_null(const char* what) { KS_FAIL("the null date has no {}", what); }
+
+void Date::fail_null_move() { KS_FAIL("cannot move the null date"); }
 
 void format_value(std::string& out, Date date) {
     if (date.is_null()) {

@@ -190,8 +190,16 @@ class Date {
     static Date sub_period(Date d, Period p) {
         return advance(d, -static_cast<std::int64_t>(p.length()), p.unit());
     }
-    static Date add_days(Date d, std::int64_t n) { return from_serial(d.serial_ + n); }
-    static Date sub_days(Date d, std::int64_t n) { return from_serial(d.serial_ - n); }
+    // The null date stands for no date at all: it is never moved (a day
+    // count added to serial 0 would otherwise land on a real 1901 date).
+    static Date add_days(Date d, std::int64_t n) {
+        d.require_movable();
+        return from_serial(d.serial_ + n);
+    }
+    static Date sub_days(Date d, std::int64_t n) {
+        d.require_movable();
+        return from_serial(d.serial_ - n);
+    }
 
     Date& operator+=(std::int32_t days) { return *this = add_days(*this, days); }
     Date& operator-=(std::int32_t days) { return *this = sub_days(*this, days); }
@@ -246,8 +254,13 @@ class Date {
         if (serial_ == 0) [[unlikely]]
             fail_null(what);
     }
+    void require_movable() const {
+        if (serial_ == 0) [[unlikely]]
+            fail_null_move();
+    }
     [[noreturn, gnu::cold]] static void fail_serial(std::int64_t serial);
     [[noreturn, gnu::cold]] static void fail_null(const char* what);
+    [[noreturn, gnu::cold]] static void fail_null_move();
 
     std::int32_t serial_ = 0;
 };

@@ -156,6 +156,13 @@ TEST(Date, AdvanceErrors) {
               "year 1900 out of bound. It must be in [1901,2199]");
     EXPECT_EQ(error_text([] { Date::advance(Date(15, 1, 2024), 3, TimeUnit::Hours); }),
               "undefined time units for serial-number date arithmetic");
+    // the null date is no date: it never moves onto a real one (serial 0 + 400
+    // days would be 3 February 1901)
+    EXPECT_EQ(error_text([] { (void)(Date() + 400); }), "cannot move the null date");
+    EXPECT_EQ(error_text([] { (void)(Date() - (-400)); }), "cannot move the null date");
+    EXPECT_EQ(error_text([] { Date::advance(Date(), 60, TimeUnit::Weeks); }), "cannot move the null date");
+    EXPECT_EQ(error_text([] { (void)(Date() + Period(400, TimeUnit::Days)); }), "cannot move the null date");
+    EXPECT_EQ(error_text([] { Date::advance(Date(), 1, TimeUnit::Months); }), "the null date has no year");
     // counts far beyond the range are refused, never wrapped around
     EXPECT_EQ(error_text([] { Date::advance(Date(15, 1, 2024), INT32_MAX, TimeUnit::Weeks); }),
               "Date's serial number (15032430835) outside allowed range [367-109574], i.e. [1901-01-01, 2199-12-31]");
