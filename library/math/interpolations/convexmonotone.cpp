@@ -7,6 +7,16 @@
 
 namespace kestrone {
 
+namespace {
+
+// Positions inside the pieces of a positive shape squeezed onto the ends of
+// its section. A zero section average squeezes both pieces to single points,
+// the section's ends, where the division by r would give 0 / 0.
+inline double squeezed_left(double u, double r) { return r > 0 ? u / r : 0.0; }
+inline double squeezed_right(double u, double r) { return r > 0 ? 1 - (1 - u) / r : 1.0; }
+
+}  // namespace
+
 // ---- section shapes -------------------------------------------------------------
 
 double LinearSectionHelper::primitive(double x) const {
@@ -83,11 +93,11 @@ double PositiveQuadraticSectionHelper::value(double x) const {
     double u = (x - x1) / (x4 - x1);
     if (split) {
         if (x <= x2)
-            u = u / r;
+            u = squeezed_left(u, r);
         else if (x < x3)
             return 0.0;
         else
-            u = 1 - (1 - u) / r;
+            u = squeezed_right(u, r);
     }
     return a * u * u + b * u + c;
 }
@@ -96,11 +106,11 @@ double PositiveQuadraticSectionHelper::primitive(double x) const {
     double u = (x - x1) / (x4 - x1);
     if (split) {
         if (x < x2)
-            u = u / r;
+            u = squeezed_left(u, r);
         else if (x < x3)
             return p2;
         else
-            u = 1 - (1 - u) / r;
+            u = squeezed_right(u, r);
     }
     return p1 + big_s * u * (a / 3 * u * u + b / 2 * u + c);
 }
@@ -147,9 +157,14 @@ TwoQuadraticsHelper::TwoQuadraticsHelper(double x_prev_, double x_next, double g
       p0(p0_),
       a(-0.5 * (eta_ * g_prev_ + (1 - eta_) * g_next_)) {}
 
+// eta reaches 0 or 1 only with monotonicity 1, when the section's average
+// equals one of its end forwards: the quadratic on that side shrinks to the
+// section's end, where it takes the end forward.
+
 double TwoQuadraticsHelper::value(double x) const {
     const double u = (x - x_prev) / s;
     if (u <= eta) {
+        if (eta == 0) return f_avg + g_prev;
         const double d = eta - u;
         return f_avg + a + (g_prev - a) * d * d / (eta * eta);
     }
@@ -159,8 +174,10 @@ double TwoQuadraticsHelper::value(double x) const {
 
 double TwoQuadraticsHelper::primitive(double x) const {
     const double u = (x - x_prev) / s;
-    if (u <= eta)
+    if (u <= eta) {
+        if (eta == 0) return p0 + s * u * (f_avg + g_prev);
         return p0 + s * u * (f_avg + a + (g_prev - a) / (eta * eta) * (eta * eta - eta * u + u * u / 3));
+    }
     return p0 + s * (f_avg * u + a * u + (g_prev - a) * eta / 3 +
                      (g_next - a) / ((1 - eta) * (1 - eta)) *
                          (u * u * u / 3 - eta * u * u + eta * eta * u - eta * eta * eta / 3));
@@ -192,7 +209,9 @@ PositiveTwoQuadraticsHelper::PositiveTwoQuadraticsHelper(double x_prev_, double 
         g_next = f_next_value - f_avg;
         a = -0.5 * (eta * g_prev + (1 - eta) * g_next);
         const double period = s * shift / f_avg;
-        const double adjusted = s - period;
+        // Never negative: with a zero average the shift is the whole new
+        // average and the rounding of s * shift / fA' may overshoot s.
+        const double adjusted = std::max(0.0, s - period);
         r = adjusted / s;
         x2 = x_prev + eta * adjusted;
         x3 = x_prev + s - (1 - eta) * adjusted;
@@ -201,11 +220,13 @@ PositiveTwoQuadraticsHelper::PositiveTwoQuadraticsHelper(double x_prev_, double 
 }
 
 double PositiveTwoQuadraticsHelper::left(double u) const {
+    if (eta == 0) return f_avg + g_prev;
     const double d = eta - u;
     return f_avg + a + (g_prev - a) * d * d / (eta * eta);
 }
 
 double PositiveTwoQuadraticsHelper::right(double u) const {
+    if (eta == 1) return f_avg + g_next;
     const double d = u - eta;
     return f_avg + a + (g_next - a) * d * d / ((1 - eta) * (1 - eta));
 }
@@ -213,30 +234,30 @@ double PositiveTwoQuadraticsHelper::right(double u) const {
 double PositiveTwoQuadraticsHelper::value(double x) const {
     const double u = (x - x_prev) / s;
     if (!split) return u <= eta ? left(u) : right(u);
-    if (x <= x2) return left(u / r);
+    if (x <= x2) return left(squeezed_left(u, r));
     if (x < x3) return 0.0;
-    return right(1 - (1 - u) / r);
+    return right(squeezed_right(u, r));
+}
+
+// The integral of the left (right) quadratic from u = 0 to v, times scale.
+double PositiveTwoQuadraticsHelper::left_primitive(double scale, double v) const {
+    if (eta == 0) return scale * v * (f_avg + g_prev);
+    return scale * v * (f_avg + a + (g_prev - a) / (eta * eta) * (eta * eta - eta * v + v * v / 3));
+}
+
+double PositiveTwoQuadraticsHelper::right_primitive(double scale, double v) const {
+    const double rising = eta == 1 ? 0.0
+                                   : (g_next - a) / ((1 - eta) * (1 - eta)) *
+                                         (v * v * v / 3 - eta * v * v + eta * eta * v - eta * eta * eta / 3);
+    return scale * (f_avg * v + a * v + (g_prev - a) * eta / 3 + rising);
 }
 
 double PositiveTwoQuadraticsHelper::primitive(double x) const {
     const double u = (x - x_prev) / s;
-    if (!split) {
-        if (u <= eta)
-            return p0 + s * u * (f_avg + a + (g_prev - a) / (eta * eta) * (eta * eta - eta * u + u * u / 3));
-        return p0 + s * (f_avg * u + a * u + (g_prev - a) * eta / 3 +
-                         (g_next - a) / ((1 - eta) * (1 - eta)) *
-                             (u * u * u / 3 - eta * u * u + eta * eta * u - eta * eta * eta / 3));
-    }
-    if (x <= x2) {
-        const double v = u / r;
-        return p0 + s * r * v * (f_avg + a + (g_prev - a) / (eta * eta) * (eta * eta - eta * v + v * v / 3));
-    }
+    if (!split) return p0 + (u <= eta ? left_primitive(s, u) : right_primitive(s, u));
+    if (x <= x2) return p0 + left_primitive(s * r, squeezed_left(u, r));
     if (x <= x3) return p0 + s * r * (f_avg * eta + a * eta + (g_prev - a) * eta / 3);
-    const double v = 1 - (1 - u) / r;
-    return p0 + s * r *
-                    (f_avg * v + a * v + (g_prev - a) * eta / 3 +
-                     (g_next - a) / ((1 - eta) * (1 - eta)) *
-                         (v * v * v / 3 - eta * v * v + eta * eta * v - eta * eta * eta / 3));
+    return p0 + right_primitive(s * r, squeezed_right(u, r));
 }
 
 namespace {

@@ -101,6 +101,8 @@ struct PositiveTwoQuadraticsHelper {
   private:
     double left(double u) const;
     double right(double u) const;
+    double left_primitive(double scale, double v) const;
+    double right_primitive(double scale, double v) const;
 };
 
 // Every shape but the blend.

@@ -155,6 +155,42 @@ TEST(ConvexMonotoneInterpolation, PositiveQuadraticSplitsOnlyWhenItWouldDipBelow
     EXPECT_NEAR(line.primitive(2) - line.primitive(1), 0.025, 1e-15);
 }
 
+TEST(ConvexMonotoneInterpolation, DegenerateSectionsStayFinite) {
+    // A zero average between node forwards 0.01 and 0.01 (x = 0..3, y = 0.02,
+    // 0, 0.02): every positive shape squeezes onto the section's ends with
+    // zero width, so the section is 0 inside and its node keeps the forward.
+    const V x{0, 1, 2, 3};
+    for (double q : {0.0, 0.3, 1.0}) {
+        SCOPED_TRACE(q);
+        const auto f = ConvexMonotone{q, 0.7, true}.interpolate(x, V{0, 0.02, 0, 0.02});
+        EXPECT_NEAR(f.value(1), 0.01, 1e-15);
+        EXPECT_NEAR(f.value(1.5), 0.0, 1e-15);
+        EXPECT_NEAR(f.primitive(1), 0.02, 1e-15);
+        EXPECT_NEAR(f.primitive(1.5), 0.02, 1e-15);
+        EXPECT_NEAR(f.primitive(3), 0.04, 1e-15);
+        // The last section averages 0 from the forward 0.01 down to the floored
+        // end forward 0: the extrapolation continues flat at 0.
+        auto g = ConvexMonotone{q, 0.7, true}.interpolate(x, V{0, 0.02, 0.02, 0});
+        g.set_allow_extrapolation(true);
+        EXPECT_NEAR(g.value(3), 0.0, 1e-15);
+        EXPECT_NEAR(g.value(4), 0.0, 1e-15);
+        EXPECT_NEAR(g.primitive(4), 0.04, 1e-15);
+    }
+
+    // Monotonicity 1 with the averages 0.02, 0.03, 0.03: the middle section
+    // runs from the node forward 0.025 to 0.03, its own average, so eta = 0
+    // and its left quadratic shrinks to the node, which keeps 0.025; inside,
+    // the section is flat at 0.03.
+    for (bool force_positive : {false, true}) {
+        SCOPED_TRACE(force_positive);
+        const auto f = ConvexMonotone{0, 1, force_positive}.interpolate(x, V{0, 0.02, 0.03, 0.03});
+        EXPECT_NEAR(f.value(1), 0.025, 1e-15);
+        EXPECT_NEAR(f.value(1.5), 0.03, 1e-15);
+        EXPECT_NEAR(f.primitive(1), 0.02, 1e-15);
+        EXPECT_NEAR(f.primitive(1.5), 0.035, 1e-15);
+    }
+}
+
 TEST(ConvexMonotoneInterpolation, QuadraticityChoosesTheShapes) {
     const auto all_quadratic = ConvexMonotone{1, 0.7, false}.interpolate(curve_x, curve_y);
     for (const auto& h : all_quadratic.section_helpers())
