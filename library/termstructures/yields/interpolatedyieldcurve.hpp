@@ -24,9 +24,11 @@ class InterpolatedYieldCurve : public YieldTermStructure {
         return dates_.back();
     }
     // The last node time, the same year fraction the general rule computes,
-    // without computing it on every query.
+    // without computing it on every query; an explicit maximum date (set by
+    // a bootstrap that refits the record) takes the general rule.
     double max_time() const override {
-        return fixed_max_time_ ? curve_.times().back() : YieldTermStructure::max_time();
+        return fixed_max_time_ && !curve_.explicit_max_date() ? curve_.times().back()
+                                                              : YieldTermStructure::max_time();
     }
 
     const std::vector<Date>& dates() const noexcept { return dates_; }

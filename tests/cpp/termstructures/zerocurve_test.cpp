@@ -85,6 +85,17 @@ TEST(ZeroCurve, DiscountsInsideAndBeyondTheNodes) {
     EXPECT_EQ(curve.max_time(), curve.time_from_reference(curve.max_date()));
 }
 
+TEST(ZeroCurve, ExplicitMaximumDateMovesTheMaximumTimeToo) {
+    // A bootstrap refitting the record may set a maximum date past the last
+    // node; the time check must follow it, not the last node time.
+    ZeroCurve curve(dates, {0.01, 0.02, 0.025, 0.04}, act365);
+    const_cast<InterpolatedCurve<Linear>&>(curve.curve()).set_explicit_max_date(d0 + 2190);
+    EXPECT_EQ(curve.max_date(), d0 + 2190);
+    EXPECT_EQ(curve.max_time(), 6.0);
+    EXPECT_NO_THROW(curve.discount(5.5));
+    EXPECT_EQ(error_text([&] { curve.discount(6.5); }), "time (6.5) is past max curve time (6)");
+}
+
 TEST(ZeroCurve, NullFirstDateFailsEveryRangeCheckedQuery) {
     const ZeroCurve curve({Date(), d0}, {0.01, 0.02}, act365);
     const std::string message = "no reference date provided: construct with one or override reference_date";
