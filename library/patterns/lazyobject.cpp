@@ -33,16 +33,25 @@ void LazyObject::update() {
 
 void LazyObject::calculate() const {
     LazyState& s = state_;
-    if (s.calculated || s.frozen) return;
+    // A query from inside the calculation reads the results being built: a
+    // second, nested calculation of the same object would tear them apart.
+    if (s.calculated || s.frozen || calculating_) return;
     s.calculated = true;
+    struct Calculating {
+        bool& flag;
+        explicit Calculating(bool& f) : flag(f) { flag = true; }
+        ~Calculating() { flag = false; }
+    } calculating{calculating_};
     try {
-        BusyScope calculating(*this);
         perform_calculations();
     } catch (...) {
         s.calculated = false;
         s.failed = true;
         throw;
     }
+    // A notification that arrived during the calculation has already marked
+    // the results stale (and told the dependants); they stay stale, so the
+    // next query calculates again.
     s.failed = false;
 }
 

@@ -8,9 +8,10 @@
 // dependants hear of it (so a dependant that queries from inside its own
 // update recalculates instead of reading stale results) and is passed on once;
 // a query calculates first when needed and remembers a failure, so that the
-// next query tries again. While it calculates the object counts as busy: a
-// notification that reaches it meanwhile is deferred or missed according to
-// `defers_when_busy`.
+// next query tries again. A notification that arrives while the object
+// calculates is applied at once like any other: the results being built are
+// marked stale and the dependants hear of it, so nothing reads them as
+// current once the calculation ends.
 
 #include <memory>
 
@@ -77,6 +78,7 @@ class LazyObject : public Observer {
 
   private:
     mutable LazyState state_;
+    mutable bool calculating_ = false;
     bool defers_when_busy_;
 };
 

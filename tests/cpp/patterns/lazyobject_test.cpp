@@ -177,20 +177,37 @@ TEST(LazyObject, RecalculateNotifiesWhateverTheOutcomeAndKeepsFrozen) {
 
 // While it calculates the owner is busy: a notification reaching it then is
 // missed by a non-deferring owner, and queued for later by a deferring one.
-TEST(LazyObject, NotificationDuringCalculationFindsTheOwnerBusy) {
+TEST(LazyObject, NotificationDuringCalculationMarksTheResultsStale) {
+    // Whether the owner defers when busy plays no part: it is not busy while
+    // it calculates, so the change is applied and forwarded at once, and the
+    // results of the calculation under way are not taken as current.
     for (const bool defers : {false, true}) {
         Wiring w(true, defers);
         w.owner->body = [&](int n) {
             if (n == 1) w.source.notify();
         };
         EXPECT_EQ(w.owner->value(), 10);
+        EXPECT_FALSE(w.owner->is_calculated());
+        EXPECT_EQ(w.dependant->updates, 1);
+        EXPECT_EQ(kestrone::notification_status().deferred, 0u);
+        EXPECT_EQ(w.owner->value(), 20);  // recalculated
         EXPECT_TRUE(w.owner->is_calculated());
-        EXPECT_EQ(w.dependant->updates, 0);
-        EXPECT_EQ(kestrone::notification_status().deferred, defers ? 1u : 0u);
-        Observable().notify();  // the next outermost notification serves the queue
-        EXPECT_EQ(w.dependant->updates, defers ? 1 : 0);
-        EXPECT_EQ(w.owner->is_calculated(), !defers);
     }
+}
+
+TEST(LazyObject, DependantQueryingDuringTheCalculationStartsNoNestedOne) {
+    // A dependant told of a change during the calculation queries the owner at
+    // once; that query must not start a second, nested calculation.
+    Wiring w(true);
+    int seen = -1;
+    w.dependant->action = [&] { seen = w.owner->value(); };
+    w.owner->body = [&](int n) {
+        if (n == 1) w.source.notify();
+    };
+    EXPECT_EQ(w.owner->value(), 10);
+    EXPECT_EQ(w.owner->calculations, 1);
+    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(w.owner->value(), 20);
 }
 
 }  // namespace
