@@ -11,6 +11,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_year_holidays;
 using kestrone::testing::H;
 
 TEST(ArgentinaCalendar, BuenosAiresStockExchange) {
@@ -42,6 +43,8 @@ TEST(ArgentinaCalendar, BuenosAiresStockExchange) {
                        {1, 5, 2024, Wednesday, H},
                        {27, 5, 2024, Monday, B},     // 25 May 2024 a Saturday: not moved
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 28, 29; May 1; Jun 17; Jul 9; Aug 19; Dec 24, 31");
+    expect_year_holidays(c, 2023, "Apr 6, 7; May 1, 25; Jun 19; Aug 21; Oct 16; Dec 8");
 }
 
 TEST(AustraliaCalendar, SettlementAndExchange) {
@@ -84,6 +87,8 @@ TEST(AustraliaCalendar, SettlementAndExchange) {
         EXPECT_EQ(settlement.is_business_day(d), r.settlement) << d;
         EXPECT_EQ(exchange.is_business_day(d), r.exchange) << d;
     }
+    expect_year_holidays(settlement, 2024, "Jan 1, 26; Mar 29; Apr 1, 25; Jun 10; Aug 5; Oct 7; Dec 25, 26");
+    expect_year_holidays(exchange, 2024, "Jan 1, 26; Mar 29; Apr 1, 25; Jun 10; Dec 25, 26");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_year_holidays;
 using kestrone::testing::H;
 
 TEST(CzechRepublicCalendar, PragueStockExchange) {
@@ -37,6 +38,8 @@ TEST(CzechRepublicCalendar, PragueStockExchange) {
                        {27, 12, 2024, Friday, B},
                        {29, 10, 2018, Monday, B},    // 28 October 2018 a Sunday: not moved
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 29; Apr 1; May 1, 8; Jul 5; Oct 28; Dec 24, 25, 26");
+    expect_year_holidays(c, 2023, "Apr 7, 10; May 1, 8; Jul 5, 6; Sep 28; Nov 17; Dec 25, 26");
 }
 
 TEST(SlovakiaCalendar, BratislavaStockExchange) {
@@ -59,7 +62,11 @@ TEST(SlovakiaCalendar, BratislavaStockExchange) {
                        {17, 11, 2025, Monday, H},
                        {28, 10, 2024, Monday, B},    // not a holiday in Slovakia
                        {6, 7, 2023, Thursday, B},
+                       {24, 12, 2003, Wednesday, H},  // Christmas Eve, but no year-end closing before 2004
+                       {29, 12, 2003, Monday, B},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 29; Apr 1; May 1, 8; Jul 5; Aug 29; Nov 1; Dec 24, 25, 26");
+    expect_year_holidays(c, 2023, "Jan 6; Apr 7, 10; May 1, 8; Jul 5; Aug 29; Sep 1, 15; Nov 1, 17; Dec 25, 26");
 }
 
 TEST(PolandCalendar, SettlementAndWarsaw) {
@@ -95,6 +102,9 @@ TEST(PolandCalendar, SettlementAndWarsaw) {
         EXPECT_EQ(settlement.is_business_day(d), r.settlement) << d;
         EXPECT_EQ(warsaw.is_business_day(d), r.warsaw) << d;
     }
+    expect_year_holidays(settlement, 2024, "Jan 1; Apr 1; May 1, 3, 30; Aug 15; Nov 1, 11; Dec 25, 26");
+    expect_year_holidays(settlement, 2023, "Jan 6; Apr 10; May 1, 3; Jun 8; Aug 15; Nov 1; Dec 25, 26");
+    expect_year_holidays(warsaw, 2024, "Jan 1; Apr 1; May 1, 3, 30; Aug 15; Nov 1, 11; Dec 24, 25, 26, 31");
 }
 
 TEST(CroatiaCalendar, ZagrebStockExchange) {
@@ -116,6 +126,8 @@ TEST(CroatiaCalendar, ZagrebStockExchange) {
                        {24, 12, 2024, Tuesday, H},
                        {2, 5, 2024, Thursday, B},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 29; Apr 1; May 1, 30; Aug 5, 15; Nov 18; Dec 24, 25, 26, 31");
+    expect_year_holidays(c, 2023, "Jan 6; Apr 7, 10; May 1, 30; Jun 8, 22; Aug 15; Dec 25, 26");
 }
 
 }  // namespace

@@ -68,6 +68,13 @@ inline std::vector<Date> read_rows(const std::vector<YearRow>& rows) {
     return dates;
 }
 
+// Every holiday of one year that is not a weekend day, as published
+// ("Jan 1; Mar 29; Apr 1"): a missing row and an extra row both show.
+inline void expect_year_holidays(const Calendar& calendar, int year, const char* dates) {
+    EXPECT_EQ(calendar.holiday_list(Date(1, 1, year), Date(31, 12, year), false), read_rows({{year, dates}}))
+        << calendar.name() << " in " << year;
+}
+
 // A date past a market's tables is refused with this message, weekends included.
 inline void expect_refused(const Calendar& c, Date date, const std::string& message) {
     try {

@@ -12,6 +12,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_year_holidays;
 using kestrone::testing::H;
 
 TEST(TargetCalendar, HolidaysBeforeAndFrom2000) {
@@ -32,7 +33,10 @@ TEST(TargetCalendar, HolidaysBeforeAndFrom2000) {
                        {26, 12, 2000, Tuesday, H},
                        {25, 12, 1997, Thursday, H},
                        {3, 5, 2021, Monday, B},  // 1 May 2021 a Saturday: not moved
+                       {1, 5, 2000, Monday, H},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 25, 26");
+    expect_year_holidays(c, 1997, "Jan 1; Dec 25");
 }
 
 TEST(GermanyCalendar, MarketsAndTheirHolidays) {
@@ -71,6 +75,11 @@ TEST(GermanyCalendar, MarketsAndTheirHolidays) {
         EXPECT_EQ(eurex.is_business_day(d), r.eurex) << d;
         EXPECT_EQ(euwax.is_business_day(d), r.euwax) << d;
     }
+    expect_year_holidays(settlement, 2024, "Jan 1; Mar 29; Apr 1; May 1, 9, 20, 30; Oct 3; Dec 24, 25, 26");
+    expect_year_holidays(frankfurt, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26");
+    expect_year_holidays(xetra, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26");
+    expect_year_holidays(eurex, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26, 31");
+    expect_year_holidays(euwax, 2024, "Jan 1; Mar 29; Apr 1; May 1, 20; Dec 24, 25, 26");
 }
 
 TEST(ItalyCalendar, SettlementAndMilan) {
@@ -82,6 +91,7 @@ TEST(ItalyCalendar, SettlementAndMilan) {
     expect_days(settlement, {
                                 {2, 6, 1995, Friday, B},  // Republic Day from 2000
                                 {2, 6, 2000, Friday, H},
+                                {2, 6, 1999, Wednesday, B},
                                 {31, 12, 1999, Friday, H},
                                 {31, 12, 2001, Monday, B},
                                 {29, 3, 2024, Friday, B},  // Good Friday
@@ -96,6 +106,9 @@ TEST(ItalyCalendar, SettlementAndMilan) {
                            {6, 1, 2025, Monday, B},
                            {25, 4, 2025, Friday, B},
                        });
+    expect_year_holidays(settlement, 2024, "Jan 1; Apr 1, 25; May 1; Aug 15; Nov 1; Dec 25, 26");
+    expect_year_holidays(settlement, 2023, "Jan 6; Apr 10, 25; May 1; Jun 2; Aug 15; Nov 1; Dec 8, 25, 26");
+    expect_year_holidays(milan, 2024, "Jan 1; Mar 29; Apr 1; May 1; Aug 15; Dec 24, 25, 26, 31");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_year_holidays;
 using kestrone::testing::H;
 
 TEST(JapanCalendar, HolidayRowsAndSubstitutes) {
@@ -25,6 +26,7 @@ TEST(JapanCalendar, HolidayRowsAndSubstitutes) {
                        {6, 5, 2024, Monday, H},      // Golden Week substitutes
                        {6, 5, 2025, Tuesday, H},
                        {6, 5, 2026, Wednesday, H},
+                       {4, 5, 2023, Thursday, H},    // Greenery Day
                        {30, 4, 2019, Tuesday, H},    // accession of the new Emperor
                        {1, 5, 2019, Wednesday, H},
                        {2, 5, 2019, Thursday, H},
@@ -61,7 +63,33 @@ TEST(JapanCalendar, HolidayRowsAndSubstitutes) {
                        {12, 2, 2018, Monday, H},     // National Foundation Day on a Sunday
                        {30, 4, 2018, Monday, H},
                        {11, 8, 2016, Thursday, H},   // Mountain Day from 2016
+                       // First and last years of the rows that changed.
+                       {15, 1, 1999, Friday, H},     // Coming of Age Day on 15 January up to 1999
+                       {11, 1, 1999, Monday, B},
+                       {17, 1, 2000, Monday, B},
+                       {20, 7, 1995, Thursday, B},   // Marine Day from 1996
+                       {15, 7, 2002, Monday, B},     // on 20 July up to 2002
+                       {21, 7, 2003, Monday, H},     // on the third Monday from 2003
+                       {19, 7, 2004, Monday, H},
+                       {20, 7, 2004, Tuesday, B},
+                       {15, 7, 2019, Monday, H},
+                       {18, 7, 2022, Monday, H},
+                       {11, 8, 2015, Tuesday, B},
+                       {12, 8, 2019, Monday, H},     // 11 August 2019 a Sunday
+                       {11, 8, 2021, Wednesday, B},
+                       {11, 8, 2022, Thursday, H},
+                       {9, 10, 2000, Monday, H},     // Sports Day on the second Monday from 2000
+                       {10, 10, 2000, Tuesday, B},
+                       {10, 10, 2022, Monday, H},
+                       {23, 12, 1988, Friday, B},    // Emperor's Birthday in December 1989-2018
+                       {24, 12, 1990, Monday, H},
                    });
+    expect_year_holidays(c, 2024,
+                         "Jan 1, 2, 3, 8; Feb 12, 23; Mar 20; Apr 29; May 3, 6; Jul 15; Aug 12; Sep 16, 23; Oct 14; Nov 4; "
+                         "Dec 31");
+    expect_year_holidays(c, 2025,
+                         "Jan 1, 2, 3, 13; Feb 11, 24; Mar 20; Apr 29; May 5, 6; Jul 21; Aug 11; Sep 15, 23; Oct 13; "
+                         "Nov 3, 24; Dec 31");
 }
 
 // Equinox days by the published approximations (the National Astronomical

@@ -11,6 +11,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_year_holidays;
 using kestrone::testing::H;
 
 TEST(NordicCalendars, Denmark) {
@@ -26,6 +27,8 @@ TEST(NordicCalendars, Denmark) {
                        {31, 12, 2024, Tuesday, H},
                        {20, 5, 2024, Monday, H},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 28, 29; Apr 1; May 9, 10, 20; Jun 5; Dec 24, 25, 26, 31");
+    expect_year_holidays(c, 2023, "Apr 6, 7, 10; May 5, 18, 19, 29; Jun 5; Dec 25, 26");
 }
 
 TEST(NordicCalendars, Norway) {
@@ -39,6 +42,7 @@ TEST(NordicCalendars, Norway) {
                        {31, 12, 2024, Tuesday, B},
                        {9, 5, 2024, Thursday, H},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 28, 29; Apr 1; May 1, 9, 17, 20; Dec 24, 25, 26");
 }
 
 TEST(NordicCalendars, Sweden) {
@@ -53,6 +57,8 @@ TEST(NordicCalendars, Sweden) {
                        {24, 6, 2024, Monday, B},
                        {31, 12, 2024, Tuesday, H},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 29; Apr 1; May 1, 9; Jun 6, 21; Dec 24, 25, 26, 31");
+    expect_year_holidays(c, 2025, "Jan 1, 6; Apr 18, 21; May 1, 29; Jun 6, 20; Dec 24, 25, 26, 31");
 }
 
 TEST(NordicCalendars, Finland) {
@@ -65,6 +71,8 @@ TEST(NordicCalendars, Finland) {
                        {20, 5, 2024, Monday, B},  // Whit Monday
                        {31, 12, 2024, Tuesday, B},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 29; Apr 1; May 1, 9; Jun 21; Dec 6, 24, 25, 26");
+    expect_year_holidays(c, 2025, "Jan 1, 6; Apr 18, 21; May 1, 29; Jun 20; Dec 24, 25, 26");
 }
 
 TEST(WeekendsOnlyCalendar, EveryWeekdayIsABusinessDay) {
@@ -77,6 +85,7 @@ TEST(WeekendsOnlyCalendar, EveryWeekdayIsABusinessDay) {
                        {30, 3, 2024, Saturday, H},
                        {31, 3, 2024, Sunday, H},
                    });
+    expect_year_holidays(c, 2024, "");
 }
 
 }  // namespace

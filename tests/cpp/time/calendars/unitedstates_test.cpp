@@ -13,6 +13,7 @@ using calendars::UnitedStatesMarket;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_year_holidays;
 using kestrone::testing::H;
 
 TEST(UnitedStatesCalendar, FactoryNamesEveryMarket) {
@@ -59,6 +60,21 @@ TEST(UnitedStatesCalendar, Settlement) {
                     {11, 10, 2021, Monday, H},  // Columbus Day
                     {25, 11, 2021, Thursday, H},
                     {24, 12, 2021, Friday, H},
+                    // The Monday holidays of 1971 replace the fixed dates of 1970.
+                    {23, 2, 1970, Monday, H},   // 22 February 1970 a Sunday
+                    {16, 2, 1970, Monday, B},
+                    {15, 2, 1971, Monday, H},
+                    {22, 2, 1971, Monday, B},
+                    {29, 5, 1970, Friday, H},   // 30 May 1970 a Saturday
+                    {25, 5, 1970, Monday, B},
+                    {12, 10, 1970, Monday, B},  // no Columbus Day before 1971
+                    {11, 10, 1971, Monday, H},
+                    {11, 11, 1970, Wednesday, H},
+                    {26, 10, 1970, Monday, B},
+                    {11, 11, 1971, Thursday, B},
+                    {24, 10, 1977, Monday, H},
+                    {23, 10, 1978, Monday, B},  // back on 11 November from 1978
+                    {10, 11, 1978, Friday, H},  // 11 November 1978 a Saturday
                 });
 }
 
@@ -93,6 +109,13 @@ TEST(UnitedStatesCalendar, NewYorkStockExchange) {
                     {14, 9, 2001, Friday, H},
                     {9, 1, 2025, Thursday, H},
                     {20, 6, 2022, Monday, H},
+                    {18, 6, 2021, Friday, B},   // no Juneteenth before 2022
+                    {5, 11, 1968, Tuesday, H},  // election days up to 1968, then 1972, 1976 and 1980
+                    {4, 11, 1969, Tuesday, B},
+                    {7, 11, 1972, Tuesday, H},
+                    {6, 11, 1973, Tuesday, B},
+                    {2, 11, 1976, Tuesday, H},
+                    {1, 11, 1977, Tuesday, B},
                 });
 }
 
@@ -107,6 +130,13 @@ TEST(UnitedStatesCalendar, GovernmentBondAndSofr) {
                           {30, 10, 2012, Tuesday, H},
                           {31, 12, 2021, Friday, B},
                           {11, 10, 2021, Monday, H},
+                          {5, 4, 1996, Friday, B},   // the first Good Friday left open
+                          {18, 1, 1982, Monday, B},  // Martin Luther King Day from 1983
+                          {17, 1, 1983, Monday, H},
+                          {18, 6, 2021, Friday, B},  // no Juneteenth before 2022
+                          {20, 6, 2022, Monday, H},
+                          {12, 11, 2018, Monday, H}, // 11 November 2018 a Sunday
+                          {10, 11, 2017, Friday, B}, // 11 November 2017 a Saturday
                       });
     const Calendar sofr = united_states(UnitedStatesMarket::SOFR);
     expect_days(sofr, {
@@ -114,6 +144,7 @@ TEST(UnitedStatesCalendar, GovernmentBondAndSofr) {
                           {15, 4, 2022, Friday, H},
                           {10, 11, 2023, Friday, B},
                           {30, 10, 2012, Tuesday, H},
+                          {5, 4, 1996, Friday, H},
                       });
 }
 
@@ -129,6 +160,8 @@ TEST(UnitedStatesCalendar, FederalReserveNeverClosesTheFridayBefore) {
                     {29, 5, 1970, Friday, H},
                     {10, 11, 2023, Friday, B},
                     {11, 10, 2021, Monday, H},
+                    {18, 1, 1982, Monday, B},  // Martin Luther King Day from 1983
+                    {17, 1, 1983, Monday, H},
                 });
 }
 
@@ -144,6 +177,37 @@ TEST(UnitedStatesCalendar, EnergyCouncil) {
                     {31, 5, 2021, Monday, H},
                     {11, 10, 2021, Monday, B},
                 });
+}
+
+// A whole year of each market, worked from the holiday tables: 2024 has
+// every fixed holiday on a weekday.
+TEST(UnitedStatesCalendar, HolidaysOf2024) {
+    const char* const federal = "Jan 1, 15; Feb 19; May 27; Jun 19; Jul 4; Sep 2; Oct 14; Nov 11, 28; Dec 25";
+    expect_year_holidays(united_states(UnitedStatesMarket::Settlement), 2024, federal);
+    expect_year_holidays(united_states(UnitedStatesMarket::LiborImpact), 2024, federal);
+    expect_year_holidays(united_states(UnitedStatesMarket::FederalReserve), 2024, federal);
+    expect_year_holidays(united_states(UnitedStatesMarket::NYSE), 2024,
+                         "Jan 1, 15; Feb 19; Mar 29; May 27; Jun 19; Jul 4; Sep 2; Nov 28; Dec 25");
+    const char* const bond = "Jan 1, 15; Feb 19; Mar 29; May 27; Jun 19; Jul 4; Sep 2; Oct 14; Nov 11, 28; Dec 25";
+    expect_year_holidays(united_states(UnitedStatesMarket::GovernmentBond), 2024, bond);
+    expect_year_holidays(united_states(UnitedStatesMarket::SOFR), 2024, bond);
+    expect_year_holidays(united_states(UnitedStatesMarket::NERC), 2024, "Jan 1; May 27; Jul 4; Sep 2; Nov 28; Dec 25");
+}
+
+// Every special closing of the exchange and the bond market closes it.
+TEST(UnitedStatesCalendar, SpecialClosings) {
+    const Calendar nyse = united_states(UnitedStatesMarket::NYSE);
+    const Calendar bond = united_states(UnitedStatesMarket::GovernmentBond);
+    const Date nyse_closings[] = {
+        Date(24, 12, 1956), Date(26, 12, 1958), Date(29, 5, 1961),  Date(25, 11, 1963), Date(9, 4, 1968),
+        Date(5, 7, 1968),   Date(10, 2, 1969),  Date(31, 3, 1969),  Date(21, 7, 1969),  Date(28, 12, 1972),
+        Date(25, 1, 1973),  Date(14, 7, 1977),  Date(27, 9, 1985),  Date(27, 4, 1994),  Date(11, 9, 2001),
+        Date(12, 9, 2001),  Date(13, 9, 2001),  Date(14, 9, 2001),  Date(11, 6, 2004),  Date(2, 1, 2007),
+        Date(29, 10, 2012), Date(30, 10, 2012), Date(5, 12, 2018),  Date(9, 1, 2025),
+    };
+    for (const Date d : nyse_closings) EXPECT_FALSE(nyse.is_business_day(d)) << d;
+    for (const Date d : {Date(11, 6, 2004), Date(30, 10, 2012), Date(5, 12, 2018)})
+        EXPECT_FALSE(bond.is_business_day(d)) << d;
 }
 
 // Over the whole date range the two derived rule sets differ from their base

@@ -15,6 +15,7 @@ using enum Weekday;
 using kestrone::testing::DayCase;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_year_holidays;
 using kestrone::testing::H;
 
 TEST(UnitedKingdomCalendar, ThreeMarketsOnOneRule) {
@@ -51,7 +52,18 @@ TEST(UnitedKingdomCalendar, ThreeMarketsOnOneRule) {
                            {19, 9, 2022, Monday, H},
                            {29, 3, 2024, Friday, H},
                            {1, 4, 2024, Monday, H},
+                           {2, 1, 2023, Monday, H},    // 1 January 2023 a Sunday
+                           {8, 5, 1995, Monday, H},    // early May bank holiday moved in 1995
+                           {1, 5, 1995, Monday, B},
+                           {27, 5, 2002, Monday, B},   // spring bank holiday moved in 2002 and 2012
+                           {3, 6, 2002, Monday, H},
+                           {4, 6, 2002, Tuesday, H},
+                           {28, 5, 2012, Monday, B},
+                           {4, 6, 2012, Monday, H},
+                           {5, 6, 2012, Tuesday, H},
                        });
+        expect_year_holidays(c, 2024, "Jan 1; Mar 29; Apr 1; May 6, 27; Aug 26; Dec 25, 26");
+        expect_year_holidays(c, 2023, "Jan 2; Apr 7, 10; May 1, 8, 29; Aug 28; Dec 25, 26");
     }
 }
 
@@ -74,6 +86,8 @@ TEST(FranceCalendar, SettlementMovesAscensionAndWhitMondayWithEaster) {
                        {8, 5, 2024, Wednesday, H},
                        {15, 7, 2024, Monday, B},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Apr 1; May 1, 8, 9, 20; Aug 15; Nov 1, 11; Dec 25");
+    expect_year_holidays(c, 2023, "Apr 10; May 1, 8, 18, 29; Jul 14; Aug 15; Nov 1; Dec 25");
 }
 
 TEST(FranceCalendar, ParisStockExchange) {
@@ -87,6 +101,7 @@ TEST(FranceCalendar, ParisStockExchange) {
                        {15, 7, 2024, Monday, B},
                        {9, 5, 2024, Thursday, B},
                    });
+    expect_year_holidays(c, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26, 31");
 }
 
 TEST(SwitzerlandCalendar, Holidays) {
@@ -100,6 +115,7 @@ TEST(SwitzerlandCalendar, Holidays) {
                        {20, 5, 2024, Monday, H},
                        {29, 3, 2024, Friday, H},
                    });
+    expect_year_holidays(c, 2024, "Jan 1, 2; Mar 29; Apr 1; May 1, 9, 20; Aug 1; Dec 25, 26");
 }
 
 TEST(AustriaCalendar, SettlementAndVienna) {
@@ -116,6 +132,8 @@ TEST(AustriaCalendar, SettlementAndVienna) {
         {{26, 10, 1967, Thursday, H}, H},
         {{12, 11, 1934, Monday, H}, H},    // Republic Day 1919-1934
         {{12, 11, 1935, Tuesday, B}, B},
+        {{12, 11, 1918, Tuesday, B}, B},
+        {{12, 11, 1919, Wednesday, H}, H},
         {{29, 3, 2024, Friday, B}, H},     // Good Friday
         {{31, 12, 2024, Tuesday, B}, H},
         {{9, 5, 2024, Thursday, H}, B},    // Ascension Thursday
@@ -127,6 +145,10 @@ TEST(AustriaCalendar, SettlementAndVienna) {
         v.business_day = r.vienna;
         expect_days(vienna, {v});
     }
+    expect_year_holidays(settlement, 2024, "Jan 1; Apr 1; May 1, 9, 20, 30; Aug 15; Nov 1; Dec 25, 26");
+    expect_year_holidays(settlement, 2023, "Jan 6; Apr 10; May 1, 18, 29; Jun 8; Aug 15; Oct 26; Nov 1; Dec 8, 25, 26");
+    expect_year_holidays(vienna, 2024, "Jan 1; Mar 29; Apr 1; May 1, 20; Dec 24, 25, 26, 31");
+    expect_year_holidays(vienna, 2023, "Apr 7, 10; May 1, 29; Oct 26; Dec 25, 26");
 }
 
 TEST(MaltaCalendar, FridaySaturdayWeekendKeepsSundayHolidays) {
@@ -140,11 +162,16 @@ TEST(MaltaCalendar, FridaySaturdayWeekendKeepsSundayHolidays) {
                        {29, 3, 2024, Friday, H},  // Good Friday: a weekend day anyway
                        {7, 6, 2023, Wednesday, B},
                        {31, 12, 2024, Tuesday, H},
+                       {13, 12, 2023, Wednesday, H},  // Republic Day
                    });
     EXPECT_TRUE(c.rule()->is_weekend(Friday));
     EXPECT_TRUE(c.rule()->is_weekend(Saturday));
     EXPECT_FALSE(c.rule()->is_weekend(Sunday));
     EXPECT_FALSE(c.is_weekend(Date(7, 4, 2024)));
+    // Sunday 31 March, 8 September and 8 December 2024 close; Saturday 10
+    // February and Friday 13 December 2024 are lost.
+    expect_year_holidays(c, 2024, "Jan 1; Mar 19, 31; Apr 1; May 1; Aug 15; Sep 8; Dec 8, 24, 25, 26, 31");
+    expect_year_holidays(c, 2025, "Jan 1; Feb 10; Mar 19, 31; Apr 21; May 1; Jun 29; Sep 8, 21; Dec 8, 24, 25, 31");
 }
 
 }  // namespace
