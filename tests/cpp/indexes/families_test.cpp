@@ -6,12 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "indexes/ibor/eonia.hpp"
-#include "indexes/ibor/estr.hpp"
 #include "indexes/ibor/euribor.hpp"
 #include "indexes/ibor/eurlibor.hpp"
 #include "indexes/ibor/libor.hpp"
-#include "indexes/ibor/sofr.hpp"
+#include "indexes/ibor/overnight.hpp"
+#include "indexes/index_testing.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/unitedkingdom.hpp"
 
@@ -19,16 +18,7 @@ namespace kestrone {
 namespace {
 
 using testing::error_text;
-
-template <class F>
-std::string error_file(F&& f) {
-    try {
-        f();
-    } catch (const KestroneError& e) {
-        return e.file();
-    }
-    return {};
-}
+using testing::error_file;
 
 TEST(IndexFamilies, Conventions) {
     using enum BusinessDayConvention;

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "indexes/ibor/estr.hpp"
 #include "indexes/ibor/euribor.hpp"
+#include "indexes/ibor/overnight.hpp"
+#include "indexes/index_testing.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/target.hpp"
@@ -18,12 +19,7 @@ namespace kestrone {
 namespace {
 
 using testing::error_text;
-
-struct CountingObserver final : Observer {
-    int updates = 0;
-    void update() override { ++updates; }
-    bool defers_when_busy() const override { return false; }
-};
+using testing::CountingObserver;
 
 std::shared_ptr<FlatForward> flat(double rate) {
     return std::make_shared<FlatForward>(Date(1, 3, 2024), rate, DayCounter::actual365_fixed());
@@ -121,9 +117,8 @@ TEST(IborIndex, ForecastFailures) {
 
     // Curve errors pass through: the value date 2 Apr lies 60 days before the
     // curve's reference date.
-    auto late = Euribor::six_months(
-        Handle<YieldTermStructure>(std::make_shared<FlatForward>(Date(1, 6, 2024), 0.03, DayCounter::actual365_fixed())),
-        settings);
+    auto june = std::make_shared<FlatForward>(Date(1, 6, 2024), 0.03, DayCounter::actual365_fixed());
+    auto late = Euribor::six_months(Handle<YieldTermStructure>(june), settings);
     EXPECT_EQ(error_text([&] { late->forecast_fixing(Date(27, 3, 2024)); }),
               "negative time (" + to_text(-60.0 / 365.0) + ") given");
 }

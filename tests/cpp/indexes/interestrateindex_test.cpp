@@ -12,6 +12,7 @@
 
 #include "indexes/ibor/euribor.hpp"
 #include "indexes/iborindex.hpp"
+#include "indexes/index_testing.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/target.hpp"
@@ -20,23 +21,8 @@ namespace kestrone {
 namespace {
 
 using testing::error_text;
-
-struct CountingObserver final : Observer {
-    int updates = 0;
-    void update() override { ++updates; }
-    bool defers_when_busy() const override { return false; }
-};
-
-// The file of the error a call throws, or an empty text.
-template <class F>
-std::string error_file(F&& f) {
-    try {
-        f();
-    } catch (const KestroneError& e) {
-        return e.file();
-    }
-    return {};
-}
+using testing::CountingObserver;
+using testing::error_file;
 
 const Date wednesday(27, 3, 2024);    // serial 45378
 const Date good_friday(29, 3, 2024);  // serial 45380, a TARGET holiday
