@@ -217,24 +217,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 namespace {
 
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Whether a character outside ASCII is shown escaped: the interpreter's own
 // notion of unprintable (the categories of other characters and of
 // separators) and the marks that combine with the character before them.
@@ -289,7 +271,7 @@ std::string quoted_text(std::string_view text) {
                     std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
                     out += buffer;
                 } else
-                    append_utf8(out, c);
+                    kestrone::append_utf8(out, c);
             }
         }
     }

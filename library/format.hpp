@@ -11,6 +11,7 @@
 #include <complex>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,10 @@ std::string to_text(double value);
 // control characters, as messages echo text that a user supplied.
 void append_quoted(std::string& out, std::string_view text);
 std::string quoted(std::string_view text);
+
+// Appends one Unicode scalar value (at most U+10FFFF, not a surrogate) in
+// UTF-8.
+void append_utf8(std::string& out, std::uint32_t code_point);
 
 namespace detail {
 

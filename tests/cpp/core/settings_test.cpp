@@ -70,6 +70,10 @@ TEST(Settings, FlagsStartValuesAndWritesNotifyNobody) {
     EXPECT_FALSE(settings.using_at_par_coupons());
     settings.set_include_todays_cash_flows(std::nullopt);
     EXPECT_FALSE(settings.include_todays_cash_flows().has_value());
+    settings.set_include_reference_date_events(true);
+    settings.set_todays_fixings_historic(true);
+    EXPECT_TRUE(settings.include_reference_date_events());
+    EXPECT_TRUE(settings.todays_fixings_historic());
     EXPECT_EQ(counter->updates, 0);
 }
 
