@@ -46,9 +46,16 @@ class Settings {
     // coupon is built. Writing notifies nobody.
     bool using_at_par_coupons() const noexcept { return using_at_par_coupons_; }
     void set_using_at_par_coupons(bool flag) noexcept { using_at_par_coupons_ = flag; }
-    // Fixed at false: nothing in the library changes them.
-    bool include_reference_date_events() const noexcept { return false; }
-    bool todays_fixings_historic() const noexcept { return false; }
+    // When true, an event or cash flow dated on the reference date counts as
+    // still to come. False at creation; the library never sets it. Writing
+    // notifies nobody.
+    bool include_reference_date_events() const noexcept { return include_reference_date_events_; }
+    void set_include_reference_date_events(bool flag) noexcept { include_reference_date_events_ = flag; }
+    // When true, an index fixing dated on the evaluation date must come from
+    // the fixing store. False at creation; the library never sets it. Writing
+    // notifies nobody.
+    bool todays_fixings_historic() const noexcept { return todays_fixings_historic_; }
+    void set_todays_fixings_historic(bool flag) noexcept { todays_fixings_historic_ = flag; }
 
     // Stores the fixings of an index and notifies the index's observers, also
     // for an empty list. A fixing on a date that already has one (stored
@@ -83,6 +90,8 @@ class Settings {
     ByName<std::shared_ptr<Observable>> fixing_observables_;
     std::optional<bool> include_todays_cash_flows_;
     bool using_at_par_coupons_ = true;
+    bool include_reference_date_events_ = false;
+    bool todays_fixings_historic_ = false;
 };
 
 }  // namespace kestrone
