@@ -19,6 +19,10 @@ bool include_todays_events(const Settings& settings) {
 
 }  // namespace
 
+Date event_reference_date(const Settings& settings, std::optional<Date> reference_date) {
+    return reference_date ? *reference_date : evaluation_date_of(settings);
+}
+
 bool event_has_occurred(Date event_date, const Settings& settings) {
     const Date today = evaluation_date_of(settings);
     return settings.include_reference_date_events() ? event_date < today : event_date <= today;
@@ -26,7 +30,7 @@ bool event_has_occurred(Date event_date, const Settings& settings) {
 
 bool cash_flow_has_occurred(Date date, const Settings& settings, std::optional<Date> reference_date,
                             std::optional<bool> include_reference_date_event) {
-    const Date reference = reference_date ? *reference_date : evaluation_date_of(settings);
+    const Date reference = event_reference_date(settings, reference_date);
     if (date != reference) return date < reference;
     std::optional<bool> include = include_reference_date_event;
     if (settings.evaluation_date() == date && settings.include_todays_cash_flows().has_value())
@@ -37,7 +41,7 @@ bool cash_flow_has_occurred(Date date, const Settings& settings, std::optional<D
 bool cash_flow_trading_ex_coupon(std::optional<Date> ex_coupon_date, const Settings& settings,
                                  std::optional<Date> reference_date) {
     if (!ex_coupon_date) return false;
-    const Date reference = reference_date ? *reference_date : evaluation_date_of(settings);
+    const Date reference = event_reference_date(settings, reference_date);
     return *ex_coupon_date <= reference;
 }
 

@@ -15,6 +15,10 @@
 
 namespace kestrone {
 
+// The reference date itself when given, else the evaluation date. Valuations
+// that settle at the evaluation date by default resolve their date here.
+Date event_reference_date(const Settings& settings, std::optional<Date> reference_date = std::nullopt);
+
 // An instrument's maturity or last exercise: occurred when on or before the
 // evaluation date (strictly before when reference-date events are included).
 bool event_has_occurred(Date event_date, const Settings& settings);

@@ -10,11 +10,6 @@ namespace {
 
 double periods_per_year(Frequency frequency) noexcept { return static_cast<double>(static_cast<int>(frequency)); }
 
-bool needs_frequency(Compounding compounding) noexcept {
-    return compounding == Compounding::Compounded || compounding == Compounding::SimpleThenCompounded ||
-           compounding == Compounding::CompoundedThenSimple;
-}
-
 double simple_factor(double r, double t) {
     const double v = 1.0 + r * t;
     if (!(v > 0.0)) [[unlikely]]
@@ -37,7 +32,7 @@ double compounded_rate(double cf, double f, double t) noexcept { return (std::po
 
 InterestRate::InterestRate(double rate, DayCounter day_counter, Compounding compounding, Frequency frequency)
     : rate_(rate), day_counter_(std::move(day_counter)), compounding_(compounding), frequency_(frequency) {
-    KS_REQUIRE(!needs_frequency(compounding) ||
+    KS_REQUIRE(!takes_frequency(compounding) ||
                    (frequency != Frequency::NoFrequency && frequency != Frequency::Once),
                "frequency not allowed for this interest rate");
 }
@@ -60,6 +55,12 @@ double InterestRate::compound_factor(double t) const {
             return t > 1.0 / f ? simple_factor(r, t) : compounded_factor(r, f, t);
     }
     KS_STOP("unknown compounding {}", static_cast<std::uint32_t>(compounding_));
+}
+
+double InterestRate::compound_factor_between_dates(Date d1, Date d2, Date reference_start,
+                                                  Date reference_end) const {
+    KS_REQUIRE(d2 >= d1, "d1 ({}) later than d2 ({})", d1, d2);
+    return compound_factor(day_counter_.year_fraction(d1, d2, reference_start, reference_end));
 }
 
 InterestRate InterestRate::implied_rate(double compound_factor, const DayCounter& day_counter,

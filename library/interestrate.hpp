@@ -28,6 +28,13 @@ enum class Compounding : std::uint32_t {
     CompoundedThenSimple = 4,  // compounded up to and including t = 1/f, simple beyond
 };
 
+// Whether the compounding reads the frequency (the compounded kinds do;
+// Simple and Continuous never do).
+constexpr bool takes_frequency(Compounding compounding) noexcept {
+    return compounding == Compounding::Compounded || compounding == Compounding::SimpleThenCompounded ||
+           compounding == Compounding::CompoundedThenSimple;
+}
+
 class InterestRate {
   public:
     // The compounded conventions need a frequency other than NoFrequency and
@@ -42,6 +49,10 @@ class InterestRate {
     // The growth of one unit over `t` years; refuses a negative time and a
     // non-positive factor (or compounding base).
     double compound_factor(double t) const;
+    // Over this rate's year fraction from `d1` to `d2` with the reference
+    // period (either end may be null); refuses `d2` before `d1`.
+    double compound_factor_between_dates(Date d1, Date d2, Date reference_start = Date(),
+                                         Date reference_end = Date()) const;
 
     // The rate of the given convention that grows one unit to `compound_factor`
     // over `t` years. A factor of exactly 1 gives 0 for any non-negative time.

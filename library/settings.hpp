@@ -46,12 +46,14 @@ class Settings {
     // coupon is built. Writing notifies nobody.
     bool using_at_par_coupons() const noexcept { return using_at_par_coupons_; }
     void set_using_at_par_coupons(bool flag) noexcept { using_at_par_coupons_ = flag; }
-    // False unless a caller sets them; the library never does. Writing
-    // notifies nobody. With `include_reference_date_events` an event on the
-    // reference date has not yet occurred; with `todays_fixings_historic` an
-    // index fixing dated on the evaluation date must be a stored one.
+    // When true, an event or cash flow dated on the reference date counts as
+    // still to come. False at creation; the library never sets it. Writing
+    // notifies nobody.
     bool include_reference_date_events() const noexcept { return include_reference_date_events_; }
     void set_include_reference_date_events(bool flag) noexcept { include_reference_date_events_ = flag; }
+    // When true, an index fixing dated on the evaluation date must come from
+    // the fixing store. False at creation; the library never sets it. Writing
+    // notifies nobody.
     bool todays_fixings_historic() const noexcept { return todays_fixings_historic_; }
     void set_todays_fixings_historic(bool flag) noexcept { todays_fixings_historic_ = flag; }
 

@@ -223,6 +223,22 @@ Schedule::Schedule(Date effective, Date termination, Period tenor, Calendar cale
 
 Schedule::Schedule(std::vector<Date> dates) : dates_(std::move(dates)), calendar_(Calendar::null_calendar()) {}
 
+Schedule::Schedule(std::vector<Date> dates, Calendar calendar, BusinessDayConvention convention,
+                   std::optional<BusinessDayConvention> termination_convention, std::optional<Period> tenor,
+                   std::optional<DateGeneration> rule, std::optional<bool> end_of_month, std::vector<bool> is_regular)
+    : dates_(std::move(dates)),
+      is_regular_(std::move(is_regular)),
+      tenor_(tenor),
+      calendar_(std::move(calendar)),
+      end_of_month_(end_of_month),
+      convention_(convention),
+      termination_convention_(termination_convention),
+      rule_(rule) {
+    KS_REQUIRE(is_regular_.empty() || is_regular_.size() + 1 == dates_.size(),
+               "{} regularity flag(s) given for {} date(s): one per period required", is_regular_.size(),
+               dates_.size());
+}
+
 Date Schedule::date(std::size_t i) const {
     KS_REQUIRE(i < dates_.size(), "schedule date index {} out of range [0, {})", i, dates_.size());
     return dates_[i];

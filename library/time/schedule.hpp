@@ -30,6 +30,12 @@ class Schedule {
 
     // The dates only: null calendar, Unadjusted, no tenor, flags or rule.
     explicit Schedule(std::vector<Date> dates);
+    // Dates generated elsewhere, with the generation facts that go with them,
+    // taken as given: nothing is generated and the dates are not checked.
+    // Either no regularity flags or one per period (throws otherwise).
+    Schedule(std::vector<Date> dates, Calendar calendar, BusinessDayConvention convention,
+             std::optional<BusinessDayConvention> termination_convention, std::optional<Period> tenor,
+             std::optional<DateGeneration> rule, std::optional<bool> end_of_month, std::vector<bool> is_regular);
 
     const std::vector<Date>& dates() const noexcept { return dates_; }
     std::size_t size() const noexcept { return dates_.size(); }

@@ -264,4 +264,26 @@ TEST(MakeSchedule, DefaultsAndErrors) {
         << message;
 }
 
+TEST(Schedule, GivenDatesWithTheirGenerationFacts) {
+    const std::vector<Date> dates{Date(1, 3, 2024), Date(15, 6, 2024), Date(15, 12, 2024)};
+    const Schedule s(dates, weekends(), ModifiedFollowing, Unadjusted, Period(6, Months), Backward, std::nullopt,
+                     {false, true});
+    EXPECT_EQ(s.dates(), dates);
+    EXPECT_EQ(s.calendar().name(), "test weekends");
+    EXPECT_EQ(s.business_day_convention(), ModifiedFollowing);
+    EXPECT_EQ(s.termination_date_business_day_convention(), Unadjusted);
+    EXPECT_EQ(s.tenor(), Period(6, Months));
+    EXPECT_EQ(s.rule(), Backward);
+    EXPECT_FALSE(s.end_of_month().has_value());
+    EXPECT_FALSE(s.is_regular(1));
+    EXPECT_TRUE(s.is_regular(2));
+    const Schedule bare(dates, weekends(), Following, std::nullopt, std::nullopt, std::nullopt, true, {});
+    EXPECT_FALSE(bare.has_tenor());
+    EXPECT_TRUE(bare.regularity().empty());
+    EXPECT_EQ(error_text([&] {
+                  Schedule(dates, weekends(), Following, std::nullopt, std::nullopt, std::nullopt, true, {true});
+              }),
+              "1 regularity flag(s) given for 3 date(s): one per period required");
+}
+
 }  // namespace

@@ -1,0 +1,85 @@
+// Valuing a fixed-rate leg: the NPV (and the NPV with BPS) of a 30-year
+// quarterly leg of 120 coupons on a 30-node log-linear discount curve, at the
+// curve's reference date. Per coupon this is the two occurrence tests, the
+// coupon's amount and accrual period (two year fractions and a compound
+// factor) and one discount-factor lookup with its range check. The
+// `per_coupon` counter reports the time per coupon.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "cashflows/cashflows.hpp"
+#include "cashflows/fixedrateleg.hpp"
+#include "settings.hpp"
+#include "termstructures/yields/discountcurve.hpp"
+#include "time/calendars/target.hpp"
+#include "time/schedule.hpp"
+
+namespace {
+
+using namespace kestrone;
+
+constexpr int node_count = 30;
+const Date reference(2, 1, 2025);
+const DayCounter act365 = DayCounter::actual365_fixed();
+
+// Node dates from three months to a little over thirty years, densest at the
+// short end.
+std::shared_ptr<DiscountCurve> discount_curve() {
+    std::vector<Date> dates{reference};
+    for (int i = 1; i < node_count; ++i) dates.push_back(reference + 90 + (i - 1) * (i - 1) * 14);
+    std::vector<double> discounts;
+    for (Date d : dates) {
+        const double t = act365.year_fraction(reference, d);
+        discounts.push_back(std::exp(-(0.02 + 0.001 * t) * t));
+    }
+    return std::make_shared<DiscountCurve>(dates, discounts, act365);
+}
+
+Leg fixed_leg() {
+    const Schedule schedule = MakeSchedule()
+                                  .from(reference)
+                                  .to(Date(2, 1, 2055))
+                                  .with_frequency(Frequency::Quarterly)
+                                  .with_calendar(calendars::target())
+                                  .with_convention(BusinessDayConvention::ModifiedFollowing)
+                                  .build();
+    FixedRateLeg builder(schedule);
+    builder.with_notional(1.0e6).with_coupon_rate(0.03, DayCounter::actual360(), Compounding::Simple,
+                                                  Frequency::Annual);
+    return FixedRateLeg::into_leg(builder.build());
+}
+
+// Runs `value` (leg, curve, settings) on the leg at the curve's reference
+// date; `per_coupon` is the time of one run over the number of coupons.
+template <class Value>
+void run_on_fixed_leg(benchmark::State& state, Value value) {
+    const auto curve = discount_curve();
+    const Leg leg = fixed_leg();
+    Settings settings;
+    settings.set_evaluation_date(reference);
+    const YieldTermStructure& ts = *curve;
+    for (auto _ : state) benchmark::DoNotOptimize(value(leg, ts, settings));
+    state.counters["per_coupon"] =
+        benchmark::Counter(static_cast<double>(leg.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_FixedLegNpv(benchmark::State& state) {
+    run_on_fixed_leg(state, [](const Leg& leg, const YieldTermStructure& curve, const Settings& settings) {
+        return CashFlows::npv(leg, curve, settings);
+    });
+}
+BENCHMARK(BM_FixedLegNpv);
+
+void BM_FixedLegNpvBps(benchmark::State& state) {
+    run_on_fixed_leg(state, [](const Leg& leg, const YieldTermStructure& curve, const Settings& settings) {
+        return CashFlows::npv_bps(leg, curve, settings);
+    });
+}
+BENCHMARK(BM_FixedLegNpvBps);
+
+}  // namespace

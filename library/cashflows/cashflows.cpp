@@ -1,0 +1,125 @@
+#include "cashflows/cashflows.hpp"
+
+#include <algorithm>
+
+#include "cashflows/coupon.hpp"
+#include "errors.hpp"
+#include "event.hpp"
+#include "termstructures/yields/flatforward.hpp"
+
+namespace kestrone {
+
+namespace {
+
+bool is_live(const CashFlow& flow, const Settings& settings, Date settlement, std::optional<bool> include) {
+    return !flow.has_occurred(settings, settlement, include) && !flow.trading_ex_coupon(settings, settlement);
+}
+
+}  // namespace
+
+Date CashFlows::start_date(const Leg& leg) {
+    KS_REQUIRE(!leg.empty(), "empty leg");
+    Date d = Date::max_date();
+    for (const auto& flow : leg) {
+        const Coupon* coupon = flow->as_coupon();
+        d = std::min(d, coupon ? coupon->accrual_start_date() : flow->date());
+    }
+    return d;
+}
+
+Date CashFlows::maturity_date(const Leg& leg) {
+    KS_REQUIRE(!leg.empty(), "empty leg");
+    Date d = Date::min_date();
+    for (const auto& flow : leg) {
+        const Coupon* coupon = flow->as_coupon();
+        d = std::max(d, coupon ? coupon->accrual_end_date() : flow->date());
+    }
+    return d;
+}
+
+bool CashFlows::all_occurred(const Leg& leg, const Settings& settings, std::optional<Date> reference_date,
+                             std::optional<bool> include_reference_date) {
+    return std::all_of(leg.rbegin(), leg.rend(), [&](const std::shared_ptr<CashFlow>& flow) {
+        return flow->has_occurred(settings, reference_date, include_reference_date);
+    });
+}
+
+CashFlows::NpvBps CashFlows::npv_bps(const Leg& leg, const YieldTermStructure& curve, const Settings& settings,
+                                     std::optional<bool> include_settlement_date_flows,
+                                     std::optional<Date> settlement_date, std::optional<Date> npv_date) {
+    const Date settlement = event_reference_date(settings, settlement_date);
+    NpvBps result{0.0, 0.0, 0.0, 0.0};
+    for (const auto& flow : leg) {
+        if (!is_live(*flow, settings, settlement, include_settlement_date_flows)) continue;
+        const double df = curve.discount_date(flow->date());
+        if (const Coupon* coupon = flow->as_coupon()) {
+            result.bps += coupon->nominal() * coupon->accrual_period() * df;
+            result.npv += coupon->amount() * df;
+        } else {
+            const double value = flow->amount() * df;
+            result.npv += value;
+            result.non_coupon_npv += value;
+        }
+    }
+    result.npv_discount = curve.discount_date(npv_date.value_or(settlement));
+    return result;
+}
+
+double CashFlows::npv(const Leg& leg, const YieldTermStructure& curve, const Settings& settings,
+                      std::optional<bool> include_settlement_date_flows, std::optional<Date> settlement_date,
+                      std::optional<Date> npv_date) {
+    if (leg.empty()) return 0.0;
+    const NpvBps r = npv_bps(leg, curve, settings, include_settlement_date_flows, settlement_date, npv_date);
+    return r.npv / r.npv_discount;
+}
+
+double CashFlows::atm_rate(const Leg& leg, const YieldTermStructure& curve, const Settings& settings,
+                           std::optional<bool> include_settlement_date_flows, std::optional<Date> settlement_date,
+                           std::optional<Date> npv_date, std::optional<double> target_npv) {
+    if (leg.empty()) return 0.0;
+    const NpvBps r = npv_bps(leg, curve, settings, include_settlement_date_flows, settlement_date, npv_date);
+    // The target is stated at the NPV date; the sums are in today's money.
+    const double gap = (target_npv ? *target_npv * r.npv_discount : r.npv) - r.non_coupon_npv;
+    if (gap == 0.0) return 0.0;
+    KS_REQUIRE(r.bps != 0.0, "null bps: impossible atm rate");
+    return gap / r.bps;
+}
+
+double CashFlows::bps_at_yield(const Leg& leg, const InterestRate& yield, const Settings& settings,
+                               std::optional<bool> include_settlement_date_flows,
+                               std::optional<Date> settlement_date, std::optional<Date> npv_date) {
+    if (leg.empty()) return 0.0;
+    const Date settlement = event_reference_date(settings, settlement_date);
+    const FlatForward curve(settlement, yield.rate(), yield.day_counter(), yield.compounding(),
+                            takes_frequency(yield.compounding()) ? yield.frequency() : Frequency::NoFrequency);
+    double sum = 0.0;
+    for (const auto& flow : leg) {
+        if (!is_live(*flow, settings, settlement, include_settlement_date_flows)) continue;
+        const double df = curve.discount_date(flow->date());
+        if (const Coupon* coupon = flow->as_coupon()) {
+            sum += df * (coupon->nominal() * coupon->accrual_period());
+        } else {
+            // Contributes nothing, but a flow that cannot give its amount
+            // makes the figure meaningless.
+            static_cast<void>(flow->amount());
+        }
+    }
+    return sum * 1.0e-4 / curve.discount_date(npv_date.value_or(settlement));
+}
+
+double CashFlows::accrued_amount(const Leg& leg, const Settings& settings,
+                                 std::optional<bool> include_settlement_date_flows,
+                                 std::optional<Date> settlement_date) {
+    const auto next = std::find_if(leg.begin(), leg.end(), [&](const std::shared_ptr<CashFlow>& flow) {
+        return !flow->has_occurred(settings, settlement_date, include_settlement_date_flows);
+    });
+    if (next == leg.end()) return 0.0;
+    const Date settlement = event_reference_date(settings, settlement_date);
+    const Date payment = (*next)->date();
+    double result = 0.0;
+    for (auto it = next; it != leg.end() && (*it)->date() == payment; ++it)
+        if (const Coupon* coupon = (*it)->as_coupon()) result += coupon->accrued_amount(settlement);
+    return result;
+}
+
+}  // namespace kestrone
