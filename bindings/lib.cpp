@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "core.hpp"
 #include "modules.hpp"
@@ -97,11 +98,47 @@ void list_names(const SubModule& table, nb::object& module) {
     }
 }
 
+// A class that the first execution of the module body built, with the
+// module it belongs to.
+struct BuiltClass {
+    nb::object Modules::*module;
+    std::string name;
+    nb::object type;
+};
+
+// Class objects are made once per process; an execution after the first (the
+// module imported again once it left `sys.modules`) registers these same
+// objects in its new modules. Null until the first execution has built them.
+std::vector<BuiltClass>* built_classes = nullptr;
+
+void build_classes(Modules& modules) {
+    register_settings(modules);
+    register_time(modules);
+    register_calendar(modules);
+    register_schedule(modules);
+    register_market(modules);
+    register_currency(modules);
+    auto* built = new std::vector<BuiltClass>{{&Modules::root, "Settings", modules.root.attr("Settings")}};
+    for (const SubModule& sub : sub_modules)
+        for (auto [key, value] : nb::borrow<nb::dict>((modules.*sub.member).attr("__dict__")))
+            if (PyType_Check(value.ptr())) built->push_back({sub.member, nb::cast<std::string>(key), nb::borrow(value)});
+    built_classes = built;
+}
+
+void register_built_classes(Modules& modules) {
+    for (const BuiltClass& built : *built_classes) {
+        if (built.module == &Modules::root)
+            module_add(modules.root, built.name.c_str(), built.type);
+        else
+            (modules.*built.module).attr(built.name.c_str()) = built.type;
+    }
+}
+
 void module_body(nb::module_ root) {
     // Class objects, enumeration members and the exception classes live for
     // the whole process by design; nanobind would report them at exit.
     nb::set_leak_warnings(false);
-    install_translators();
+    create_shared_objects();
     module_add(root, "__version__", nb::str("0.27.0"));
     module_add(root, "ZelmarError", nb::handle(zelmar_error_type()));
 
@@ -116,12 +153,12 @@ void module_body(nb::module_ root) {
         (modules.*sub.member).attr("__all__") = nb::list();
     }
 
-    register_settings(modules);
-    register_time(modules);
-    register_calendar(modules);
-    register_schedule(modules);
-    register_market(modules);
-    register_currency(modules);
+    if (built_classes)
+        register_built_classes(modules);
+    else
+        build_classes(modules);
+    // A module function belongs to the module object it was made for.
+    register_time_functions(modules);
     // The stop exception is reachable for `except` clauses but, like any
     // name outside `__all__`, not part of the public listing.
     root.attr("ZelmarStop") = nb::handle(stop_exception_type());
