@@ -6,9 +6,12 @@
 // record (creating thread, borrow state). Methods are declared through
 // `Class<PyX>`, whose `method`, `getter`, `constructor` and `static_method`
 // run each body under the same guard: thread check, then the borrow of the
-// object, then the body with a `Call` that keeps the borrows of the wrapped
-// arguments until the body ends. Failures leave as C++ exceptions and are
-// turned into Python exceptions in one place (the translators of core.cpp):
+// object, then the body with a `Call` that keeps the borrows (and
+// references) of the wrapped arguments until the body ends. Operators
+// (`==`, `+`, `-`) are type slots with the same guard (`Operators`). A class
+// without a declared constructor cannot be instantiated, not even through
+// `__new__`. Failures leave as C++ exceptions and are turned into Python
+// exceptions in one place (the translators of core.cpp):
 //
 //   KestroneError  -> ZelmarError("file:line: message")
 //   kestrone::Stop -> the stop exception (a BaseException)
@@ -251,13 +254,20 @@ std::string python_type_name(nb::handle object);
 [[noreturn]] void raise_type_mismatch(nb::handle given, std::string_view expected,
                                       std::string_view parameter);
 
-// Whether `object` is a usable instance of class W (or of a subclass): one
-// that its constructor completed. `X.__new__(X)` makes an instance that
-// holds no value; it counts as no instance at all.
+// Whether `object` belongs to class W (or to a subclass), whatever it holds.
+template <class W>
+bool has_class(nb::handle object) noexcept {
+    PyTypeObject* type = W::python_type;
+    return type && PyObject_TypeCheck(object.ptr(), type);
+}
+
+// Whether `object` is a usable instance of class W (or of a subclass, which
+// holds its W at the same place): one that its constructor completed.
+// `X.__new__(X)` makes an instance that holds no value; it counts as no
+// instance at all.
 template <class W>
 bool is_instance(nb::handle object) noexcept {
-    PyTypeObject* type = W::python_type;
-    return type && PyObject_TypeCheck(object.ptr(), type) && nb::inst_ready(object);
+    return has_class<W>(object) && nb::inst_ready(object);
 }
 
 // The instance a method is called on. The interpreter hands over an instance
@@ -494,9 +504,14 @@ struct OperatorSlots {
     static inline Operators<Self> bodies;
     static inline PyType_Slot table[4] = {};
 
+    // The interpreter also asks the right operand's class (`x == date` with
+    // x of another class), and an instance that holds no value may be either
+    // operand: a comparison answers for it, with NotImplemented, and does
+    // not fail.
     static PyObject* rich_compare(PyObject* self, PyObject* other, int op) noexcept {
+        if (op != Py_EQ && op != Py_NE) return Py_NewRef(Py_NotImplemented);
+        if (!is_instance<Self>(self)) return Py_NewRef(Py_NotImplemented);
         if (op == Py_EQ) return run_operator<Self>(bodies.equal, self, other);
-        if (op != Py_NE) return Py_NewRef(Py_NotImplemented);
         // The interpreter's `==`, with its fallback, runs the guard above.
         const int equal = PyObject_RichCompareBool(self, other, Py_EQ);
         return equal < 0 ? nullptr : PyBool_FromLong(!equal);
@@ -506,7 +521,7 @@ struct OperatorSlots {
     // of another type (`1 + date`); only the left operand's class answers.
     template <typename Operators<Self>::Body Operators<Self>::*member>
     static PyObject* binary(PyObject* left, PyObject* right) noexcept {
-        if (!PyObject_TypeCheck(left, Self::python_type)) return Py_NewRef(Py_NotImplemented);
+        if (!has_class<Self>(left)) return Py_NewRef(Py_NotImplemented);
         return run_operator<Self>(bodies.*member, left, right);
     }
 

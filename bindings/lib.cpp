@@ -98,39 +98,49 @@ void list_names(const SubModule& table, nb::object& module) {
     }
 }
 
-// A class that the first execution of the module body built, with the
-// module it belongs to.
-struct BuiltClass {
+// A class or module function that the first execution of the module body
+// built, with the module it belongs to.
+struct Built {
     nb::object Modules::*module;
     std::string name;
-    nb::object type;
+    nb::object object;
 };
 
-// Class objects are made once per process; an execution after the first (the
-// module imported again once it left `sys.modules`) registers these same
-// objects in its new modules. Null until the first execution has built them.
-std::vector<BuiltClass>* built_classes = nullptr;
+// Classes and module functions are made once per process; an execution after
+// the first (the module imported again once it left `sys.modules`) registers
+// these same objects in its new modules. The first execution's sub-modules
+// are kept too: a function refers to the module it was made in without
+// holding it. Null until the first execution has built them.
+struct BuiltObjects {
+    std::vector<Built> objects;
+    std::vector<nb::object> first_modules;
+};
+BuiltObjects* built_objects = nullptr;
 
-void build_classes(Modules& modules) {
+void build_objects(Modules& modules) {
     register_settings(modules);
     register_time(modules);
     register_calendar(modules);
     register_schedule(modules);
     register_market(modules);
     register_currency(modules);
-    auto* built = new std::vector<BuiltClass>{{&Modules::root, "Settings", modules.root.attr("Settings")}};
-    for (const SubModule& sub : sub_modules)
-        for (auto [key, value] : nb::borrow<nb::dict>((modules.*sub.member).attr("__dict__")))
-            if (PyType_Check(value.ptr())) built->push_back({sub.member, nb::cast<std::string>(key), nb::borrow(value)});
-    built_classes = built;
+    auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
+    for (const SubModule& sub : sub_modules) {
+        built->first_modules.push_back(modules.*sub.member);
+        for (auto [key, value] : nb::borrow<nb::dict>((modules.*sub.member).attr("__dict__"))) {
+            std::string name = nb::cast<std::string>(key);
+            if (!name.starts_with("_")) built->objects.push_back({sub.member, std::move(name), nb::borrow(value)});
+        }
+    }
+    built_objects = built;
 }
 
-void register_built_classes(Modules& modules) {
-    for (const BuiltClass& built : *built_classes) {
+void register_built_objects(Modules& modules) {
+    for (const Built& built : built_objects->objects) {
         if (built.module == &Modules::root)
-            module_add(modules.root, built.name.c_str(), built.type);
+            module_add(modules.root, built.name.c_str(), built.object);
         else
-            (modules.*built.module).attr(built.name.c_str()) = built.type;
+            (modules.*built.module).attr(built.name.c_str()) = built.object;
     }
 }
 
@@ -153,12 +163,10 @@ void module_body(nb::module_ root) {
         (modules.*sub.member).attr("__all__") = nb::list();
     }
 
-    if (built_classes)
-        register_built_classes(modules);
+    if (built_objects)
+        register_built_objects(modules);
     else
-        build_classes(modules);
-    // A module function belongs to the module object it was made for.
-    register_time_functions(modules);
+        build_objects(modules);
     // The stop exception is reachable for `except` clauses but, like any
     // name outside `__all__`, not part of the public listing.
     root.attr("ZelmarStop") = nb::handle(stop_exception_type());

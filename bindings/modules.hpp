@@ -21,15 +21,12 @@ struct Modules {
 void module_add(nb::handle module, const char* name, nb::handle value);
 
 // One per API area, called by the module body in this order. Each builds its
-// classes; the module body calls them once per process.
+// classes and functions; the module body calls them once per process.
 void register_settings(Modules& modules);
 void register_time(Modules& modules);
 void register_calendar(Modules& modules);
 void register_schedule(Modules& modules);
 void register_market(Modules& modules);
 void register_currency(Modules& modules);
-
-// The module-level functions, made for every module object.
-void register_time_functions(Modules& modules);
 
 }  // namespace zelmar

@@ -88,10 +88,7 @@ void zelmar::register_schedule(Modules& modules) {
                 [](PySchedule& self, Call&) { return date_list(self.value().dates()); },
                 "All the schedule dates.\n\nReturns:\n    list[Date]: a new list, from the effective date to the "
                 "termination date.");
-}
 
-void zelmar::register_time_functions(Modules& modules) {
-    using time::PyDate;
     function(
         modules.time, "is_imm_date", "(date: Date, main_cycle: bool = False) -> bool",
         [](Call& call, nb::handle date, nb::handle main_cycle) {

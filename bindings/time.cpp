@@ -122,9 +122,10 @@ void register_date(nb::handle module) {
         return nb::cast(PyDate(shifted(self.value(), *n)));
     };
     // Unlike addition, an operand that is neither a date nor an integer is
-    // refused by the integer conversion itself.
+    // refused by the integer conversion itself; a date without a value is
+    // refused as a date.
     operators.subtract = [](PyDate& self, Call& call, nb::handle other) -> nb::object {
-        if (is_instance<PyDate>(other)) return nb::int_(self.value() - extract_date(call, other, "other"));
+        if (has_class<PyDate>(other)) return nb::int_(self.value() - extract_date(call, other, "other"));
         const std::int32_t n = extract_int32(other, nullptr);
         return nb::cast(PyDate(shifted(self.value(), -std::int64_t{n})));
     };
