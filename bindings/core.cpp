@@ -123,6 +123,15 @@ void set_error_from_current_exception() noexcept {
     }
 }
 
+PyObject* set_type_mismatch(nb::handle given, std::string_view expected) noexcept {
+    try {
+        raise_type_mismatch(given, expected, {});
+    } catch (...) {
+        set_error_from_current_exception();
+    }
+    return nullptr;
+}
+
 void raise_zelmar_error(std::string message) { throw PyFailure(nullptr, std::move(message)); }
 
 std::string processing_note(std::string_view parameter) {

@@ -240,7 +240,9 @@ class Call {
         }
     };
     static constexpr std::size_t inline_capacity = 8;
-    std::array<Held, inline_capacity> inline_{};
+    // Only the first `inline_count_` entries are ever read; leaving the rest
+    // unset spares every call the clearing of the whole array.
+    std::array<Held, inline_capacity> inline_;
     std::size_t inline_count_ = 0;
     std::vector<Held> overflow_;
 };
@@ -479,14 +481,18 @@ struct Operators {
 // of a method call would.
 void set_error_from_current_exception() noexcept;
 
+// Sets the type-mismatch TypeError (without note) and returns null.
+PyObject* set_type_mismatch(nb::handle given, std::string_view expected) noexcept;
+
 namespace detail {
 
-// The shared guard of an operator slot: the instance's check, the thread
-// check, a shared borrow, then the body with its argument holder.
+// The shared guard of an operator slot, for an instance already checked to
+// hold a value: the thread check, a shared borrow, then the body with its
+// argument holder.
 template <class Self>
 PyObject* run_operator(typename Operators<Self>::Body body, PyObject* self, PyObject* other) noexcept {
     try {
-        Self& wrapper = self_of<Self>(self);
+        Self& wrapper = *nb::inst_ptr<Self>(self);
         wrapper.owner().check_thread(Self::type_path);
         Borrow borrow(wrapper.owner(), Access::Shared);
         Call call;
@@ -522,6 +528,8 @@ struct OperatorSlots {
     template <typename Operators<Self>::Body Operators<Self>::*member>
     static PyObject* binary(PyObject* left, PyObject* right) noexcept {
         if (!has_class<Self>(left)) return Py_NewRef(Py_NotImplemented);
+        if (!nb::inst_ready(left)) [[unlikely]]
+            return set_type_mismatch(left, Self::python_name);
         return run_operator<Self>(bodies.*member, left, right);
     }
 
