@@ -16,9 +16,9 @@ def _run_python(code, timeout=60):
     result = subprocess.run(
         [sys.executable, "-X", "faulthandler", "-W", "error", "-c", textwrap.dedent(code)],
         capture_output=True,
-        text=True,
+        encoding="utf-8",
         timeout=timeout,
-        env=dict(os.environ, PYTHONPATH=path),
+        env=dict(os.environ, PYTHONPATH=path, PYTHONIOENCODING="utf-8", PYTHONUTF8="1"),
     )
     assert result.returncode == 0, result.stderr
     return result.stdout

@@ -223,16 +223,16 @@ def test_equality_with_none_answers(name):
 @pytest.mark.parametrize(
     "operation, message",
     [
-        (lambda d: d + None, "unsupported operand type(s) for +: 'Date' and 'NoneType'"),
-        (lambda d: None + d, "unsupported operand type(s) for +: 'NoneType' and 'Date'"),
-        (lambda d: d - None, "'NoneType' object cannot be interpreted as an integer"),
-        (lambda d: None - d, "unsupported operand type(s) for -: 'NoneType' and 'Date'"),
-        (lambda p: Period(1, "Days") + None, "unsupported operand type(s) for +: 'Period' and 'NoneType'"),
+        (lambda: D + None, "unsupported operand type(s) for +: 'Date' and 'NoneType'"),
+        (lambda: None + D, "unsupported operand type(s) for +: 'NoneType' and 'Date'"),
+        (lambda: D - None, "'NoneType' object cannot be interpreted as an integer"),
+        (lambda: None - D, "unsupported operand type(s) for -: 'NoneType' and 'Date'"),
+        (lambda: Period(1, "Days") + None, "unsupported operand type(s) for +: 'Period' and 'NoneType'"),
     ],
 )
 def test_arithmetic_with_none(operation, message):
     with pytest.raises(TypeError) as caught:
-        operation(Date(5, 3, 2024))
+        operation()
     assert str(caught.value) == message
     assert notes(caught.value) == []
 
@@ -255,22 +255,24 @@ def test_a_class_without_constructor_makes_no_instance(cls):
         object.__new__(cls)
 
 
-UNINITIALISED_ARGUMENTS = [
-    (Date, lambda x: DayCounter.actual360().year_fraction(x, D), "d1"),
-    (Date, lambda x: DayCounter.actual360().year_fraction(D, d2=x), "d2"),
-    (Date, lambda x: Calendar.target().is_business_day(x), "date"),
-    (Date, lambda x: zelmar.Settings().set_evaluation_date(x), "date"),
-    (Date, lambda x: Date(6, 3, 2024) - x, "other"),
-    (Date, lambda x: is_imm_date(x), "date"),
-]
-
-
-@pytest.mark.parametrize("cls, call, parameter", UNINITIALISED_ARGUMENTS)
-def test_an_instance_without_value_is_refused_as_an_argument(cls, call, parameter):
+# Every method that takes a wrapped argument goes through the same extractor;
+# dates are the wrapped arguments that today's methods take.
+@pytest.mark.parametrize(
+    "call, parameter",
+    [
+        (lambda x: DayCounter.actual360().year_fraction(x, D), "d1"),
+        (lambda x: DayCounter.actual360().year_fraction(D, d2=x), "d2"),
+        (lambda x: Calendar.target().is_business_day(x), "date"),
+        (lambda x: zelmar.Settings().set_evaluation_date(x), "date"),
+        (lambda x: Schedule(x, D, Frequency.Monthly, Calendar.target(), BusinessDayConvention.Following), "start"),
+        (lambda x: Date(6, 3, 2024) - x, "other"),
+        (lambda x: is_imm_date(x), "date"),
+    ],
+)
+def test_an_instance_without_value_is_refused_as_an_argument(call, parameter):
     with pytest.raises(TypeError) as caught:
-        call(cls.__new__(cls))
-    name = cls.__name__
-    assert str(caught.value) == f"'{name}' object is not an instance of '{name}'"
+        call(Date.__new__(Date))
+    assert str(caught.value) == "'Date' object is not an instance of 'Date'"
     if sys.version_info >= (3, 11):
         assert notes(caught.value) == [f"while processing '{parameter}'"]
 
