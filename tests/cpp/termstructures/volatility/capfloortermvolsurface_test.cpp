@@ -293,5 +293,24 @@ TEST(CapFloorTermVolSurface, MovingSurfaceFollowsTheEvaluationDate) {
     EXPECT_NE(error_text([&] { (void)surface->volatility_time(1.0, 0.02); }), "<no error>");
 }
 
+TEST(CapFloorTermVolSurface, MovedEvaluationDateReachesTheMaximaBeforeAnyQuery) {
+    auto settings = std::make_shared<Settings>();
+    settings->set_evaluation_date(Date(13, 1, 2025));
+    const auto surface = CapFloorTermVolSurface::moving(2, calendars::target(), modified_following, tenors, strikes,
+                                                        market, act365, settings);
+    (void)surface->volatility_time(1.0, 0.02);
+    EXPECT_EQ(surface->max_date(), Date(15, 1, 2030));
+    EXPECT_EQ(surface->max_time(), t5);
+
+    // Thursday 13 February plus two is Monday 17 February; five years on is
+    // Sunday 17 February 2030, rolled to Monday the 18th: 1827 days.
+    settings->set_evaluation_date(Date(13, 2, 2025));
+    const double t_last = 1827.0 / 365.0;
+    EXPECT_EQ(surface->max_date(), Date(18, 2, 2030));
+    EXPECT_EQ(surface->max_time(), t_last);
+    EXPECT_EQ(error_text([&] { (void)surface->volatility_time(t_last, 0.02); }), "<no error>");
+    EXPECT_NEAR(surface->volatility(Period(5, TimeUnit::Years), 0.03), 0.185, 1e-15);
+}
+
 }  // namespace
 }  // namespace kestrone
