@@ -1,0 +1,62 @@
+#include "cashflows/couponpricer.hpp"
+
+#include <algorithm>
+
+#include "cashflows/floatingratecoupon.hpp"
+#include "errors.hpp"
+#include "indexes/interestrateindex.hpp"
+
+namespace kestrone {
+
+IborCouponPricer::IborCouponPricer()
+    : observable_(std::make_shared<Observable>()), link_observer_(CallbackObserver::forwarding(observable_)) {}
+
+IborCouponPricer::~IborCouponPricer() = default;
+
+void IborCouponPricer::initialize(const FloatingRateCoupon& coupon) {
+    gearing_ = coupon.gearing();
+    spread_ = coupon.spread();
+    is_in_arrears_ = coupon.is_in_arrears();
+    fixing_date_ = coupon.fixing_date();
+    // A pricer serves one coupon over and over: the index link is rewritten
+    // (with its reference-count traffic) only when the coupon changes.
+    if (index_ != coupon.index()) index_ = coupon.index();
+    evaluation_date_ = index_->settings()->evaluation_date();
+    captured_fixing_.reset();
+}
+
+double IborCouponPricer::captured_fixing() const {
+    if (!captured_fixing_) captured_fixing_ = index_->fixing(*fixing_date_);
+    return *captured_fixing_;
+}
+
+double IborCouponPricer::swaplet_rate() const {
+    KS_REQUIRE(fixing_date_.has_value(), "pricer not initialized: no coupon captured");
+    return swaplet_rate_for(FixingResult::of([this] { return captured_fixing(); }));
+}
+
+double IborCouponPricer::swaplet_rate_for(const FixingResult& fixing) const {
+    KS_REQUIRE(!is_in_arrears_, "in-arrears convexity adjustment is not supported");
+    return gearing_ * fixing.value() + spread_;
+}
+
+double IborCouponPricer::caplet_rate(double effective_cap, const FixingResult& fixing) const {
+    const double forward = fixing.value();
+    return gearing_ * optionlet(OptionType::Call, effective_cap, forward);
+}
+
+double IborCouponPricer::floorlet_rate(double effective_floor, const FixingResult& fixing) const {
+    const double forward = fixing.value();
+    return gearing_ * optionlet(OptionType::Put, effective_floor, forward);
+}
+
+double IborCouponPricer::optionlet(OptionType type, double strike, double forward) const {
+    KS_REQUIRE(fixing_date_.has_value(), "pricer not initialized: no coupon captured");
+    KS_REQUIRE(evaluation_date_.has_value(), "no evaluation date set: a caplet needs a reference date");
+    const double w = option_sign(type);
+    // A fixed rate: the payoff is known.
+    if (*fixing_date_ <= *evaluation_date_) return std::max(w * (forward - strike), 0.0);
+    KS_FAIL("missing optionlet volatility");
+}
+
+}  // namespace kestrone
