@@ -17,21 +17,38 @@ void IborCouponPricer::initialize(const FloatingRateCoupon& coupon) {
     gearing_ = coupon.gearing();
     spread_ = coupon.spread();
     is_in_arrears_ = coupon.is_in_arrears();
-    fixing_date_ = coupon.fixing_date();
+    fixing_anchor_ = coupon.fixing_anchor();
+    fixing_days_ = coupon.fixing_days();
+    fixing_convention_ = coupon.fixing_convention();
     // A pricer serves one coupon over and over: the index link is rewritten
     // (with its reference-count traffic) only when the coupon changes.
     if (index_ != coupon.index()) index_ = coupon.index();
     evaluation_date_ = index_->settings()->evaluation_date();
+    fixing_date_.reset();
     captured_fixing_.reset();
+    captured_ = true;
+}
+
+std::optional<Date> IborCouponPricer::fixing_date() const {
+    if (!captured_) return std::nullopt;
+    return captured_fixing_date();
+}
+
+Date IborCouponPricer::captured_fixing_date() const {
+    KS_REQUIRE(captured_, "pricer not initialized: no coupon captured");
+    if (!fixing_date_)
+        fixing_date_ = FloatingRateCoupon::fixing_date_from(index_->fixing_calendar(), fixing_anchor_, fixing_days_,
+                                                            fixing_convention_);
+    return *fixing_date_;
 }
 
 double IborCouponPricer::captured_fixing() const {
-    if (!captured_fixing_) captured_fixing_ = index_->fixing(*fixing_date_);
+    if (!captured_fixing_) captured_fixing_ = index_->fixing(captured_fixing_date());
     return *captured_fixing_;
 }
 
 double IborCouponPricer::swaplet_rate() const {
-    KS_REQUIRE(fixing_date_.has_value(), "pricer not initialized: no coupon captured");
+    KS_REQUIRE(captured_, "pricer not initialized: no coupon captured");
     return swaplet_rate_for(FixingResult::of([this] { return captured_fixing(); }));
 }
 
@@ -51,11 +68,11 @@ double IborCouponPricer::floorlet_rate(double effective_floor, const FixingResul
 }
 
 double IborCouponPricer::optionlet(OptionType type, double strike, double forward) const {
-    KS_REQUIRE(fixing_date_.has_value(), "pricer not initialized: no coupon captured");
+    const Date fixing = captured_fixing_date();
     KS_REQUIRE(evaluation_date_.has_value(), "no evaluation date set: a caplet needs a reference date");
     const double w = option_sign(type);
     // A fixed rate: the payoff is known.
-    if (*fixing_date_ <= *evaluation_date_) return std::max(w * (forward - strike), 0.0);
+    if (fixing <= *evaluation_date_) return std::max(w * (forward - strike), 0.0);
     KS_FAIL("missing optionlet volatility");
 }
 

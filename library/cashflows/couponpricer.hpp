@@ -10,12 +10,14 @@
 // value or the error computing it threw, so that a pricer can refuse a coupon
 // for its own reasons (an in-arrears coupon) before the fixing's error shows.
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 
 #include "option.hpp"
 #include "patterns/observable.hpp"
+#include "time/calendar.hpp"
 #include "time/date.hpp"
 
 namespace kestrone {
@@ -85,9 +87,12 @@ class FloatingRateCouponPricer {
 // (shifted lognormal) or Bachelier (normal) formula, undiscounted, with the
 // variance of an optionlet volatility structure at the fixing date.
 //
-// `initialize` records the coupon's terms and the evaluation date; the
-// index fixing of the captured coupon is read only when `swaplet_rate()`
-// first needs it, and kept until the next `initialize`.
+// `initialize` records the coupon's terms and the evaluation date and
+// computes nothing: the fixing date (business days on the index's fixing
+// calendar, which the coupon's copy shares) and the index fixing of the
+// captured coupon are worked out when first needed and kept until the next
+// `initialize`. A coupon that passes its own fixing, as the IBOR coupon
+// does, so costs no second fixing and no second date computation.
 class IborCouponPricer final : public FloatingRateCouponPricer {
   public:
     // Gearing 1, spread 0, nothing captured, no optionlet volatility.
@@ -96,6 +101,7 @@ class IborCouponPricer final : public FloatingRateCouponPricer {
 
     Observable& observable() const override { return *observable_; }
     void initialize(const FloatingRateCoupon& coupon) override;
+    // gearing x the index's fixing at the captured fixing date + spread;
     // "pricer not initialized: no coupon captured" before `initialize`.
     double swaplet_rate() const override;
     // "in-arrears convexity adjustment is not supported" for an in-arrears
@@ -109,25 +115,32 @@ class IborCouponPricer final : public FloatingRateCouponPricer {
 
     // What `initialize` captured (gearing 1, spread 0, not in arrears and no
     // dates before it runs).
-    std::optional<Date> fixing_date() const noexcept { return fixing_date_; }
+    std::optional<Date> fixing_date() const;
     std::optional<Date> evaluation_date() const noexcept { return evaluation_date_; }
     double gearing() const noexcept { return gearing_; }
     double spread() const noexcept { return spread_; }
     bool is_in_arrears() const noexcept { return is_in_arrears_; }
 
   private:
+    // Both need a captured coupon.
+    Date captured_fixing_date() const;
     double captured_fixing() const;
     double optionlet(OptionType type, double strike, double forward) const;
 
-    // The captured coupon's index, for the fixing read on demand.
+    // The captured coupon's index, for its calendar and its fixing.
     std::shared_ptr<const InterestRateIndex> index_;
+    // The captured coupon's fixing rule.
+    Date fixing_anchor_;
+    std::uint32_t fixing_days_ = 0;
+    BusinessDayConvention fixing_convention_ = BusinessDayConvention::Preceding;
+    mutable std::optional<Date> fixing_date_;
     mutable std::optional<double> captured_fixing_;
-    std::optional<Date> fixing_date_;
     std::optional<Date> evaluation_date_;
     std::shared_ptr<Observable> observable_;
     std::shared_ptr<CallbackObserver> link_observer_;
     double gearing_ = 1.0;
     double spread_ = 0.0;
+    bool captured_ = false;
     bool is_in_arrears_ = false;
 };
 

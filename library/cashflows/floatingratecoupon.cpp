@@ -57,10 +57,9 @@ FloatingRateCoupon::FloatingRateCoupon(Date payment_date, double nominal, Date s
     index_->settings()->evaluation_date_observable().register_observer(index_observer_);
 }
 
-Date FloatingRateCoupon::fixing_date() const {
-    const Date from = is_in_arrears_ ? accrual_end_date() : accrual_start_date();
-    return fixing_calendar_.advance(from, -static_cast<std::int32_t>(fixing_days_), TimeUnit::Days,
-                                    fixing_convention_, false);
+Date FloatingRateCoupon::fixing_date_from(const Calendar& calendar, Date anchor, std::uint32_t fixing_days,
+                                          BusinessDayConvention convention) {
+    return calendar.advance(anchor, -static_cast<std::int32_t>(fixing_days), TimeUnit::Days, convention, false);
 }
 
 double FloatingRateCoupon::rate() const {

@@ -65,7 +65,16 @@ class FloatingRateCoupon : public Coupon {
     std::uint32_t fixing_days() const noexcept { return fixing_days_; }
     bool is_in_arrears() const noexcept { return is_in_arrears_; }
     BusinessDayConvention fixing_convention() const noexcept { return fixing_convention_; }
-    Date fixing_date() const;
+    Date fixing_date() const {
+        return fixing_date_from(fixing_calendar_, fixing_anchor(), fixing_days_, fixing_convention_);
+    }
+    // The date the fixing is counted back from: the accrual end in arrears,
+    // the accrual start otherwise.
+    Date fixing_anchor() const noexcept { return is_in_arrears_ ? accrual_end_date() : accrual_start_date(); }
+    // `calendar` moved back `fixing_days` business days from `anchor`; with
+    // no fixing days the anchor rolled by `convention`.
+    static Date fixing_date_from(const Calendar& calendar, Date anchor, std::uint32_t fixing_days,
+                                 BusinessDayConvention convention);
 
   private:
     // The gearing is checked before anything else is built.

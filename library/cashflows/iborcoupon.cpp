@@ -37,23 +37,31 @@ double IborCoupon::index_fixing() const {
                        (fixing == *today && (settings.todays_fixings_historic() ||
                                              settings.fixing(index.core().fixings_key(), fixing).has_value()));
     if (fixed) return index.fixing(fixing);
-    const ForecastPeriod period = forecast_period();
+    const ForecastPeriod period = forecast_period_from(fixing);
     return index.forward_from_curve(period.value_date, period.end_date, period.year_fraction);
 }
 
-IborCoupon::ForecastPeriod IborCoupon::forecast_period() const {
+IborCoupon::ForecastPeriod IborCoupon::forecast_period_from(Date fixing_date) const {
     using enum BusinessDayConvention;
     const IborIndex& index = *ibor_index_;
-    const Date value = index.value_date(fixing_date());
+    const Date value = index.value_date(fixing_date);
     Date end;
     if (index.settings()->using_at_par_coupons() && !is_in_arrears()) {
-        // The value date of the fixing the accrual end would have, counted on
-        // the fixing calendar whatever the index's own value calendar.
+        // The value date of the fixing the accrual end would have: back the
+        // coupon's fixing days and forward the index's, both on the fixing
+        // calendar whatever the index's own value calendar. When the two
+        // counts agree the round trip lands on the first business day on or
+        // after the accrual end (the last business day before it, n - 1 more
+        // back, then n forward), which one roll finds.
         const Calendar& calendar = index.fixing_calendar();
-        const Date next_fixing = calendar.advance(accrual_end_date(), -static_cast<std::int32_t>(fixing_days()),
-                                                  TimeUnit::Days, Following, false);
-        end = std::max(calendar.advance(next_fixing, index.fixing_days(), TimeUnit::Days, Following, false),
-                       Date::add_days(value, 1));
+        const Date accrual_end = accrual_end_date();
+        const std::int32_t back = static_cast<std::int32_t>(fixing_days());
+        const Date par_end =
+            back == index.fixing_days()
+                ? calendar.adjust(accrual_end, Following)
+                : calendar.advance(calendar.advance(accrual_end, -back, TimeUnit::Days, Following, false),
+                                   index.fixing_days(), TimeUnit::Days, Following, false);
+        end = std::max(par_end, Date::add_days(value, 1));
     } else {
         end = index.maturity_date(value);
     }

@@ -52,12 +52,14 @@ class IborCoupon final : public FloatingRateCoupon {
     // The period the forecast runs over; fails with "cannot calculate
     // forward rate between {} and {}: non positive time ({}) using {}
     // daycounter" for an empty or negative period.
-    ForecastPeriod forecast_period() const;
+    ForecastPeriod forecast_period() const { return forecast_period_from(fixing_date()); }
 
     // The same object as `index()`.
     const std::shared_ptr<IborIndex>& ibor_index() const noexcept { return ibor_index_; }
 
   private:
+    ForecastPeriod forecast_period_from(Date fixing_date) const;
+
     std::shared_ptr<IborIndex> ibor_index_;
 };
 

@@ -105,6 +105,35 @@ TEST_F(IborCouponTest, ParForecastEndsAtTheParEndDateAndIndexedAtTheIndexMaturit
     EXPECT_NEAR(c->rate(), forward(91), 1e-15);
 }
 
+TEST_F(IborCouponTest, ParEndIsTheValueDateOfTheAccrualEndsOwnFixing) {
+    // Back the coupon's fixing days from the accrual end, forward the
+    // index's two, on TARGET.
+    struct Case {
+        Date end;
+        std::uint32_t fixing_days;
+        Date value;
+        Date par_end;
+    } cases[] = {
+        // Labour Day, Wed 1 May 2024, is closed: back to Mon 29 Apr, forward
+        // to Thu 2 May.
+        {Date(1, 5, 2024), 2u, short_start, Date(2, 5, 2024)},
+        // Five days back from Mon 15 Jul is Mon 8 Jul, two forward Wed 10 Jul;
+        // the coupon itself fixes Mon 8 Apr for Wed 10 Apr.
+        {short_end, 5u, Date(10, 4, 2024), Date(10, 7, 2024)},
+        // No days back: fixed on the accrual start, Mon 15 Apr, for Wed 17
+        // Apr; the par end is Wed 17 Jul.
+        {short_end, 0u, Date(17, 4, 2024), Date(17, 7, 2024)},
+    };
+    for (const Case& k : cases) {
+        const IborCoupon c(k.end, 100.0, short_start, k.end, k.fixing_days, euribor);
+        const IborCoupon::ForecastPeriod p = c.forecast_period();
+        SCOPED_TRACE(k.fixing_days);
+        EXPECT_EQ(p.value_date, k.value);
+        EXPECT_EQ(p.end_date, k.par_end);
+        EXPECT_DOUBLE_EQ(p.year_fraction, (k.par_end.serial_number() - k.value.serial_number()) / 360.0);
+    }
+}
+
 TEST_F(IborCouponTest, ParEndIsNeverBeforeTheValueDatePlusOneDay) {
     // Sat 13 to Sun 14 Apr 2024: both ends fix on Thu 11 Apr, so the par end
     // (Mon 15 Apr) is the value date itself and moves to Tue 16 Apr.
@@ -141,6 +170,11 @@ TEST_F(IborCouponTest, InArrearsCouponsForecastToTheIndexMaturityAndAreRefused) 
     EXPECT_EQ(p.end_date, Date(15, 1, 2025));
     EXPECT_EQ(error_text([&] { c->rate(); }), refused);
     EXPECT_EQ(error_text([&] { c->amount(); }), refused);
+    IborCouponPricer pricer;
+    pricer.initialize(*c);
+    EXPECT_TRUE(pricer.is_in_arrears());
+    EXPECT_EQ(pricer.fixing_date(), Date(11, 7, 2024));
+    EXPECT_EQ(error_text([&] { pricer.swaplet_rate(); }), refused);
 
     // A known fixing does not help, and a fixing that cannot be had is not
     // the reason given.
