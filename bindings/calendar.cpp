@@ -270,7 +270,14 @@ void register_constructors(Class<PyCalendar>& cls) {
 
 void zelmar::register_calendar(Modules& modules) {
     using namespace time;
-    Class<PyCalendar> cls(modules.time, "Calendar", "zelmar.time", "A business-day calendar.");
+    // The other operand is taken like a Calendar argument; anything else
+    // leaves the answer to the interpreter.
+    Operators<PyCalendar> operators;
+    operators.equal = [](PyCalendar& self, Call& call, nb::handle other) -> nb::object {
+        if (!is_instance<PyCalendar>(other)) return not_implemented();
+        return nb::bool_(self.value().calendar.name() == extract_calendar(call, other, "other").name());
+    };
+    Class<PyCalendar> cls(modules.time, "Calendar", "zelmar.time", "A business-day calendar.", operators);
     cls.getter("name", "The calendar's name, as the core reports it.",
                [](PyCalendar& self, Call&) { return std::string(self.value().calendar.name()); });
     const auto test = [](bool (Calendar::*query)(Date) const) {
@@ -393,13 +400,6 @@ void zelmar::register_calendar(Modules& modules) {
         .method("__hash__", Access::Shared, "(self) -> int",
                 [](PyCalendar& self, Call&) { return name_hash(self.value().calendar.name()); })
         .method("__repr__", Access::Shared, "(self) -> str",
-                [](PyCalendar& self, Call&) { return kestrone::format("Calendar({})", self.value().calendar.name()); })
-        .method("__eq__", Access::Shared, "(self, other: object) -> bool",
-                [](PyCalendar& self, Call& call, nb::handle other) -> nb::object {
-                    if (!nb::isinstance<PyCalendar>(other)) return not_implemented();
-                    return nb::bool_(self.value().calendar.name() == extract_calendar(call, other, "other").name());
-                })
-        .method("__ne__", Access::Shared, "(self, other: object) -> bool",
-                [](PyCalendar& self, Call&, nb::handle other) { return python_not_equal(nb::find(self), other); });
+                [](PyCalendar& self, Call&) { return kestrone::format("Calendar({})", self.value().calendar.name()); });
     register_constructors(cls);
 }

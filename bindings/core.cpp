@@ -1,7 +1,11 @@
 #include "core.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace zelmar {
 
@@ -55,7 +59,9 @@ void set_error(PyObject* type, const std::string& message, const std::string& no
     throw nb::python_error();
 }
 
-void translate(const std::exception_ptr& pending, void*) {
+// Sets the Python error of a failure that the binding layer raises itself;
+// false for any other exception.
+bool set_own_error(const std::exception_ptr& pending) {
     try {
         std::rethrow_exception(pending);
     } catch (const kestrone::KestroneError& e) {
@@ -64,22 +70,67 @@ void translate(const std::exception_ptr& pending, void*) {
         PyErr_SetString(stop_exception_type(), e.message().c_str());
     } catch (const PyFailure& e) {
         set_error(e.type() ? e.type() : zelmar_error_type(), e.message(), e.note());
+    } catch (...) {
+        return false;
     }
+    return true;
 }
+
+void translate(const std::exception_ptr& pending, void*) {
+    if (!set_own_error(pending)) std::rethrow_exception(pending);
+}
+
+// Filled once by `create_shared_objects`, then only read (under the
+// interpreter lock).
+PyObject* zelmar_error_class = nullptr;
+PyObject* stop_exception_class = nullptr;
+PyObject* unicode_category = nullptr;
 
 }  // namespace
 
-PyObject* zelmar_error_type() {
-    static PyObject* type = create_exception_type("zelmar.ZelmarError", zelmar_error_doc, PyExc_Exception);
-    return type;
+PyObject* zelmar_error_type() noexcept { return zelmar_error_class; }
+PyObject* stop_exception_type() noexcept { return stop_exception_class; }
+
+void create_shared_objects() {
+    if (zelmar_error_class) return;
+    PyObject* module = PyImport_ImportModule("unicodedata");
+    if (!module) throw nb::python_error();
+    unicode_category = PyObject_GetAttrString(module, "category");
+    Py_DECREF(module);
+    if (!unicode_category) throw nb::python_error();
+    stop_exception_class = create_exception_type("zelmar.ZelmarStop", stop_doc, PyExc_BaseException);
+    zelmar_error_class = create_exception_type("zelmar.ZelmarError", zelmar_error_doc, PyExc_Exception);
+    nb::register_exception_translator(translate);
 }
 
-PyObject* stop_exception_type() {
-    static PyObject* type = create_exception_type("zelmar.ZelmarStop", stop_doc, PyExc_BaseException);
-    return type;
+std::uint64_t draw_thread_serial() noexcept {
+    static constinit std::atomic<std::uint64_t> drawn{0};
+    this_thread_serial = drawn.fetch_add(1, std::memory_order_relaxed) + 1;
+    return this_thread_serial;
 }
 
-void install_translators() { nb::register_exception_translator(translate); }
+void set_error_from_current_exception() noexcept {
+    const std::exception_ptr pending = std::current_exception();
+    if (set_own_error(pending)) return;
+    try {
+        std::rethrow_exception(pending);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        PyErr_SetString(PyExc_SystemError, "a C++ exception of unknown type left a call");
+    }
+}
+
+PyObject* set_type_mismatch(nb::handle given, std::string_view expected) noexcept {
+    try {
+        raise_type_mismatch(given, expected, {});
+    } catch (...) {
+        set_error_from_current_exception();
+    }
+    return nullptr;
+}
 
 void raise_zelmar_error(std::string message) { throw PyFailure(nullptr, std::move(message)); }
 
@@ -106,20 +157,21 @@ void report_dropped_on_other_thread(const char* type_path) noexcept {
     PyErr_Restore(exc_type, value, traceback);
 }
 
-void Call::hold(Owner& owner, const char* parameter) {
+void Call::hold(Owner& owner, nb::handle object, const char* parameter) {
     try {
         owner.acquire(Access::Shared);
     } catch (PyFailure& failure) {
         throw std::move(failure).with_note(processing_note(parameter));
     }
+    const Held held{&owner, object.inc_ref().ptr()};
     if (inline_count_ < inline_capacity) {
-        inline_[inline_count_++] = &owner;
+        inline_[inline_count_++] = held;
         return;
     }
     try {
-        overflow_.push_back(&owner);
+        overflow_.push_back(held);
     } catch (...) {
-        owner.release(Access::Shared);
+        Held(held).release();
         throw;
     }
 }
@@ -139,7 +191,7 @@ void raise_type_mismatch(nb::handle given, std::string_view expected, std::strin
     std::string message = given.is_none()
                               ? kestrone::format("'None' is not an instance of '{}'", expected)
                               : kestrone::format("'{}' object is not an instance of '{}'", python_type_name(given), expected);
-    throw PyFailure(PyExc_TypeError, std::move(message), processing_note(parameter));
+    throw PyFailure(PyExc_TypeError, std::move(message), parameter.empty() ? std::string() : processing_note(parameter));
 }
 
 double extract_float(nb::handle object, const char* parameter) {
@@ -221,16 +273,9 @@ namespace {
 // notion of unprintable (the categories of other characters and of
 // separators) and the marks that combine with the character before them.
 bool escaped_beyond_ascii(std::uint32_t c) {
-    static PyObject* category = [] {
-        PyObject* module = PyImport_ImportModule("unicodedata");
-        PyObject* function = module ? PyObject_GetAttrString(module, "category") : nullptr;
-        Py_XDECREF(module);
-        if (!function) PyErr_Clear();
-        return function;
-    }();
-    if (!category) return false;
+    if (!unicode_category) return false;
     nb::object ch = nb::steal(PyUnicode_FromOrdinal(static_cast<int>(c)));
-    nb::object result = ch ? nb::steal(PyObject_CallOneArg(category, ch.ptr())) : nb::object();
+    nb::object result = ch ? nb::steal(PyObject_CallOneArg(unicode_category, ch.ptr())) : nb::object();
     if (!result || !PyUnicode_Check(result.ptr())) {
         PyErr_Clear();
         return false;
@@ -292,14 +337,200 @@ std::size_t resolve_choice(std::string_view label, std::span<const char* const> 
     raise_zelmar_error(kestrone::format("unknown {} {}, expected one of {}", label, quoted_text(*text), accepted));
 }
 
-bool python_not_equal(nb::handle self, nb::handle other) {
-    const int equal = PyObject_RichCompareBool(self.ptr(), other.ptr(), Py_EQ);
-    if (equal < 0) throw nb::python_error();
-    return equal == 0;
-}
-
 std::string signature_line(const char* name, const char* signature) {
     return kestrone::format("def {}{}", name, signature);
+}
+
+// --- Argument-count refusals --------------------------------------------------
+
+namespace {
+
+// The parameters of every function whose refusals are worded here, by
+// function object. nanobind's function objects live for the whole process.
+std::unordered_map<PyObject*, Parameters>& described_functions() {
+    static auto* table = new std::unordered_map<PyObject*, Parameters>();
+    return *table;
+}
+
+// "'a'", "'a' and 'b'", "'a', 'b', and 'c'", as the interpreter lists names.
+std::string name_list(const std::vector<std::string_view>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += names.size() > 2 ? ", " : " ";
+        if (i > 0 && i + 1 == names.size()) out += "and ";
+        out += kestrone::format("'{}'", names[i]);
+    }
+    return out;
+}
+
+// The interpreter's refusal of arguments that do not fit the parameters, in
+// the order it checks them (keywords, then the count of positional
+// arguments, then the missing ones); empty when they fit.
+std::string argument_error(const Parameters& parameters, std::size_t given, PyObject* keywords) {
+    const std::string& function = parameters.function;
+    if (parameters.bound) {
+        if (given == 0) return kestrone::format("unbound method {}() needs an argument", function);
+        --given;
+    }
+    const std::size_t count = parameters.names.size();
+    std::vector<bool> filled(count, false);
+    for (std::size_t i = 0; i < std::min(given, count); ++i) filled[i] = true;
+    const Py_ssize_t keyword_count = keywords ? PyTuple_GET_SIZE(keywords) : 0;
+    for (Py_ssize_t k = 0; k < keyword_count; ++k) {
+        Py_ssize_t size = 0;
+        const char* data = PyUnicode_AsUTF8AndSize(PyTuple_GET_ITEM(keywords, k), &size);
+        if (!data) {
+            PyErr_Clear();
+            return {};
+        }
+        const std::string_view keyword(data, static_cast<std::size_t>(size));
+        std::size_t index = 0;
+        while (index < count && parameters.names[index] != keyword) ++index;
+        if (index == count) return kestrone::format("{}() got an unexpected keyword argument '{}'", function, keyword);
+        if (filled[index]) return kestrone::format("{}() got multiple values for argument '{}'", function, keyword);
+        filled[index] = true;
+    }
+    if (given > count) {
+        const bool defaults = parameters.required < count;
+        const std::string takes = defaults ? kestrone::format("from {} to {}", parameters.required, count)
+                                           : kestrone::format("{}", count);
+        return kestrone::format("{}() takes {} positional argument{} but {} {} given", function, takes,
+                                defaults || count != 1 ? "s" : "", given, given == 1 ? "was" : "were");
+    }
+    std::vector<std::string_view> missing;
+    for (std::size_t i = 0; i < parameters.required; ++i)
+        if (!filled[i]) missing.push_back(parameters.names[i]);
+    if (missing.empty()) return {};
+    return kestrone::format("{}() missing {} required positional argument{}: {}", function, missing.size(),
+                            missing.size() == 1 ? "" : "s", name_list(missing));
+}
+
+// Replaces nanobind's refusal of a call whose arguments do not fit by the
+// interpreter's wording. nanobind calls the body only when they fit, so a
+// pending error of a call whose arguments fit is the body's own and stays.
+void reword_argument_error(PyObject* function, std::size_t nargsf, PyObject* keywords) noexcept {
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) return;
+    const auto found = described_functions().find(function);
+    if (found == described_functions().end()) return;
+    // The top bit says the caller allows the slot before the arguments to be
+    // used; nanobind passes its own flag in the bit below.
+    constexpr std::size_t flags = PY_VECTORCALL_ARGUMENTS_OFFSET | (PY_VECTORCALL_ARGUMENTS_OFFSET >> 1);
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    std::string message;
+    try {
+        message = argument_error(found->second, nargsf & ~flags, keywords);
+    } catch (...) {
+        message.clear();
+    }
+    if (message.empty()) {
+        PyErr_Restore(type, value, traceback);
+        return;
+    }
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    PyErr_SetString(PyExc_TypeError, message.c_str());
+}
+
+// The vector calls that nanobind gave the worded functions, one entry per
+// distinct dispatcher (nanobind has a handful), each reached through its own
+// trampoline so that a call costs one more indirect jump and nothing else.
+constexpr std::size_t dispatcher_capacity = 8;
+std::array<vectorcallfunc, dispatcher_capacity> dispatchers{};
+
+template <std::size_t K>
+PyObject* worded_call(PyObject* function, PyObject* const* args, std::size_t nargsf, PyObject* keywords) {
+    PyObject* result = dispatchers[K](function, args, nargsf, keywords);
+    if (!result) [[unlikely]]
+        reword_argument_error(function, nargsf, keywords);
+    return result;
+}
+
+template <std::size_t... K>
+constexpr std::array<vectorcallfunc, sizeof...(K)> make_trampolines(std::index_sequence<K...>) {
+    return {&worded_call<K>...};
+}
+
+constexpr std::array<vectorcallfunc, dispatcher_capacity> trampolines =
+    make_trampolines(std::make_index_sequence<dispatcher_capacity>{});
+
+}  // namespace
+
+void word_argument_errors(nb::handle function, Parameters parameters) {
+    PyObject* object = function.ptr();
+    PyTypeObject* type = Py_TYPE(object);
+    if (!PyType_HasFeature(type, Py_TPFLAGS_HAVE_VECTORCALL) || type->tp_vectorcall_offset <= 0)
+        throw kestrone::Stop(kestrone::format("{} is not called through a vector call", parameters.function));
+    auto* slot = reinterpret_cast<vectorcallfunc*>(reinterpret_cast<char*>(object) + type->tp_vectorcall_offset);
+    const auto trampoline = std::find(trampolines.begin(), trampolines.end(), *slot);
+    if (trampoline == trampolines.end()) {
+        std::size_t k = 0;
+        while (k < dispatcher_capacity && dispatchers[k] && dispatchers[k] != *slot) ++k;
+        if (k == dispatcher_capacity || !*slot)
+            throw kestrone::Stop(kestrone::format("no room to word the argument errors of {}", parameters.function));
+        dispatchers[k] = *slot;
+        *slot = trampolines[k];
+    }
+    described_functions()[object] = std::move(parameters);
+}
+
+// --- Instantiation --------------------------------------------------------------
+
+namespace {
+
+// The constructor slots nanobind gave each class that refuses instantiation,
+// kept for `allow_instantiation`.
+std::unordered_map<PyTypeObject*, std::pair<newfunc, vectorcallfunc>>& withheld_constructors() {
+    static auto* table = new std::unordered_map<PyTypeObject*, std::pair<newfunc, vectorcallfunc>>();
+    return *table;
+}
+
+PyObject* refuse_new(PyTypeObject* type, PyObject*, PyObject*) {
+    nb::handle cls(reinterpret_cast<PyObject*>(type));
+    try {
+        const std::string module = nb::cast<std::string>(cls.attr("__module__"));
+        const std::string name = nb::cast<std::string>(cls.attr("__qualname__"));
+        PyErr_Format(PyExc_TypeError, "cannot create '%s.%s' instances", module.c_str(), name.c_str());
+    } catch (nb::python_error& error) {
+        error.restore();
+    } catch (...) {
+        PyErr_Format(PyExc_TypeError, "cannot create '%s' instances", type->tp_name);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void refuse_instantiation(nb::handle type) {
+    auto* object = reinterpret_cast<PyTypeObject*>(type.ptr());
+    if (object->tp_new == refuse_new) return;
+    withheld_constructors()[object] = {object->tp_new, object->tp_vectorcall};
+    // Calls of the class then go through the interpreter's own call of a
+    // type, which asks `tp_new` first.
+    object->tp_new = refuse_new;
+    object->tp_vectorcall = nullptr;
+}
+
+void allow_instantiation(nb::handle type) {
+    auto* object = reinterpret_cast<PyTypeObject*>(type.ptr());
+    const auto found = withheld_constructors().find(object);
+    if (found == withheld_constructors().end()) return;
+    object->tp_new = found->second.first;
+    object->tp_vectorcall = found->second.second;
+    withheld_constructors().erase(found);
+}
+
+nb::handle detail::class_member(nb::handle type, const char* name) {
+    PyObject* dict = reinterpret_cast<PyTypeObject*>(type.ptr())->tp_dict;
+    PyObject* member = PyDict_GetItemString(dict, name);
+    if (!member) throw kestrone::Stop(kestrone::format("the class has no member {}", name));
+    if (PyObject_TypeCheck(member, &PyProperty_Type)) {
+        // The property holds its getter, so a borrowed handle stays valid.
+        nb::object getter = nb::borrow(member).attr("fget");
+        return getter.ptr();
+    }
+    return member;
 }
 
 }  // namespace zelmar

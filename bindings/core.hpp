@@ -6,13 +6,20 @@
 // record (creating thread, borrow state). Methods are declared through
 // `Class<PyX>`, whose `method`, `getter`, `constructor` and `static_method`
 // run each body under the same guard: thread check, then the borrow of the
-// object, then the body with a `Call` that keeps the borrows of the wrapped
-// arguments until the body ends. Failures leave as C++ exceptions and are
-// turned into Python exceptions in one place (the translators of core.cpp):
+// object, then the body with a `Call` that keeps the borrows (and
+// references) of the wrapped arguments until the body ends. Operators
+// (`==`, `+`, `-`) are type slots with the same guard (`Operators`). A class
+// without a declared constructor cannot be instantiated, not even through
+// `__new__`. Failures leave as C++ exceptions and are turned into Python
+// exceptions in one place (the translators of core.cpp):
 //
 //   KestroneError  -> ZelmarError("file:line: message")
 //   kestrone::Stop -> the stop exception (a BaseException)
 //   PyFailure      -> the Python exception it names, with its note
+//
+// Every parameter is declared with `arg()`, so that None reaches the body and
+// a wrong number of arguments is refused in the interpreter's own wording,
+// naming `Class.method()` (see `Parameters`).
 //
 // Adding a method is one line plus its body:
 //
@@ -24,6 +31,7 @@
 #include <nanobind/stl/string.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -32,7 +40,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -75,25 +82,54 @@ class PyFailure : public std::exception {
 // The note attached to an argument's conversion failure.
 std::string processing_note(std::string_view parameter);
 
-// The class objects, created once per process.
-PyObject* zelmar_error_type();
-PyObject* stop_exception_type();
+// The process-wide objects of the call road: the exception classes, the
+// exception translators and the interpreter's character categories (for
+// `quoted_text`). Made by the first execution of the module body, never under
+// a C++ static initialiser: Python code run there (an import, a finaliser)
+// may let another thread in, which would then wait on the initialiser's
+// guard while it holds the interpreter lock.
+void create_shared_objects();
 
-// Registers the exception translators; called once by the module body.
-void install_translators();
+// The exception classes, made by `create_shared_objects`.
+PyObject* zelmar_error_type() noexcept;
+PyObject* stop_exception_type() noexcept;
 
 // --- Ownership ---------------------------------------------------------------
 
 enum class Access { Shared, Exclusive };
 
+// A serial number for the calling thread, unique for the life of the process.
+// The C library hands a finished thread's id (and the address of its state)
+// to the next thread it starts, so those cannot tell an object's creating
+// thread from a later one; a serial taken from a process-wide counter on a
+// thread's first call is never given out again. Zero means "not yet drawn".
+// Every call reads it, so on ELF platforms it takes the initial-exec model
+// (a fixed offset from the thread pointer, no call to the dynamic loader);
+// eight bytes fit the static TLS space that the loader keeps for modules
+// loaded later.
+#if defined(__ELF__)
+#define ZELMAR_FAST_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define ZELMAR_FAST_TLS
+#endif
+inline constinit thread_local std::uint64_t this_thread_serial ZELMAR_FAST_TLS = 0;
+std::uint64_t draw_thread_serial() noexcept;
+
+inline std::uint64_t current_thread_serial() noexcept {
+    const std::uint64_t serial = this_thread_serial;
+    if (serial != 0) [[likely]]
+        return serial;
+    return draw_thread_serial();
+}
+
 // Creating thread and borrow state of one Python object.
 class Owner {
   public:
-    Owner() noexcept : thread_(std::this_thread::get_id()) {}
+    Owner() noexcept : thread_(current_thread_serial()) {}
     Owner(const Owner&) noexcept : Owner() {}
     Owner& operator=(const Owner&) noexcept { return *this; }
 
-    bool on_creating_thread() const noexcept { return thread_ == std::this_thread::get_id(); }
+    bool on_creating_thread() const noexcept { return thread_ == current_thread_serial(); }
 
     // A call on an instance of another thread is a stop, not an error.
     void check_thread(const char* type_path) const {
@@ -110,7 +146,7 @@ class Owner {
     }
 
   private:
-    std::thread::id thread_;
+    std::uint64_t thread_;
     int borrows_ = 0;  // > 0: shared borrows; -1: one exclusive borrow
 };
 
@@ -139,6 +175,9 @@ class Wrapped {
     T& value() noexcept { return value_.value; }
     const T& value() const noexcept { return value_.value; }
     Owner& owner() noexcept { return owner_; }
+
+    // The class object, set once when the class is created (`Class`).
+    static inline PyTypeObject* python_type = nullptr;
 
   private:
     struct Slot {
@@ -173,25 +212,39 @@ class Borrow {
 };
 
 // The borrows of the wrapped arguments of one call; released when the body
-// ends, on success and on failure alike. Argument borrows are always shared;
-// the first few need no allocation.
+// ends, on success and on failure alike. Each borrow comes with an owning
+// reference to its Python object, so that an argument the body reached
+// through a temporary (an item that a sequence made on the fly) outlives the
+// borrow: on release the borrow ends first, then the reference. Argument
+// borrows are always shared; the first few need no allocation.
 class Call {
   public:
     Call() = default;
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
     ~Call() {
-        for (std::size_t i = 0; i < inline_count_; ++i) inline_[i]->release(Access::Shared);
-        for (Owner* owner : overflow_) owner->release(Access::Shared);
+        for (std::size_t i = 0; i < inline_count_; ++i) inline_[i].release();
+        for (Held& held : overflow_) held.release();
     }
 
-    void hold(Owner& owner, const char* parameter);
+    // Borrows `owner`, the owner record inside `object`, until the call ends.
+    void hold(Owner& owner, nb::handle object, const char* parameter);
 
   private:
+    struct Held {
+        Owner* owner;
+        PyObject* object;  // a strong reference
+        void release() noexcept {
+            owner->release(Access::Shared);
+            Py_DECREF(object);
+        }
+    };
     static constexpr std::size_t inline_capacity = 8;
-    std::array<Owner*, inline_capacity> inline_{};
+    // Only the first `inline_count_` entries are ever read; leaving the rest
+    // unset spares every call the clearing of the whole array.
+    std::array<Held, inline_capacity> inline_;
     std::size_t inline_count_ = 0;
-    std::vector<Owner*> overflow_;
+    std::vector<Held> overflow_;
 };
 
 // --- Argument extraction -----------------------------------------------------
@@ -199,18 +252,46 @@ class Call {
 // Name of the Python type of an object, as type-mismatch messages show it.
 std::string python_type_name(nb::handle object);
 
+// The type-mismatch TypeError, noted with the parameter where there is one.
 [[noreturn]] void raise_type_mismatch(nb::handle given, std::string_view expected,
                                       std::string_view parameter);
 
+// Whether `object` belongs to class W (or to a subclass), whatever it holds.
+template <class W>
+bool has_class(nb::handle object) noexcept {
+    PyTypeObject* type = W::python_type;
+    return type && PyObject_TypeCheck(object.ptr(), type);
+}
+
+// Whether `object` is a usable instance of class W (or of a subclass, which
+// holds its W at the same place): one that its constructor completed.
+// `X.__new__(X)` makes an instance that holds no value; it counts as no
+// instance at all.
+template <class W>
+bool is_instance(nb::handle object) noexcept {
+    return has_class<W>(object) && nb::inst_ready(object);
+}
+
+// The instance a method is called on. The interpreter hands over an instance
+// of the class unless the method is called unbound (`Date.__repr__(5)`) or on
+// an instance that holds no value.
+template <class W>
+W& self_of(nb::handle object) {
+    if (!is_instance<W>(object)) [[unlikely]]
+        raise_type_mismatch(object, W::python_name, {});
+    return *nb::inst_ptr<W>(object);
+}
+
 // A wrapped argument of class W (or a subclass): checked, thread-checked and
-// borrowed (shared) for the rest of the call.
+// borrowed (shared) for the rest of the call. The reference it returns stays
+// valid until the call ends, because the call holds the object.
 template <class W>
 W& extract_wrapped(Call& call, nb::handle object, const char* parameter) {
-    if (!nb::isinstance<W>(object)) [[unlikely]]
+    if (!is_instance<W>(object)) [[unlikely]]
         raise_type_mismatch(object, W::python_name, parameter);
-    W& wrapper = nb::cast<W&>(object, false);
+    W& wrapper = *nb::inst_ptr<W>(object);
     wrapper.owner().check_thread(W::type_path);
-    call.hold(wrapper.owner(), parameter);
+    call.hold(wrapper.owner(), object, parameter);
     return wrapper;
 }
 
@@ -226,9 +307,6 @@ std::string extract_str(nb::handle object, const char* parameter);
 // The answer of a comparison that does not apply to the other operand.
 inline nb::object not_implemented() { return nb::borrow(Py_NotImplemented); }
 
-// `a != b` as the negation of whatever the interpreter makes of `a == b`.
-bool python_not_equal(nb::handle self, nb::handle other);
-
 // A text the user gave, echoed in a refusal as a quoted literal: quotes and
 // backslashes escaped, \t \r \n \0 as such, and every other control or
 // otherwise unprintable character and every combining mark as \u{hex};
@@ -242,12 +320,62 @@ std::string quoted_text(std::string_view text);
 std::size_t resolve_choice(std::string_view label, std::span<const char* const> names,
                            const std::optional<std::string>& text);
 
-// --- Class declarations --------------------------------------------------------
+// --- Parameters and argument-count refusals -----------------------------------
+
+// The parameters of one Python function, as its refusals name them: the
+// function as "Class.method" (the bare name for a module function), the
+// parameter names in order, how many of the leading ones are required, and
+// whether the interpreter hands the instance over first (not counted as a
+// parameter).
+struct Parameters {
+    std::string function;
+    std::vector<std::string> names;
+    std::size_t required = 0;
+    bool bound = false;
+};
+
+// Makes `function` (a function object that nanobind built) refuse arguments
+// that do not fit its parameters in the interpreter's own wording, such as
+// "Calendar.joint() missing 1 required positional argument: 'calendars'",
+// in place of nanobind's list of overloads. The call itself is unchanged:
+// the wording is worked out only after nanobind has refused.
+void word_argument_errors(nb::handle function, Parameters parameters);
+
+// Makes `type` refuse `__new__` (and calls of the class) with the
+// interpreter's "cannot create '<class>' instances", until
+// `allow_instantiation` lifts that for a class that has a constructor.
+// nanobind builds its own instances without `__new__`.
+void refuse_instantiation(nb::handle type);
+void allow_instantiation(nb::handle type);
 
 namespace detail {
 
 template <class... Args>
-struct TypeList {};
+struct TypeList {
+    static constexpr std::size_t size = sizeof...(Args);
+};
+
+template <class Extra>
+inline constexpr bool is_parameter = requires(const Extra& extra) { extra.name_; };
+
+// Every parameter is declared, so that none of them is refused by nanobind
+// for being None before the body sees it.
+template <class Args, class... Extra>
+inline constexpr bool all_declared = (std::size_t{0} + ... + (is_parameter<Extra> ? 1 : 0)) == Args::size;
+
+template <class... Extra>
+Parameters parameters_of(std::string function, bool bound, const Extra&... extra) {
+    Parameters parameters{std::move(function), {}, 0, bound};
+    [[maybe_unused]] auto add = [&parameters](const auto& one) {
+        using E = std::decay_t<decltype(one)>;
+        if constexpr (is_parameter<E>) {
+            parameters.names.emplace_back(one.name_);
+            if constexpr (!requires { one.value; }) parameters.required = parameters.names.size();
+        }
+    };
+    (add(extra), ...);
+    return parameters;
+}
 
 template <class F>
 struct CallableTraits : CallableTraits<decltype(&F::operator())> {};
@@ -278,11 +406,14 @@ struct DropOne<TypeList<A, Rest...>> {
     using type = TypeList<Rest...>;
 };
 
-// Runs a method body under the guard: thread check, object borrow, then the
-// body with its own argument holder.
+// Runs a method body under the guard: the instance's check, the thread
+// check, the object borrow, then the body with its own argument holder. The
+// instance comes as a handle so that the guard, not nanobind, words its
+// refusal.
 template <class Self, class Body, class... Args>
 auto guarded_method(Access access, Body body, TypeList<Args...>) {
-    return [access, body](Self& self, Args... args) -> decltype(auto) {
+    return [access, body](nb::handle object, Args... args) -> decltype(auto) {
+        Self& self = self_of<Self>(object);
         self.owner().check_thread(Self::type_path);
         Borrow borrow(self.owner(), access);
         Call call;
@@ -306,6 +437,10 @@ auto guarded_constructor(Body body, TypeList<Args...>) {
     };
 }
 
+// The function object that a class holds under `name` (a property's getter
+// for a property).
+nb::handle class_member(nb::handle type, const char* name);
+
 }  // namespace detail
 
 // A parameter as every method declares it: None passes nanobind's own checks
@@ -321,28 +456,121 @@ std::string signature_line(const char* name, const char* signature);
 template <class Body, class... Extra>
 void function(nb::handle module, const char* name, const char* signature, Body body, const Extra&... extra) {
     using Args = typename detail::DropOne<typename detail::CallableTraits<Body>::args>::type;
+    static_assert(detail::all_declared<Args, Extra...>, "declare every parameter with arg()");
     const std::string sig = signature_line(name, signature);
     nb::borrow<nb::module_>(module).def(name, detail::guarded_static(std::move(body), Args{}), nb::sig(sig.c_str()),
                                         extra...);
+    word_argument_errors(module.attr(name), detail::parameters_of(name, false, extra...));
 }
+
+// The operators a class defines, as type slots that the interpreter calls
+// directly (no method lookup, no argument parsing). Each body takes the
+// instance on the left and the other operand as it comes, `None` included,
+// and answers NotImplemented for an operand it does not take. `equal` serves
+// `==`; `!=` is the negation of whatever the interpreter makes of `==`; the
+// ordering comparisons are NotImplemented.
+template <class Self>
+struct Operators {
+    using Body = nb::object (*)(Self& self, Call& call, nb::handle other);
+    Body equal = nullptr;
+    Body add = nullptr;
+    Body subtract = nullptr;
+};
+
+// Sets the Python error of the exception being handled, as the translators
+// of a method call would.
+void set_error_from_current_exception() noexcept;
+
+// Sets the type-mismatch TypeError (without note) and returns null.
+PyObject* set_type_mismatch(nb::handle given, std::string_view expected) noexcept;
+
+namespace detail {
+
+// The shared guard of an operator slot, for an instance already checked to
+// hold a value: the thread check, a shared borrow, then the body with its
+// argument holder.
+template <class Self>
+PyObject* run_operator(typename Operators<Self>::Body body, PyObject* self, PyObject* other) noexcept {
+    try {
+        Self& wrapper = *nb::inst_ptr<Self>(self);
+        wrapper.owner().check_thread(Self::type_path);
+        Borrow borrow(wrapper.owner(), Access::Shared);
+        Call call;
+        return body(wrapper, call, other).release().ptr();
+    } catch (nb::python_error& error) {
+        error.restore();
+    } catch (...) {
+        set_error_from_current_exception();
+    }
+    return nullptr;
+}
+
+template <class Self>
+struct OperatorSlots {
+    static inline Operators<Self> bodies;
+    static inline PyType_Slot table[4] = {};
+
+    // The interpreter also asks the right operand's class (`x == date` with
+    // x of another class), and an instance that holds no value may be either
+    // operand: a comparison answers for it, with NotImplemented, and does
+    // not fail.
+    static PyObject* rich_compare(PyObject* self, PyObject* other, int op) noexcept {
+        if (op != Py_EQ && op != Py_NE) return Py_NewRef(Py_NotImplemented);
+        if (!is_instance<Self>(self)) return Py_NewRef(Py_NotImplemented);
+        if (op == Py_EQ) return run_operator<Self>(bodies.equal, self, other);
+        // The interpreter's `==`, with its fallback, runs the guard above.
+        const int equal = PyObject_RichCompareBool(self, other, Py_EQ);
+        return equal < 0 ? nullptr : PyBool_FromLong(!equal);
+    }
+
+    // A binary slot is also called for an expression whose left operand is
+    // of another type (`1 + date`); only the left operand's class answers.
+    template <typename Operators<Self>::Body Operators<Self>::*member>
+    static PyObject* binary(PyObject* left, PyObject* right) noexcept {
+        if (!has_class<Self>(left)) return Py_NewRef(Py_NotImplemented);
+        if (!nb::inst_ready(left)) [[unlikely]]
+            return set_type_mismatch(left, Self::python_name);
+        return run_operator<Self>(bodies.*member, left, right);
+    }
+
+    static PyType_Slot* slots(const Operators<Self>& operators) {
+        bodies = operators;
+        std::size_t n = 0;
+        if (operators.equal) table[n++] = {Py_tp_richcompare, reinterpret_cast<void*>(&rich_compare)};
+        if (operators.add) table[n++] = {Py_nb_add, reinterpret_cast<void*>(&binary<&Operators<Self>::add>)};
+        if (operators.subtract)
+            table[n++] = {Py_nb_subtract, reinterpret_cast<void*>(&binary<&Operators<Self>::subtract>)};
+        table[n] = {0, nullptr};
+        return table;
+    }
+};
+
+}  // namespace detail
 
 template <class Self>
 class Class {
   public:
     // A final class (Python code may not derive from it), without instance
-    // dictionary, whose __module__ is the dotted path of its sub-module.
-    Class(nb::handle scope, const char* name, const char* module_path, const char* doc)
-        : cls_(scope, name, doc, nb::is_final()) {
+    // dictionary, whose __module__ is the dotted path of its sub-module. It
+    // cannot be instantiated unless a constructor is declared.
+    Class(nb::handle scope, const char* name, const char* module_path, const char* doc,
+          const Operators<Self>& operators = {})
+        : cls_(scope, name, doc, nb::is_final(), nb::type_slots(detail::OperatorSlots<Self>::slots(operators))),
+          name_(name) {
         cls_.attr("__module__") = module_path;
+        Self::python_type = reinterpret_cast<PyTypeObject*>(cls_.ptr());
+        refuse_instantiation(cls_);
     }
 
     template <class Body, class... Extra>
     Class& method(const char* name, Access access, const char* signature, Body body,
                   const Extra&... extra) {
         using Args = typename detail::DropTwo<typename detail::CallableTraits<Body>::args>::type;
+        static_assert(detail::all_declared<Args, Extra...>, "declare every parameter with arg()");
         const std::string sig = signature_line(name, signature);
         cls_.def(name, detail::guarded_method<Self>(access, std::move(body), Args{}),
                  nb::sig(sig.c_str()), extra...);
+        word_argument_errors(detail::class_member(cls_, name), detail::parameters_of(qualified(name), true, extra...));
         return *this;
     }
 
@@ -350,15 +578,18 @@ class Class {
     Class& getter(const char* name, const char* doc, Body body) {
         auto get = detail::guarded_method<Self>(Access::Shared, std::move(body), detail::TypeList<>{});
         cls_.def_prop_ro(name, get, doc);
+        word_argument_errors(detail::class_member(cls_, name), detail::parameters_of(qualified(name), true));
         return *this;
     }
 
     template <class Body, class... Extra>
     Class& static_method(const char* name, const char* signature, Body body, const Extra&... extra) {
         using Args = typename detail::DropOne<typename detail::CallableTraits<Body>::args>::type;
+        static_assert(detail::all_declared<Args, Extra...>, "declare every parameter with arg()");
         const std::string sig = signature_line(name, signature);
         cls_.def_static(name, detail::guarded_static(std::move(body), Args{}),
                         nb::sig(sig.c_str()), extra...);
+        word_argument_errors(detail::class_member(cls_, name), detail::parameters_of(qualified(name), false, extra...));
         return *this;
     }
 
@@ -366,16 +597,23 @@ class Class {
     template <class Body, class... Extra>
     Class& constructor(const char* signature, Body body, const Extra&... extra) {
         using Args = typename detail::DropOne<typename detail::CallableTraits<Body>::args>::type;
+        static_assert(detail::all_declared<Args, Extra...>, "declare every parameter with arg()");
         const std::string sig = signature_line("__init__", signature);
+        allow_instantiation(cls_);
         cls_.def("__init__", detail::guarded_constructor<Self>(std::move(body), Args{}),
                  nb::sig(sig.c_str()), extra...);
+        word_argument_errors(detail::class_member(cls_, "__init__"),
+                             detail::parameters_of(qualified("__init__"), true, extra...));
         return *this;
     }
 
     nb::class_<Self>& raw() { return cls_; }
 
   private:
+    std::string qualified(const char* member) const { return name_ + "." + member; }
+
     nb::class_<Self> cls_;
+    std::string name_;
 };
 
 }  // namespace zelmar

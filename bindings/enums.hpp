@@ -43,12 +43,17 @@ class Enumeration {
     static void define(nb::handle module, const char* module_path, const char* doc) {
         nb::class_<Member> cls(module, Tag::name, doc, nb::is_final());
         cls.attr("__module__") = module_path;
-        cls.def("__repr__", [](const Member& m) { return repr(m.value); });
-        cls.def("__int__", [](const Member& m) { return m.value; });
-        cls.def("__eq__", [](const Member& m, nb::handle other) { return equals(m.value, other, false); },
-                nb::arg("other").none());
-        cls.def("__ne__", [](const Member& m, nb::handle other) { return equals(m.value, other, true); },
-                nb::arg("other").none());
+        // No member can be made beyond those listed.
+        refuse_instantiation(cls);
+        const auto def = [&cls](const char* name, auto body, const auto&... extra) {
+            cls.def(name, std::move(body), extra...);
+            word_argument_errors(detail::class_member(cls, name),
+                                 detail::parameters_of(std::string(Tag::name) + "." + name, true, extra...));
+        };
+        def("__repr__", [](const Member& m) { return repr(m.value); });
+        def("__int__", [](const Member& m) { return m.value; });
+        def("__eq__", [](const Member& m, nb::handle other) { return equals(m.value, other, false); }, arg("other"));
+        def("__ne__", [](const Member& m, nb::handle other) { return equals(m.value, other, true); }, arg("other"));
         cls.attr("__hash__") = nb::none();
         members().clear();
         for (std::size_t i = 0; i < size; ++i) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "core.hpp"
 #include "modules.hpp"
@@ -97,11 +98,57 @@ void list_names(const SubModule& table, nb::object& module) {
     }
 }
 
+// A class or module function that the first execution of the module body
+// built, with the module it belongs to.
+struct Built {
+    nb::object Modules::*module;
+    std::string name;
+    nb::object object;
+};
+
+// Classes and module functions are made once per process; an execution after
+// the first (the module imported again once it left `sys.modules`) registers
+// these same objects in its new modules. The first execution's sub-modules
+// are kept too: a function refers to the module it was made in without
+// holding it. Null until the first execution has built them.
+struct BuiltObjects {
+    std::vector<Built> objects;
+    std::vector<nb::object> first_modules;
+};
+BuiltObjects* built_objects = nullptr;
+
+void build_objects(Modules& modules) {
+    register_settings(modules);
+    register_time(modules);
+    register_calendar(modules);
+    register_schedule(modules);
+    register_market(modules);
+    register_currency(modules);
+    auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
+    for (const SubModule& sub : sub_modules) {
+        built->first_modules.push_back(modules.*sub.member);
+        for (auto [key, value] : nb::borrow<nb::dict>((modules.*sub.member).attr("__dict__"))) {
+            std::string name = nb::cast<std::string>(key);
+            if (!name.starts_with("_")) built->objects.push_back({sub.member, std::move(name), nb::borrow(value)});
+        }
+    }
+    built_objects = built;
+}
+
+void register_built_objects(Modules& modules) {
+    for (const Built& built : built_objects->objects) {
+        if (built.module == &Modules::root)
+            module_add(modules.root, built.name.c_str(), built.object);
+        else
+            (modules.*built.module).attr(built.name.c_str()) = built.object;
+    }
+}
+
 void module_body(nb::module_ root) {
     // Class objects, enumeration members and the exception classes live for
     // the whole process by design; nanobind would report them at exit.
     nb::set_leak_warnings(false);
-    install_translators();
+    create_shared_objects();
     module_add(root, "__version__", nb::str("0.27.0"));
     module_add(root, "ZelmarError", nb::handle(zelmar_error_type()));
 
@@ -116,12 +163,10 @@ void module_body(nb::module_ root) {
         (modules.*sub.member).attr("__all__") = nb::list();
     }
 
-    register_settings(modules);
-    register_time(modules);
-    register_calendar(modules);
-    register_schedule(modules);
-    register_market(modules);
-    register_currency(modules);
+    if (built_objects)
+        register_built_objects(modules);
+    else
+        build_objects(modules);
     // The stop exception is reachable for `except` clauses but, like any
     // name outside `__all__`, not part of the public listing.
     root.attr("ZelmarStop") = nb::handle(stop_exception_type());

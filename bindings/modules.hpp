@@ -20,7 +20,8 @@ struct Modules {
 // then sets the attribute.
 void module_add(nb::handle module, const char* name, nb::handle value);
 
-// One per API area, called by the module body in this order.
+// One per API area, called by the module body in this order. Each builds its
+// classes and functions; the module body calls them once per process.
 void register_settings(Modules& modules);
 void register_time(Modules& modules);
 void register_calendar(Modules& modules);

@@ -111,11 +111,30 @@ std::optional<std::int32_t> as_int32(nb::handle object) {
 }
 
 void register_date(nb::handle module) {
+    Operators<PyDate> operators;
+    operators.equal = [](PyDate& self, Call& call, nb::handle other) -> nb::object {
+        if (!is_instance<PyDate>(other)) return not_implemented();
+        return nb::bool_(extract_date(call, other, "other") == self.value());
+    };
+    operators.add = [](PyDate& self, Call&, nb::handle days) -> nb::object {
+        const auto n = as_int32(days);
+        if (!n) return not_implemented();
+        return nb::cast(PyDate(shifted(self.value(), *n)));
+    };
+    // Unlike addition, an operand that is neither a date nor an integer is
+    // refused by the integer conversion itself; a date without a value is
+    // refused as a date.
+    operators.subtract = [](PyDate& self, Call& call, nb::handle other) -> nb::object {
+        if (has_class<PyDate>(other)) return nb::int_(self.value() - extract_date(call, other, "other"));
+        const std::int32_t n = extract_int32(other, nullptr);
+        return nb::cast(PyDate(shifted(self.value(), -std::int64_t{n})));
+    };
     Class<PyDate> cls(module, "Date", "zelmar.time",
                       "Date(day, month, year)\n--\n\n"
                       "A calendar date with a validation guard.\n\n"
                       "The range of every constructor and of every arithmetic result is tested before the "
-                      "library is reached, so an out-of-range date is a ZelmarError and not a stop.");
+                      "library is reached, so an out-of-range date is a ZelmarError and not a stop.",
+                      operators);
     cls.constructor(
            "(self, day: int, month: int, year: int) -> None",
            [](Call&, nb::handle day, nb::handle month, nb::handle year) {
@@ -141,26 +160,6 @@ void register_date(nb::handle module) {
                     const Date d = self.value();
                     return kestrone::format("Date({}, {}, {})", d.day_of_month(), kestrone::month_index(d.month()),
                                             d.year());
-                })
-        .method("__eq__", Access::Shared, "(self, other: object) -> bool",
-                [](PyDate& self, Call& call, nb::handle other) -> nb::object {
-                    if (!nb::isinstance<PyDate>(other)) return not_implemented();
-                    return nb::bool_(extract_date(call, other, "other") == self.value());
-                })
-        .method("__ne__", Access::Shared, "(self, other: object) -> bool",
-                [](PyDate& self, Call&, nb::handle other) { return python_not_equal(nb::find(self), other); })
-        .method("__add__", Access::Shared, "(self, days: int) -> Date",
-                [](PyDate& self, Call&, nb::handle days) -> nb::object {
-                    const auto n = as_int32(days);
-                    if (!n) return not_implemented();
-                    return nb::cast(PyDate(shifted(self.value(), *n)));
-                })
-        .method("__sub__", Access::Shared, "(self, other: Date | int) -> Date | int",
-                [](PyDate& self, Call& call, nb::handle other) -> nb::object {
-                    if (nb::isinstance<PyDate>(other))
-                        return nb::int_(self.value() - extract_date(call, other, "other"));
-                    const std::int32_t n = extract_int32(other, nullptr);
-                    return nb::cast(PyDate(shifted(self.value(), -std::int64_t{n})));
                 });
 }
 
@@ -174,9 +173,15 @@ TimeUnit parse_unit(const std::string& text) {
 }
 
 void register_period(nb::handle module) {
+    Operators<PyPeriod> operators;
+    operators.equal = [](PyPeriod& self, Call& call, nb::handle other) -> nb::object {
+        if (!is_instance<PyPeriod>(other)) return not_implemented();
+        return nb::bool_(Period::eq(self.value(), extract_period(call, other, "other")));
+    };
     Class<PyPeriod> cls(module, "Period", "zelmar.time",
                         "Period(n, unit)\n--\n\n"
-                        "A signed length in one calendar unit (unit: Days, Weeks, Months, Years).");
+                        "A signed length in one calendar unit (unit: Days, Weeks, Months, Years).",
+                        operators);
     cls.constructor(
            "(self, n: int, unit: str) -> None",
            [](Call&, nb::handle n, nb::handle unit) {
@@ -197,19 +202,17 @@ void register_period(nb::handle module) {
                 [](PyPeriod& self, Call&) {
                     return kestrone::format("Period({}, {})", self.value().length(),
                                             kestrone::time_unit_name(self.value().unit()));
-                })
-        .method("__eq__", Access::Shared, "(self, other: object) -> bool",
-                [](PyPeriod& self, Call& call, nb::handle other) -> nb::object {
-                    if (!nb::isinstance<PyPeriod>(other)) return not_implemented();
-                    return nb::bool_(Period::eq(self.value(), extract_period(call, other, "other")));
-                })
-        .method("__ne__", Access::Shared, "(self, other: object) -> bool",
-                [](PyPeriod& self, Call&, nb::handle other) { return python_not_equal(nb::find(self), other); });
+                });
 }
 
 void register_day_counter(nb::handle module) {
     using kestrone::DayCounter;
-    Class<PyDayCounter> cls(module, "DayCounter", "zelmar.time", "A year-fraction convention.");
+    Operators<PyDayCounter> operators;
+    operators.equal = [](PyDayCounter& self, Call& call, nb::handle other) -> nb::object {
+        if (!is_instance<PyDayCounter>(other)) return not_implemented();
+        return nb::bool_(self.value() == extract_day_counter(call, other, "other"));
+    };
+    Class<PyDayCounter> cls(module, "DayCounter", "zelmar.time", "A year-fraction convention.", operators);
     cls.static_method("actual360", "() -> DayCounter", [](Call&) { return PyDayCounter(DayCounter::actual360()); },
                       "The Actual/360 convention.\n\nReturns:\n    DayCounter: a new day counter.")
         .static_method("actual365_fixed", "() -> DayCounter",
@@ -239,14 +242,7 @@ void register_day_counter(nb::handle module) {
         .method("__hash__", Access::Shared, "(self) -> int",
                 [](PyDayCounter& self, Call&) { return name_hash(self.value().name()); })
         .method("__repr__", Access::Shared, "(self) -> str",
-                [](PyDayCounter& self, Call&) { return kestrone::format("DayCounter({})", self.value().name()); })
-        .method("__eq__", Access::Shared, "(self, other: object) -> bool",
-                [](PyDayCounter& self, Call& call, nb::handle other) -> nb::object {
-                    if (!nb::isinstance<PyDayCounter>(other)) return not_implemented();
-                    return nb::bool_(self.value() == extract_day_counter(call, other, "other"));
-                })
-        .method("__ne__", Access::Shared, "(self, other: object) -> bool",
-                [](PyDayCounter& self, Call&, nb::handle other) { return python_not_equal(nb::find(self), other); });
+                [](PyDayCounter& self, Call&) { return kestrone::format("DayCounter({})", self.value().name()); });
 }
 
 }  // namespace

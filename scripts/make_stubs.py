@@ -9,16 +9,17 @@ written, and the root stub imports the sub-modules.
 import pathlib
 import sys
 
-from nanobind.stubgen import StubGen
+from nanobind.stubgen import StubGen, load_pattern_file
 
 import zelmar
 
 out = pathlib.Path(sys.argv[1])
 out.mkdir(parents=True, exist_ok=True)
+patterns = load_pattern_file(str(pathlib.Path(__file__).resolve().parent.parent / "bindings" / "stubs.patterns"))
 
 
 def write(module, target):
-    generator = StubGen(module)
+    generator = StubGen(module, patterns=patterns)
     generator.put(module)
     target.write_text(generator.get())
 

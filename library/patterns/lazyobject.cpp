@@ -35,7 +35,13 @@ void LazyObject::calculate() const {
     LazyState& s = state_;
     // A query from inside the calculation reads the results being built: a
     // second, nested calculation of the same object would tear them apart.
-    if (s.calculated || s.frozen || calculating_) return;
+    if (s.calculated || calculating_) return;
+    if (results_without_calculation()) {
+        s.calculated = true;
+        s.failed = false;
+        return;
+    }
+    if (s.calculated || s.frozen) return;
     s.calculated = true;
     struct Calculating {
         bool& flag;

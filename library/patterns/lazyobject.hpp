@@ -68,6 +68,8 @@ class LazyObject : public Observer {
     // Inside the calculation the object already counts as calculated, so a
     // query that comes back to it reads the results being built. An exception
     // leaves it not calculated and failed, and passes up unchanged.
+    // Stale results are first offered to `results_without_calculation`; the
+    // frozen flag is consulted only when that declines.
     void calculate() const;
 
     // Calculates whatever the state, keeping `frozen` as it was, and notifies
@@ -75,6 +77,19 @@ class LazyObject : public Observer {
     void recalculate();
 
     virtual void perform_calculations() const = 0;
+
+    // Asked by a query that finds the results stale, before anything else:
+    // true when the object has put its results in place without calculating
+    // (an expired instrument takes its fixed values); it then counts as
+    // calculated and not failed. An exception passes up with no flag changed.
+    virtual bool results_without_calculation() const { return false; }
+
+    // Marks the results stale without telling anyone, whatever the frozen and
+    // updating flags say (an engine put on quietly from inside a calculation).
+    void forget_results_quietly() const noexcept {
+        state_.calculated = false;
+        state_.failed = false;
+    }
 
   private:
     mutable LazyState state_;

@@ -74,8 +74,12 @@ BlackCalculator::BlackCalculator(OptionType type, double strike, double forward,
         alpha_ = cum_d1_;
         beta_ = -cum_d2_;
     } else {
-        alpha_ = cum_d1_ - 1.0;
-        beta_ = 1.0 - cum_d2_;
+        // N(d1) - 1 and 1 - N(d2), taken as -N(-d1) and N(-d2): far out of the
+        // money N(d) rounds to 1 and the differences would leave a value and
+        // sensitivities of rounding noise, of either sign. The limits set above
+        // (d = 0 or +-largest) give the same exact 1/2, 0 and 1 either way.
+        alpha_ = -cumulative_normal(-d1_);
+        beta_ = cumulative_normal(-d2_);
     }
     d_alpha_d_d1_ = n_d1;
     d_beta_d_d2_ = -n_d2;

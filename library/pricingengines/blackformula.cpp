@@ -62,8 +62,12 @@ double black_price(OptionType type, double strike, double forward, double std_de
     if (shifted_strike == 0.0) return type == OptionType::Call ? discount * shifted_forward : 0.0;
     const double d1 = std::log(shifted_forward / shifted_strike) / std_dev + 0.5 * std_dev;
     const double d2 = d1 - std_dev;
+    // Adding +0 turns the -0 that the sign makes of a worthless put into +0:
+    // a price never carries a negative sign.
     return w * discount *
-           (shifted_forward * cumulative_normal(w * d1) - shifted_strike * cumulative_normal(w * d2));
+               (shifted_forward * cumulative_normal(w * d1) -
+                shifted_strike * cumulative_normal(w * d2)) +
+           0.0;
 }
 
 double black_std_dev_derivative(double strike, double forward, double std_dev, double discount,

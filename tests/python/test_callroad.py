@@ -6,7 +6,20 @@ import threading
 import pytest
 
 import zelmar
-from zelmar.time import Date, Period
+from zelmar.indexes import Currency
+from zelmar.quotes import SimpleQuote
+from zelmar.time import (
+    BusinessDayConvention,
+    Calendar,
+    Date,
+    DateGeneration,
+    DayCounter,
+    Frequency,
+    Period,
+    Schedule,
+    is_imm_date,
+    next_imm_date,
+)
 
 
 def run_in_thread(function):
@@ -99,6 +112,271 @@ def test_arguments_by_keyword_and_wrong_counts():
         Date(1, 1)
     with pytest.raises(TypeError):
         Date(1, 1, 2024, hour=3)
+
+
+D = Date(5, 3, 2024)
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        # constructors
+        (lambda: Date(1, 1), "Date.__init__() missing 1 required positional argument: 'year'"),
+        (lambda: Date(1), "Date.__init__() missing 2 required positional arguments: 'month' and 'year'"),
+        (lambda: Date(), "Date.__init__() missing 3 required positional arguments: 'day', 'month', and 'year'"),
+        (lambda: Date(1, 1, 2024, 5), "Date.__init__() takes 3 positional arguments but 4 were given"),
+        (lambda: Date(1, 1, 2024, hour=3), "Date.__init__() got an unexpected keyword argument 'hour'"),
+        (lambda: Date(1, 1, day=3), "Date.__init__() got multiple values for argument 'day'"),
+        (lambda: Schedule(D, D),
+         "Schedule.__init__() missing 3 required positional arguments: 'frequency', 'calendar', and 'convention'"),
+        # methods
+        (lambda: zelmar.Settings().set_evaluation_date(),
+         "Settings.set_evaluation_date() missing 1 required positional argument: 'date'"),
+        (lambda: DayCounter.actual360().year_fraction(D, D, D),
+         "DayCounter.year_fraction() takes 2 positional arguments but 3 were given"),
+        (lambda: Calendar.target().business_days_between(D, D, True, False, True),
+         "Calendar.business_days_between() takes from 2 to 4 positional arguments but 5 were given"),
+        (lambda: Calendar.target().is_business_day(day=D),
+         "Calendar.is_business_day() got an unexpected keyword argument 'day'"),
+        (lambda: Calendar.is_business_day(), "unbound method Calendar.is_business_day() needs an argument"),
+        # static constructors
+        (lambda: Calendar.joint(), "Calendar.joint() missing 1 required positional argument: 'calendars'"),
+        (lambda: Calendar.joint([], "JoinHolidays", 1),
+         "Calendar.joint() takes from 1 to 2 positional arguments but 3 were given"),
+        (lambda: Calendar.target(1), "Calendar.target() takes 0 positional arguments but 1 was given"),
+        (lambda: Calendar.germany(market="Xetra", rule="x"),
+         "Calendar.germany() got an unexpected keyword argument 'rule'"),
+        (lambda: DayCounter.actual360(1), "DayCounter.actual360() takes 0 positional arguments but 1 was given"),
+        # module functions
+        (lambda: is_imm_date(), "is_imm_date() missing 1 required positional argument: 'date'"),
+        (lambda: next_imm_date(D, False, 1), "next_imm_date() takes from 1 to 2 positional arguments but 3 were given"),
+        # enumeration members
+        (lambda: Frequency.Annual.__eq__(), "Frequency.__eq__() missing 1 required positional argument: 'other'"),
+    ],
+)
+def test_argument_count_errors_name_the_class_and_the_parameter(call, message):
+    with pytest.raises(TypeError) as caught:
+        call()
+    assert str(caught.value) == message
+    assert notes(caught.value) == []
+
+
+def test_a_body_that_refuses_fitting_arguments_keeps_its_own_error():
+    with pytest.raises(TypeError) as caught:
+        DayCounter.actual360().year_fraction(D, d2=5)
+    assert str(caught.value) == "'int' object is not an instance of 'Date'"
+    if sys.version_info >= (3, 11):
+        assert notes(caught.value) == ["while processing 'd2'"]
+
+
+def test_method_called_on_an_instance_of_another_class():
+    with pytest.raises(TypeError) as caught:
+        Calendar.is_business_day(5, D)
+    assert str(caught.value) == "'int' object is not an instance of 'Calendar'"
+    assert notes(caught.value) == []
+
+
+# --- Thread identity -------------------------------------------------------------
+
+
+def test_object_of_a_finished_thread_stays_bound_to_it():
+    # The C library hands a finished thread's id to the next thread it starts;
+    # the binding must still tell the two apart, every time.
+    previous = sys.unraisablehook
+    sys.unraisablehook = lambda report: None  # the dates are dropped here, on the main thread
+    try:
+        for _ in range(20):
+            made = run_in_thread(lambda: Date(1, 1, 2024))["value"]
+            error = run_in_thread(lambda: made.year)["error"]
+            assert type(error) is zelmar.ZelmarStop
+            assert str(error) == "zelmar::time::PyDate is unsendable, but sent to another thread"
+            error = run_in_thread(lambda: Date(2, 1, 2024) - made)["error"]
+            assert type(error) is zelmar.ZelmarStop
+            del made
+    finally:
+        sys.unraisablehook = previous
+
+
+# --- None as the other operand ---------------------------------------------------
+
+VALUES = {
+    "Date": lambda: Date(5, 3, 2024),
+    "Period": lambda: Period(3, "Months"),
+    "DayCounter": DayCounter.actual360,
+    "Calendar": Calendar.target,
+    "Frequency": lambda: Frequency.Monthly,
+}
+
+
+@pytest.mark.parametrize("name", list(VALUES))
+def test_equality_with_none_answers(name):
+    value = VALUES[name]()
+    assert (value == None) is False  # noqa: E711
+    assert (None == value) is False  # noqa: E711
+    assert (value != None) is True  # noqa: E711
+    assert (None != value) is True  # noqa: E711
+    assert None not in [value]
+    assert value in [None, value]
+    assert [None, value].index(value) == 1
+
+
+@pytest.mark.parametrize(
+    "operation, message",
+    [
+        (lambda: D + None, "unsupported operand type(s) for +: 'Date' and 'NoneType'"),
+        (lambda: None + D, "unsupported operand type(s) for +: 'NoneType' and 'Date'"),
+        (lambda: D - None, "'NoneType' object cannot be interpreted as an integer"),
+        (lambda: None - D, "unsupported operand type(s) for -: 'NoneType' and 'Date'"),
+        (lambda: Period(1, "Days") + None, "unsupported operand type(s) for +: 'Period' and 'NoneType'"),
+    ],
+)
+def test_arithmetic_with_none(operation, message):
+    with pytest.raises(TypeError) as caught:
+        operation()
+    assert str(caught.value) == message
+    assert notes(caught.value) == []
+
+
+# --- Instances without a value ---------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "cls",
+    [Calendar, DayCounter, Currency, Frequency, BusinessDayConvention, DateGeneration],
+    ids=lambda cls: cls.__name__,
+)
+def test_a_class_without_constructor_makes_no_instance(cls):
+    message = f"cannot create '{cls.__module__}.{cls.__name__}' instances"
+    for make in (lambda: cls(), lambda: cls.__new__(cls)):
+        with pytest.raises(TypeError) as caught:
+            make()
+        assert str(caught.value) == message
+    with pytest.raises(TypeError):
+        object.__new__(cls)
+
+
+# Every method that takes a wrapped argument goes through the same extractor;
+# dates are the wrapped arguments that today's methods take.
+@pytest.mark.parametrize(
+    "call, parameter",
+    [
+        (lambda x: DayCounter.actual360().year_fraction(x, D), "d1"),
+        (lambda x: DayCounter.actual360().year_fraction(D, d2=x), "d2"),
+        (lambda x: Calendar.target().is_business_day(x), "date"),
+        (lambda x: zelmar.Settings().set_evaluation_date(x), "date"),
+        (lambda x: Schedule(x, D, Frequency.Monthly, Calendar.target(), BusinessDayConvention.Following), "start"),
+        (lambda x: Date(6, 3, 2024) - x, "other"),
+        (lambda x: is_imm_date(x), "date"),
+    ],
+)
+def test_an_instance_without_value_is_refused_as_an_argument(call, parameter):
+    with pytest.raises(TypeError) as caught:
+        call(Date.__new__(Date))
+    assert str(caught.value) == "'Date' object is not an instance of 'Date'"
+    if sys.version_info >= (3, 11):
+        assert notes(caught.value) == [f"while processing '{parameter}'"]
+
+
+@pytest.mark.parametrize(
+    "cls, use",
+    [
+        (Date, lambda x: x.year),
+        (Date, lambda x: x + 1),
+        (Date, lambda x: hash(x)),
+        (Period, lambda x: repr(x)),
+        (Schedule, lambda x: x.size()),
+        (zelmar.Settings, lambda x: x.using_at_par_coupons()),
+        (SimpleQuote, lambda x: x.value()),
+    ],
+)
+def test_an_instance_without_value_refuses_its_methods(cls, use):
+    with pytest.raises(TypeError) as caught:
+        use(cls.__new__(cls))
+    assert str(caught.value) == f"'{cls.__name__}' object is not an instance of '{cls.__name__}'"
+    assert notes(caught.value) == []
+
+
+def test_an_instance_without_value_compares_unequal_and_can_still_be_initialised():
+    empty = Date.__new__(Date)
+    assert Date(5, 3, 2024) != empty and empty != Date(5, 3, 2024)
+    assert not (empty == Date(5, 3, 2024)) and empty == empty
+    assert not (Period(1, "Days") == Period.__new__(Period))
+    empty.__init__(5, 3, 2024)
+    assert empty == Date(5, 3, 2024)
+
+
+# --- Cases that could crash or hang: each runs in its own interpreter --------------
+
+
+def test_sequence_items_made_on_the_fly_stay_alive_while_borrowed(run_python):
+    # Each item the sequence hands out is a new calendar that nothing else
+    # holds, and the sequence allocates between items, so a borrow that
+    # outlived its calendar would be released into memory that now holds
+    # something else. Twelve items pass the holder's inline room.
+    output = run_python(
+        """
+        from zelmar.time import Calendar, Date
+
+        for size in (2, 12):
+            kept = []
+
+            class Seq:
+                def __len__(self):
+                    return size
+
+                def __getitem__(self, i):
+                    if i >= size:
+                        raise IndexError(i)
+                    if i:
+                        kept.append(tuple(object() for _ in range(7)))
+                    return Calendar.united_kingdom() if i % 2 else Calendar.target()
+
+            joint = Calendar.joint(Seq())
+            assert all(len(t) == 7 and all(type(x) is object for x in t) for t in kept)
+            assert joint.name.startswith("JoinHolidays(TARGET, UK settlement")
+            # 1 May 2024 closes TARGET only, the spring bank holiday of 27 May
+            # the United Kingdom only; joined by holidays, both are closed.
+            assert not joint.is_business_day(Date(1, 5, 2024))
+            assert not joint.is_business_day(Date(27, 5, 2024))
+            assert joint.is_business_day(Date(2, 5, 2024))
+            fresh = [Calendar.target() for _ in range(50)]
+            assert all(c.is_business_day(Date(2, 1, 2024)) for c in fresh)
+        print("ok")
+        """
+    )
+    assert output == "ok\n"
+
+
+def test_first_non_ascii_refusals_on_four_threads_do_not_hang(run_python):
+    output = run_python(
+        """
+        import threading
+        import zelmar
+        from zelmar.time import Calendar
+
+        start = threading.Barrier(4)
+        messages = []
+
+        def refuse():
+            start.wait()
+            try:
+                Calendar.germany("\u00e9\u0301")
+            except zelmar.ZelmarError as error:
+                messages.append(str(error))
+
+        threads = [threading.Thread(target=refuse) for _ in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        print(len(set(messages)), len(messages), messages[0])
+        """,
+        timeout=30,
+    )
+    assert output == (
+        '1 4 unknown Germany market "\u00e9\\u{301}", expected one of Settlement, FrankfurtStockExchange, '
+        "Xetra, Eurex, Euwax\n"
+    )
 
 
 def test_docstrings_start_with_the_text_signature():

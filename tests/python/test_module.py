@@ -51,3 +51,42 @@ def test_settings_is_a_final_class_without_instance_dict():
         settings.anything = 1
     with pytest.raises(TypeError):
         type("Derived", (zelmar.Settings,), {})
+
+
+def test_a_second_import_registers_the_same_classes(run_python):
+    # Warnings are errors in the child: registering a class twice would warn.
+    output = run_python(
+        """
+        import gc
+        import sys
+        import zelmar
+        from zelmar.time import Date, is_imm_date
+
+        first_all = zelmar.__all__
+        first_listings = {name: [getattr(getattr(zelmar, name), n) for n in getattr(zelmar, name).__all__]
+                          for name in first_all[3:]}
+        first_classes = (zelmar.Settings, zelmar.ZelmarError, zelmar.ZelmarStop)
+        date = Date(20, 3, 2024)
+        for _ in range(2):
+            previous = zelmar
+            del sys.modules["zelmar"], zelmar
+            import zelmar
+            from zelmar.time import Date as Again
+
+            assert zelmar is not previous and zelmar.time is not previous.time
+            del previous
+            gc.collect()  # the earlier module objects go
+            assert Again is Date
+            assert (zelmar.Settings, zelmar.ZelmarError, zelmar.ZelmarStop) == first_classes
+            assert zelmar.__all__ == first_all
+            for name, objects in first_listings.items():
+                module = getattr(zelmar, name)
+                assert sys.modules["zelmar." + name] is module
+                listed = [getattr(module, n) for n in module.__all__]
+                assert len(listed) == len(objects) and all(a is b for a, b in zip(listed, objects)), name
+            assert zelmar.time.is_imm_date is is_imm_date and is_imm_date.__qualname__ == "is_imm_date"
+            assert is_imm_date(date) and Again(21, 3, 2024) - date == 1
+        print("ok")
+        """
+    )
+    assert output == "ok\n"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "errors.hpp"
@@ -11,11 +12,121 @@ namespace kestrone {
 namespace {
 
 // e[k] couples d[k - 1] and d[k]; it no longer matters once adding it to the
-// neighbouring diagonal magnitudes leaves their double sum unchanged.
+// neighbouring diagonal magnitudes leaves their double sum unchanged. The test
+// gives the same answer after scaling by a power of two, which is how it is
+// taken when the sum overflows (an infinite sum would call every coupling
+// negligible).
 inline bool off_diagonal_is_negligible(const std::vector<double>& d, const std::vector<double>& e,
                                        std::size_t k) {
     const double sum = std::fabs(d[k - 1]) + std::fabs(d[k]);
-    return sum + std::fabs(e[k]) == sum;
+    if (sum <= std::numeric_limits<double>::max()) return sum + std::fabs(e[k]) == sum;
+    const double half_sum = 0.5 * std::fabs(d[k - 1]) + 0.5 * std::fabs(d[k]);
+    return half_sum + 0.5 * std::fabs(e[k]) == half_sum;
+}
+
+// Blocks whose largest entry has a binary exponent in this range are swept as
+// they are: the squares p^2 + q^2 of the rotations stay below 1e303, and every
+// quantity that matters (down to the rounding of the largest entry) keeps a
+// normal square. Outside it the block is brought to a largest entry in [1, 2).
+constexpr int min_unscaled_exponent = -400;
+constexpr int max_unscaled_exponent = 500;
+
+// Below this, p^2 + q^2 has lost bits to underflow (p^2 or q^2 is subnormal
+// and no longer negligible beside the sum), and a rotation built on its root
+// is no longer orthogonal: a graded block, whose entries span more than the
+// range a scaling can bring into the normal squares, takes the hypotenuse
+// instead. Above it the square root of the sum is as accurate.
+constexpr double min_accurate_square = std::numeric_limits<double>::min() /
+                                       std::numeric_limits<double>::epsilon();
+
+// The first row of the unreduced block that ends at row k (a row whose
+// coupling above is negligible, or row 0), and the block's largest magnitude.
+std::size_t block_start(const std::vector<double>& d, const std::vector<double>& e, std::size_t k,
+                        double& largest) {
+    largest = std::max(std::fabs(d[k]), std::fabs(e[k]));
+    std::size_t l = k - 1;
+    for (;;) {
+        largest = std::max(largest, std::fabs(d[l]));
+        if (l == 0 || off_diagonal_is_negligible(d, e, l)) return l;
+        largest = std::max(largest, std::fabs(e[l]));
+        --l;
+    }
+}
+
+// The binary exponent to take out of a block with this largest magnitude, or
+// 0 to leave the block as it is. A block with a coupling that is not
+// negligible has a largest magnitude above zero.
+int block_scale_exponent(double largest) {
+    const int exponent = std::ilogb(largest);
+    return exponent < min_unscaled_exponent || exponent > max_unscaled_exponent ? exponent : 0;
+}
+
+// Multiplies rows first..last (with their couplings inside the block) by
+// 2^exponent, exactly unless a result leaves the normal range.
+void scale_block(std::vector<double>& d, std::vector<double>& e, std::size_t first,
+                 std::size_t last, int exponent) {
+    for (std::size_t i = first; i <= last; ++i) d[i] = std::ldexp(d[i], exponent);
+    for (std::size_t i = first + 1; i <= last; ++i) e[i] = std::ldexp(e[i], exponent);
+}
+
+// The eigenvalue of [[upper, coupling], [coupling, lower]] nearer `lower`, a
+// tie taking the smaller one: lower - coupling^2 / (delta + sign(delta) r) with
+// delta = (upper - lower) / 2 and r = hypot(delta, coupling). Unlike
+// (upper + lower) / 2 -+ r it loses nothing when the diagonal entries nearly
+// agree or the coupling is tiny, where the deflating eigenvalue sits at
+// lower - coupling^2 / (2 delta), far below the rounding of `lower`; so the
+// shift tracks eigenvalues closer than that rounding (W21+'s top pair).
+// |denominator| >= r >= |coupling| > 0, so nothing overflows or divides by 0.
+double nearest_eigenvalue(double upper, double lower, double coupling) {
+    const double delta = 0.5 * upper - 0.5 * lower;
+    const double r = std::hypot(delta, coupling);
+    const double denominator = delta < 0.0 ? delta - r : delta + r;
+    return lower - coupling * (coupling / denominator);
+}
+
+// One implicitly shifted sweep over the unreduced block l..k, starting from
+// q = d[l] - shift; the rotations are applied to the `rows` rows of z. The
+// sweep reads e[l] nowhere and leaves it zero.
+void sweep(std::vector<double>& d, std::vector<double>& e, Matrix& z, std::size_t rows,
+           std::size_t l, std::size_t k, double q) {
+    double sine = 1.0;
+    double cosine = 1.0;
+    double u = 0.0;
+    for (std::size_t i = l + 1; i <= k; ++i) {
+        const double h = cosine * e[i];
+        const double p = sine * e[i];
+        const double norm2 = p * p + q * q;
+        double radius = std::sqrt(norm2);
+        if (norm2 < min_accurate_square) [[unlikely]] {
+            if (norm2 == 0.0) {
+                // p and q are both below 1e-162 while the block's largest
+                // entry is above 1e-121: cutting the coupling here is far
+                // below rounding, and it is what moves a graded block on once
+                // its rotations no longer carry anything to the far end.
+                e[i - 1] = 0.0;
+                d[i - 1] -= u;
+                e[l] = 0.0;
+                return;
+            }
+            radius = std::hypot(p, q);
+        }
+        e[i - 1] = radius;
+        sine = p / radius;
+        cosine = q / radius;
+        const double g = d[i - 1] - u;
+        const double t = (d[i] - g) * sine + 2.0 * cosine * h;
+        u = sine * t;
+        d[i - 1] = g + u;
+        q = cosine * t - h;
+        for (std::size_t j = 0; j < rows; ++j) {
+            const double zj = z(j, i - 1);
+            z(j, i - 1) = sine * z(j, i) + cosine * zj;
+            z(j, i) = cosine * z(j, i) - sine * zj;
+        }
+    }
+    d[k] -= u;
+    e[k] = q;
+    e[l] = 0.0;
 }
 
 }  // namespace
@@ -47,63 +158,54 @@ TqrEigenDecomposition::TqrEigenDecomposition(std::span<const double> diagonal,
 
     const std::size_t max_sweeps = max_sweeps_per_eigenvalue * n;
     std::size_t sweeps = 0;
-    for (std::size_t k = n - 1; k >= 1; --k) {
-        while (!off_diagonal_is_negligible(d, e, k)) {
-            std::size_t l = k - 1;
-            while (l > 0 && !off_diagonal_is_negligible(d, e, l)) --l;
+    std::size_t k = n - 1;
+    while (k >= 1) {
+        if (off_diagonal_is_negligible(d, e, k)) {
+            --k;
+            continue;
+        }
+        // Rows first..k form an unreduced block, reduced to 1x1 blocks before
+        // anything above it is touched and, when its entries are far from 1,
+        // in a scaled copy: eigenvalues that leave the double range do so only
+        // when it is scaled back. Its first sweep would zero e[first]; doing
+        // it now keeps the scaled rows apart from the rest.
+        double largest = 0.0;
+        const std::size_t first = block_start(d, e, k, largest);
+        e[first] = 0.0;
+        const int block_exponent = block_scale_exponent(largest);
+        if (block_exponent != 0) scale_block(d, e, first, k, -block_exponent);
 
-            KS_REQUIRE(sweeps < max_sweeps,
-                       "tridiagonal eigen decomposition did not converge in {} sweeps", max_sweeps);
-            ++sweeps;
+        for (std::size_t m = k; m > first; --m) {
+            std::size_t sweeps_on_row = 0;
+            while (!off_diagonal_is_negligible(d, e, m)) {
+                const std::size_t l = block_start(d, e, m, largest);
+                KS_REQUIRE(sweeps < max_sweeps,
+                           "tridiagonal eigen decomposition did not converge in {} sweeps",
+                           max_sweeps);
+                ++sweeps;
+                ++sweeps_on_row;
 
-            double q = d[l];
-            if (shift_mode != ShiftMode::Unshifted) {
-                // The eigenvalue of [[d[k-1], e[k]], [e[k], d[k]]] nearer d[k].
-                const double t1 = std::sqrt(0.25 * (d[k] * d[k] + d[k - 1] * d[k - 1]) -
-                                            0.5 * d[k - 1] * d[k] + e[k] * e[k]);
-                const double t2 = 0.5 * (d[k] + d[k - 1]);
-                const double lambda =
-                    std::fabs(t2 + t1 - d[k]) < std::fabs(t2 - t1 - d[k]) ? t2 + t1 : t2 - t1;
-                if (shift_mode == ShiftMode::Overrelaxed && k == n - 1)
-                    q -= 1.25 * lambda;
-                else
-                    q -= lambda;
-            }
+                // A part of a graded block can be far smaller than the block:
+                // it is swept scaled up.
+                const int exponent = block_scale_exponent(largest);
+                if (exponent != 0) scale_block(d, e, l, m, -exponent);
 
-            double sine = 1.0;
-            double cosine = 1.0;
-            double u = 0.0;
-            bool underflow = false;
-            for (std::size_t i = l + 1; i <= k; ++i) {
-                const double h = cosine * e[i];
-                const double p = sine * e[i];
-                const double norm2 = p * p + q * q;
-                e[i - 1] = std::sqrt(norm2);
-                if (norm2 == 0.0) {
-                    d[i - 1] -= u;
-                    e[l] = 0.0;
-                    underflow = true;
-                    break;
+                double q = d[l];
+                if (shift_mode != ShiftMode::Unshifted) {
+                    const double lambda = nearest_eigenvalue(d[m - 1], d[m], e[m]);
+                    if (shift_mode == ShiftMode::Overrelaxed && m == n - 1 &&
+                        sweeps_on_row <= max_overrelaxed_sweeps)
+                        q -= 1.25 * lambda;
+                    else
+                        q -= lambda;
                 }
-                sine = p / e[i - 1];
-                cosine = q / e[i - 1];
-                const double g = d[i - 1] - u;
-                const double t = (d[i] - g) * sine + 2.0 * cosine * h;
-                u = sine * t;
-                d[i - 1] = g + u;
-                q = cosine * t - h;
-                for (std::size_t j = 0; j < r; ++j) {
-                    const double zj = z(j, i - 1);
-                    z(j, i - 1) = sine * z(j, i) + cosine * zj;
-                    z(j, i) = cosine * z(j, i) - sine * zj;
-                }
-            }
-            if (!underflow) {
-                d[k] -= u;
-                e[k] = q;
-                e[l] = 0.0;
+                sweep(d, e, z, r, l, m, q);
+
+                if (exponent != 0) scale_block(d, e, l, m, exponent);
             }
         }
+        if (block_exponent != 0) scale_block(d, e, first, k, block_exponent);
+        k = first;
     }
 
     // Stable descending sort of (eigenvalue, vector) pairs through a

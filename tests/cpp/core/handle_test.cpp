@@ -6,12 +6,12 @@
 #include <string>
 
 #include "errors.hpp"
+#include "testing/counting_observer.hpp"
 
 namespace {
 
 using kestrone::Handle;
 using kestrone::Observable;
-using kestrone::Observer;
 
 struct Target {
     explicit Target(int id_) : id(id_) {}
@@ -20,16 +20,7 @@ struct Target {
     mutable Observable observable_;
 };
 
-class Counter : public Observer {
-  public:
-    void update() override {
-        ++updates;
-        if (action) action();
-    }
-    bool defers_when_busy() const override { return false; }
-    int updates = 0;
-    std::function<void()> action;
-};
+using Counter = kestrone::testing::CountingObserver;
 
 void expect_empty_error(const Handle<Target>& h) {
     EXPECT_TRUE(h.is_empty());

@@ -8,23 +8,14 @@
 #include <string>
 
 #include "errors.hpp"
+#include "testing/counting_observer.hpp"
 
 namespace {
 
 using kestrone::Date;
-using kestrone::Observer;
 using kestrone::Settings;
 
-class Counter : public Observer {
-  public:
-    void update() override {
-        ++updates;
-        if (action) action();
-    }
-    bool defers_when_busy() const override { return false; }
-    int updates = 0;
-    std::function<void()> action;
-};
+using Counter = kestrone::testing::CountingObserver;
 
 std::string error_of(const std::function<void()>& f) {
     try {

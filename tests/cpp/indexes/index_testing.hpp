@@ -5,14 +5,9 @@
 
 #include "errors.hpp"
 #include "patterns/observable.hpp"
+#include "testing/counting_observer.hpp"
 
 namespace kestrone::testing {
-
-struct CountingObserver final : Observer {
-    int updates = 0;
-    void update() override { ++updates; }
-    bool defers_when_busy() const override { return false; }
-};
 
 // The file of the KestroneError a call throws (a path inside the
 // repository), or an empty text.

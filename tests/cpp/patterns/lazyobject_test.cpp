@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "errors.hpp"
+#include "testing/counting_observer.hpp"
 
 namespace {
 
 using kestrone::LazyObject;
 using kestrone::Observable;
-using kestrone::Observer;
 
 class Counter : public LazyObject {
   public:
@@ -35,16 +35,7 @@ class Counter : public LazyObject {
     mutable int result_ = 0;
 };
 
-class Dependant : public Observer {
-  public:
-    void update() override {
-        ++updates;
-        if (action) action();
-    }
-    bool defers_when_busy() const override { return false; }
-    int updates = 0;
-    std::function<void()> action;
-};
+using Dependant = kestrone::testing::CountingObserver;
 
 struct Wiring {
     explicit Wiring(bool always_forward, bool defers = false)

@@ -121,6 +121,33 @@ TEST(BlackCalculator, SensitivitiesMatchTheClosedForms) {
     }
 }
 
+TEST(BlackCalculator, FarOutOfTheMoneyPutsKeepTheirSignsAndDigits) {
+    // Eight to ten standard deviations out of the money N(d1) and N(d2) round
+    // to 1, so N(d1) - 1 and 1 - N(d2) would keep none of the value. The put
+    // is worth D (K N(-d2) - F N(-d1)) > 0, with forward delta -D N(-d1) < 0
+    // and strike sensitivity D N(-d2) > 0; references at 40 digits from those
+    // closed forms (F = 100, D = 0.95).
+    struct Case {
+        double strike, std_dev;
+        double value, delta_forward, strike_sensitivity;
+    } cases[] = {
+        {37.5, 0.12, 1.2406297085042409e-16, -8.6309555802168819e-17, 2.3346716136179483e-16},
+        {40, 0.1, 1.6170078096404045e-20, -1.507692977203588e-20, 3.8096576382499801e-20},
+        {60, 0.05, 2.9556114748071564e-25, -6.1370280290511699e-25, 1.0277640239665402e-24},
+    };
+    for (const auto& c : cases) {
+        const BlackCalculator put(Put, c.strike, 100, c.std_dev, 0.95);
+        const Named values[] = {
+            {"value", put.value(), c.value},
+            {"delta forward", put.delta_forward(), c.delta_forward},
+            {"strike sensitivity", put.strike_sensitivity(), c.strike_sensitivity},
+        };
+        // The price itself carries the cancellation of its two terms (about
+        // s/|d2| of each), hence a looser bound than the probabilities.
+        expect_all(values, 1e-11, kestrone::format("K={} s={}", c.strike, c.std_dev));
+    }
+}
+
 TEST(BlackCalculator, NoVolatilityLimits) {
     const double d = 0.9, spot = 80, maturity = 2;
     struct Case {

@@ -168,6 +168,26 @@ TEST(BlackFormula, DisplacementShiftsStrikeAndForward) {
     EXPECT_NEAR(shifted, kestrone::black_formula(Call, 0.005, 0.012, 0.25, 0.97, 0), 1e-17);
 }
 
+TEST(BlackFormula, WorthlessOptionsArePricedAtPositiveZero) {
+    // Far enough out of the money both normal probabilities underflow to 0 and
+    // the price is exactly 0; the sign of a put must not turn it into -0 (a
+    // "negative" price once printed).
+    struct Case {
+        OptionType type;
+        double strike, forward, std_dev, displacement;
+    } cases[] = {
+        {Put, 0.3, 1, 1e-9, 0}, {Put, 0.8, 1, 1e-4, 0}, {Put, 0.3, 1, 1e-4, 0.2},
+        {Call, 4, 1, 1e-4, 0},  {Put, 0.5, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const double price =
+            kestrone::black_formula(c.type, c.strike, c.forward, c.std_dev, 0.9, c.displacement);
+        EXPECT_EQ(price, 0.0);
+        EXPECT_FALSE(std::signbit(price))
+            << kestrone::format("{} K={} s={} shift={}", c.type, c.strike, c.std_dev, c.displacement);
+    }
+}
+
 TEST(BlackFormula, PutCallParityAndSymmetricStdDevDerivative) {
     const double discount = 0.93;
     const double forward = 0.03;

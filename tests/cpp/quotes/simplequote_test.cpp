@@ -8,18 +8,14 @@
 #include <string>
 
 #include "errors.hpp"
+#include "testing/counting_observer.hpp"
 
 namespace {
 
 using kestrone::Observer;
 using kestrone::SimpleQuote;
 
-class Counter : public Observer {
-  public:
-    void update() override { ++updates; }
-    bool defers_when_busy() const override { return false; }
-    int updates = 0;
-};
+using Counter = kestrone::testing::CountingObserver;
 
 TEST(SimpleQuote, UnsetQuoteHasNoValue) {
     SimpleQuote quote;

@@ -8,6 +8,7 @@
 #include "quotes/simplequote.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/weekendsonly.hpp"
+#include "testing/counting_observer.hpp"
 
 namespace kestrone {
 namespace {
@@ -17,11 +18,7 @@ using testing::error_text;
 const DayCounter act365 = DayCounter::actual365_fixed();
 const Date reference(7, 3, 2025);
 
-struct CountingObserver final : Observer {
-    int updates = 0;
-    void update() override { ++updates; }
-    bool defers_when_busy() const override { return false; }
-};
+using testing::CountingObserver;
 
 // A settable quote that counts how often its value is read.
 class CountingQuote final : public Quote {

@@ -10,6 +10,7 @@
 #include "testing/error_text.hpp"
 #include "time/calendars/weekendsonly.hpp"
 #include "time/daycounter.hpp"
+#include "testing/counting_observer.hpp"
 
 namespace kestrone {
 namespace {
@@ -26,11 +27,7 @@ class TestStructure final : public TermStructure {
     Date max_;
 };
 
-struct CountingObserver final : Observer {
-    int updates = 0;
-    void update() override { ++updates; }
-    bool defers_when_busy() const override { return false; }
-};
+using testing::CountingObserver;
 
 const DayCounter act365 = DayCounter::actual365_fixed();
 
