@@ -1,10 +1,14 @@
 #include "cashflows/couponpricer.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "cashflows/floatingratecoupon.hpp"
 #include "errors.hpp"
 #include "indexes/interestrateindex.hpp"
+#include "pricingengines/blackformula.hpp"
+#include "termstructures/volatility/optionlet/optionletvolatilitystructure.hpp"
 
 namespace kestrone {
 
@@ -12,6 +16,13 @@ IborCouponPricer::IborCouponPricer()
     : observable_(std::make_shared<Observable>()), link_observer_(CallbackObserver::forwarding(observable_)) {}
 
 IborCouponPricer::~IborCouponPricer() = default;
+
+void IborCouponPricer::set_optionlet_volatility(Handle<OptionletVolatilityStructure> volatility) {
+    optionlet_volatility_.unregister_observer(*link_observer_);
+    optionlet_volatility_ = std::move(volatility);
+    optionlet_volatility_.register_observer(link_observer_);
+    observable_->notify();
+}
 
 void IborCouponPricer::initialize(const FloatingRateCoupon& coupon) {
     gearing_ = coupon.gearing();
@@ -73,7 +84,13 @@ double IborCouponPricer::optionlet(OptionType type, double strike, double forwar
     const double w = option_sign(type);
     // A fixed rate: the payoff is known.
     if (fixing <= *evaluation_date_) return std::max(w * (forward - strike), 0.0);
-    KS_FAIL("missing optionlet volatility");
+    KS_REQUIRE(!optionlet_volatility_.is_empty(), "missing optionlet volatility");
+    const std::shared_ptr<OptionletVolatilityStructure> volatility = optionlet_volatility_.current_link();
+    const double std_dev = std::sqrt(volatility->black_variance_date(fixing, strike, false));
+    // Undiscounted: the coupon's own discounting applies to the rate.
+    if (volatility->volatility_type() == VolatilityType::Normal)
+        return bachelier_black_formula(type, strike, forward, std_dev, 1.0);
+    return black_formula(type, strike, forward, std_dev, 1.0, volatility->displacement());
 }
 
 }  // namespace kestrone

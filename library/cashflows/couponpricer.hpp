@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "handle.hpp"
 #include "option.hpp"
 #include "patterns/observable.hpp"
 #include "time/calendar.hpp"
@@ -24,6 +25,7 @@ namespace kestrone {
 
 class FloatingRateCoupon;
 class InterestRateIndex;
+class OptionletVolatilityStructure;
 
 // A fixing as a coupon computed it: the value, or the error that computing it
 // threw, kept to be rethrown unchanged.
@@ -113,6 +115,14 @@ class IborCouponPricer final : public FloatingRateCouponPricer {
     double caplet_rate(double effective_cap, const FixingResult& fixing) const override;
     double floorlet_rate(double effective_floor, const FixingResult& fixing) const override;
 
+    // Replaces the volatility handle: the pricer's observers hear of its
+    // relinking and of changes of its target from then on, and are notified
+    // now.
+    void set_optionlet_volatility(Handle<OptionletVolatilityStructure> volatility);
+    const Handle<OptionletVolatilityStructure>& optionlet_volatility() const noexcept {
+        return optionlet_volatility_;
+    }
+
     // What `initialize` captured (gearing 1, spread 0, not in arrears and no
     // dates before it runs).
     std::optional<Date> fixing_date() const;
@@ -136,6 +146,7 @@ class IborCouponPricer final : public FloatingRateCouponPricer {
     mutable std::optional<Date> fixing_date_;
     mutable std::optional<double> captured_fixing_;
     std::optional<Date> evaluation_date_;
+    Handle<OptionletVolatilityStructure> optionlet_volatility_;
     std::shared_ptr<Observable> observable_;
     std::shared_ptr<CallbackObserver> link_observer_;
     double gearing_ = 1.0;

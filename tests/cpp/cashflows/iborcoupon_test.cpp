@@ -13,7 +13,8 @@
 
 #include "cashflows/couponpricer.hpp"
 #include "indexes/ibor/euribor.hpp"
-#include "indexes/index_testing.hpp"
+#include "termstructures/volatility/optionlet/optionletvolatilitystructure.hpp"
+#include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/target.hpp"
 
@@ -40,6 +41,42 @@ class CountingFlatCurve final : public YieldTermStructure {
 
     mutable int lookups = 0;
 };
+
+// An optionlet volatility whose Black variance is the same at every date and
+// strike, with a quoting convention and a displacement as given; it records
+// the time and strike it was asked for.
+class ConstantVarianceOptionlet final : public OptionletVolatilityStructure {
+  public:
+    ConstantVarianceOptionlet(Date reference, double variance, VolatilityType type, double displacement,
+                              Date max_date = Date::max_date())
+        : OptionletVolatilityStructure(
+              TermStructureBase::with_reference_date(reference, std::nullopt, DayCounter::actual365_fixed())),
+          variance_(variance),
+          type_(type),
+          displacement_(displacement),
+          max_date_(max_date) {}
+
+    Date max_date() const override { return max_date_; }
+    double volatility_impl(double t, double strike) const override {
+        asked_time = t;
+        asked_strike = strike;
+        return std::sqrt(variance_ / t);
+    }
+    VolatilityType volatility_type() const override { return type_; }
+    double displacement() const override { return displacement_; }
+
+    mutable double asked_time = 0.0;
+    mutable double asked_strike = 0.0;
+
+  private:
+    double variance_;
+    VolatilityType type_;
+    double displacement_;
+    Date max_date_;
+};
+
+double normal_cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double normal_density(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2.0 * M_PI); }
 
 // Wed 10 Jan 2024; TARGET; Euribor 6M: two fixing days, Actual/360.
 const Date today(10, 1, 2024);
@@ -384,11 +421,83 @@ TEST_F(IborCouponPricerTest, OptionletsOnAFutureFixingNeedAVolatilityAndADate) {
     EXPECT_EQ(error_text([&] { pricer.caplet_rate(0.02, 0.03); }), "missing optionlet volatility");
     EXPECT_EQ(error_text([&] { pricer.floorlet_rate(0.02, 0.03); }), "missing optionlet volatility");
 
+    // The structure is asked without extrapolation: a fixing (Thu 11 Apr)
+    // past its last date fails there.
+    pricer.set_optionlet_volatility(Handle<OptionletVolatilityStructure>(std::make_shared<ConstantVarianceOptionlet>(
+        today, 0.04, VolatilityType::ShiftedLognormal, 0.0, Date(1, 4, 2024))));
+    EXPECT_NE(error_text([&] { pricer.caplet_rate(0.02, 0.03); }).find("is past max curve date"), std::string::npos);
+
     auto no_date = std::make_shared<Settings>();
     pricer.initialize(*coupon(short_start, short_end, 1.0, 0.0, false, Euribor::six_months(forwarding, no_date)));
     EXPECT_EQ(pricer.evaluation_date(), std::nullopt);
     EXPECT_EQ(error_text([&] { pricer.caplet_rate(0.02, 0.03); }),
               "no evaluation date set: a caplet needs a reference date");
+}
+
+TEST_F(IborCouponPricerTest, FutureOptionletsArePricedOnTheVarianceAtTheFixingDate) {
+    const double gearing = 2.0;
+    const double forward = 0.03;
+    IborCouponPricer pricer;
+    pricer.initialize(*coupon(short_start, short_end, gearing, 0.001));
+    struct Case {
+        VolatilityType type;
+        double variance;
+        double displacement;
+        double strike;
+        double caplet;  // per unit of gearing, undiscounted
+    } cases[3] = {};
+
+    // Black: F N(d1) - K N(d2), d1 = ln(F/K)/s + s/2, d2 = d1 - s.
+    {
+        const double s = 0.2, k = 0.025;
+        const double d1 = std::log(forward / k) / s + s / 2.0;
+        cases[0] = {VolatilityType::ShiftedLognormal, s * s, 0.0, k,
+                    forward * normal_cdf(d1) - k * normal_cdf(d1 - s)};
+    }
+    // Shifted by 1 %, a negative strike: the same on F + 0.01 and K + 0.01.
+    {
+        const double s = 0.3, k = -0.005, shift = 0.01;
+        const double d1 = std::log((forward + shift) / (k + shift)) / s + s / 2.0;
+        cases[1] = {VolatilityType::ShiftedLognormal, s * s, shift, k,
+                    (forward + shift) * normal_cdf(d1) - (k + shift) * normal_cdf(d1 - s)};
+    }
+    // Bachelier: s phi(m/s) + m N(m/s), m = F - K, s in rate units.
+    {
+        const double s = 0.01, k = 0.035, m = forward - k;
+        cases[2] = {VolatilityType::Normal, s * s, 0.0, k, s * normal_density(m / s) + m * normal_cdf(m / s)};
+    }
+
+    for (const Case& k : cases) {
+        auto volatility = std::make_shared<ConstantVarianceOptionlet>(today, k.variance, k.type, k.displacement);
+        pricer.set_optionlet_volatility(Handle<OptionletVolatilityStructure>(volatility));
+        SCOPED_TRACE(k.strike);
+        const double caplet = pricer.caplet_rate(k.strike, forward);
+        EXPECT_NEAR(caplet, gearing * k.caplet, 1e-15);
+        // Asked at the fixing date, Thu 11 Apr 2024 (92 days), for the strike.
+        EXPECT_DOUBLE_EQ(volatility->asked_time, 92.0 / 365.0);
+        EXPECT_EQ(volatility->asked_strike, k.strike);
+        // Parity: caplet - floorlet = gearing (F - K).
+        EXPECT_NEAR(caplet - pricer.floorlet_rate(k.strike, forward), gearing * (forward - k.strike), 1e-15);
+    }
+}
+
+TEST_F(IborCouponPricerTest, TheCouponHearsItsPricersVolatility) {
+    const auto c = coupon(short_start, short_end);
+    auto watcher = std::make_shared<CountingObserver>();
+    c->observable().register_observer(watcher);
+    auto& pricer = static_cast<IborCouponPricer&>(*c->pricer());
+    Handle<OptionletVolatilityStructure> volatility;
+    pricer.set_optionlet_volatility(volatility);
+    EXPECT_EQ(watcher->updates, 1);
+    volatility.link_to(
+        std::make_shared<ConstantVarianceOptionlet>(today, 0.04, VolatilityType::ShiftedLognormal, 0.0));
+    EXPECT_EQ(watcher->updates, 2);
+    EXPECT_TRUE(pricer.optionlet_volatility().shares_link_with(volatility));
+    // The handle it replaced is no longer heard.
+    pricer.set_optionlet_volatility(Handle<OptionletVolatilityStructure>());
+    EXPECT_EQ(watcher->updates, 3);
+    volatility.link_to(nullptr);
+    EXPECT_EQ(watcher->updates, 3);
 }
 
 }  // namespace
