@@ -42,8 +42,8 @@ class Settings {
     // Unset lets each pricing site apply its own default. Writing notifies nobody.
     std::optional<bool> include_todays_cash_flows() const noexcept { return include_todays_cash_flows_; }
     void set_include_todays_cash_flows(std::optional<bool> flag) noexcept { include_todays_cash_flows_ = flag; }
-    // Par (true) or indexed (false) forecasting of IBOR coupons, read when a
-    // coupon is built. Writing notifies nobody.
+    // Par (true) or indexed (false) forecasting of IBOR coupons, read at
+    // every forecast of a coupon. Writing notifies nobody.
     bool using_at_par_coupons() const noexcept { return using_at_par_coupons_; }
     void set_using_at_par_coupons(bool flag) noexcept { using_at_par_coupons_ = flag; }
     // When true, an event or cash flow dated on the reference date counts as

@@ -1,13 +1,20 @@
 #pragma once
-// Per-period lists of the leg builders (notionals, rates, gearings, spreads,
-// fixing days): period i takes entry i, and a period past the end of a list
-// takes its last entry.
+// What the leg builders share: the per-period lists (notionals, rates,
+// gearings, spreads, fixing days), where period i takes entry i and a period
+// past the end of a list takes its last entry; the dating of payments and
+// ex-coupon dates; and the notional regular period of a stub.
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "errors.hpp"
+#include "time/calendar.hpp"
+#include "time/date.hpp"
+#include "time/period.hpp"
+#include "time/schedule.hpp"
 
 namespace kestrone {
 
@@ -17,5 +24,28 @@ const T& per_period_entry(const std::vector<T>& list, std::size_t period) {
     KS_STOP_UNLESS(!list.empty(), "non-empty by precondition");
     return list[std::min(period, list.size() - 1)];
 }
+
+// Each coupon is paid `payment_lag` business days of the payment calendar
+// after its accrual end, rolled by `payment_adjustment` (a lag of 0 merely
+// rolls). With an ex-coupon period it goes ex-coupon that period before its
+// payment date, counted on the ex-coupon calendar.
+struct LegPaymentRules {
+    Calendar payment_calendar;
+    Calendar ex_coupon_calendar = Calendar::null_calendar();
+    std::optional<Period> ex_coupon_period = std::nullopt;
+    std::int32_t payment_lag = 0;
+    bool ex_coupon_end_of_month = false;
+    BusinessDayConvention payment_adjustment = BusinessDayConvention::Following;
+    BusinessDayConvention ex_coupon_adjustment = BusinessDayConvention::Following;
+
+    Date payment_date(Date accrual_end) const;
+    // None without an ex-coupon period.
+    std::optional<Date> ex_coupon_date(Date payment_date) const;
+};
+
+// The far end of a stub's notional regular period: one schedule tenor from
+// `from`, backwards for `direction` -1 and forwards for +1, on the schedule's
+// calendar with its convention and the given end-of-month rule.
+Date stub_reference_date(const Schedule& schedule, Date from, std::int32_t direction, bool end_of_month);
 
 }  // namespace kestrone

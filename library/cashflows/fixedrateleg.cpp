@@ -8,9 +8,7 @@
 namespace kestrone {
 
 FixedRateLeg::FixedRateLeg(Schedule schedule)
-    : schedule_(std::move(schedule)),
-      payment_calendar_(schedule_.calendar()),
-      ex_coupon_calendar_(Calendar::null_calendar()) {}
+    : schedule_(std::move(schedule)), payment_{.payment_calendar = schedule_.calendar()} {}
 
 FixedRateLeg& FixedRateLeg::with_notionals(std::vector<double> notionals) {
     notionals_ = std::move(notionals);
@@ -34,26 +32,26 @@ FixedRateLeg& FixedRateLeg::with_last_period_day_counter(DayCounter day_counter)
 }
 
 FixedRateLeg& FixedRateLeg::with_payment_calendar(Calendar calendar) {
-    payment_calendar_ = std::move(calendar);
+    payment_.payment_calendar = std::move(calendar);
     return *this;
 }
 
 FixedRateLeg& FixedRateLeg::with_payment_adjustment(BusinessDayConvention convention) {
-    payment_adjustment_ = convention;
+    payment_.payment_adjustment = convention;
     return *this;
 }
 
 FixedRateLeg& FixedRateLeg::with_payment_lag(std::int32_t days) {
-    payment_lag_ = days;
+    payment_.payment_lag = days;
     return *this;
 }
 
 FixedRateLeg& FixedRateLeg::with_ex_coupon_period(Period period, Calendar calendar,
                                                   BusinessDayConvention adjustment, bool end_of_month) {
-    ex_coupon_period_ = period;
-    ex_coupon_calendar_ = std::move(calendar);
-    ex_coupon_adjustment_ = adjustment;
-    ex_coupon_end_of_month_ = end_of_month;
+    payment_.ex_coupon_period = period;
+    payment_.ex_coupon_calendar = std::move(calendar);
+    payment_.ex_coupon_adjustment = adjustment;
+    payment_.ex_coupon_end_of_month = end_of_month;
     return *this;
 }
 
@@ -65,14 +63,11 @@ std::vector<std::shared_ptr<FixedRateCoupon>> FixedRateLeg::build() const {
     const std::size_t n = dates.size() - 1;
 
     const bool has_flags = !schedule_.regularity().empty();
-    // One tenor away from `from` on the schedule's calendar: the far end of a
-    // stub's notional regular period.
+    // Rolled with the schedule's own end-of-month rule, which must be known.
     const auto stub_reference = [this](Date from, std::int32_t direction) {
         const std::optional<bool> end_of_month = schedule_.end_of_month();
         KS_REQUIRE(end_of_month.has_value(), "schedule carries no end-of-month flag, which its stub period needs");
-        const Period tenor = schedule_.tenor();
-        return schedule_.calendar().advance(from, direction * tenor.length(), tenor.unit(),
-                                            schedule_.business_day_convention(), *end_of_month);
+        return stub_reference_date(schedule_, from, direction, *end_of_month);
     };
 
     std::vector<std::shared_ptr<FixedRateCoupon>> coupons;
@@ -99,18 +94,14 @@ std::vector<std::shared_ptr<FixedRateCoupon>> FixedRateLeg::build() const {
 std::shared_ptr<FixedRateCoupon> FixedRateLeg::coupon(std::size_t period, Date start, Date end,
                                                       Date reference_start, Date reference_end,
                                                       const std::optional<DayCounter>& day_counter) const {
-    const Date payment = payment_calendar_.advance(end, payment_lag_, TimeUnit::Days, payment_adjustment_, false);
-    std::optional<Date> ex_coupon;
-    if (ex_coupon_period_)
-        ex_coupon = ex_coupon_calendar_.advance(payment, -ex_coupon_period_->length(), ex_coupon_period_->unit(),
-                                                ex_coupon_adjustment_, ex_coupon_end_of_month_);
+    const Date payment = payment_.payment_date(end);
     const InterestRate& given = per_period_entry(coupon_rates_, period);
     InterestRate rate = day_counter ? InterestRate(given.rate(), *day_counter, given.compounding(),
                                                    takes_frequency(given.compounding()) ? given.frequency()
                                                                                         : Frequency::NoFrequency)
                                     : given;
     const CouponBase base{
-        .ex_coupon_date = ex_coupon,
+        .ex_coupon_date = payment_.ex_coupon_date(payment),
         .nominal = per_period_entry(notionals_, period),
         .payment_date = payment,
         .accrual_start_date = start,

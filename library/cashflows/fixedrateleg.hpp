@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cashflows/cashflow.hpp"
+#include "cashflows/cashflowvectors.hpp"
 #include "cashflows/fixedratecoupon.hpp"
 #include "interestrate.hpp"
 #include "time/calendar.hpp"
@@ -80,15 +81,9 @@ class FixedRateLeg {
     Schedule schedule_;
     std::vector<double> notionals_;
     std::vector<InterestRate> coupon_rates_;
-    std::optional<Period> ex_coupon_period_;
-    Calendar payment_calendar_;
-    Calendar ex_coupon_calendar_;
+    LegPaymentRules payment_;
     std::optional<DayCounter> first_period_day_counter_;
     std::optional<DayCounter> last_period_day_counter_;
-    std::int32_t payment_lag_ = 0;
-    bool ex_coupon_end_of_month_ = false;
-    BusinessDayConvention payment_adjustment_ = BusinessDayConvention::Following;
-    BusinessDayConvention ex_coupon_adjustment_ = BusinessDayConvention::Following;
 };
 
 }  // namespace kestrone
