@@ -127,8 +127,9 @@ void BM_BondDirtyPriceAfterCurveChange(benchmark::State& state) {
     Market market;
     const auto bond = std::make_shared<FixedRateBond>(
         2, 100.0, ten_years(Frequency::Semiannual), std::vector<double>{0.03},
-        DayCounter::actual_actual(ActualActualConvention::Isma), BusinessDayConvention::ModifiedFollowing, 100.0, std::nullopt, std::nullopt, std::nullopt, Calendar(),
-        BusinessDayConvention::Unadjusted, false, std::nullopt, market.settings);
+        DayCounter::actual_actual(ActualActualConvention::Isma), BusinessDayConvention::ModifiedFollowing, 100.0,
+        std::nullopt, std::nullopt, std::nullopt, Calendar(), BusinessDayConvention::Unadjusted, false, std::nullopt,
+        market.settings);
     bond->set_pricing_engine(std::make_shared<DiscountingBondEngine>(market.handle, std::nullopt, market.settings));
     after_curve_change(state, market, [&] { return bond->dirty_price(); });
 }

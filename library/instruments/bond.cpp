@@ -14,9 +14,10 @@ namespace kestrone {
 namespace {
 
 void sort_by_date(Leg& leg) {
-    std::stable_sort(leg.begin(), leg.end(), [](const std::shared_ptr<CashFlow>& a, const std::shared_ptr<CashFlow>& b) {
-        return a->date() < b->date();
-    });
+    std::stable_sort(leg.begin(), leg.end(),
+                     [](const std::shared_ptr<CashFlow>& a, const std::shared_ptr<CashFlow>& b) {
+                         return a->date() < b->date();
+                     });
 }
 
 }  // namespace

@@ -77,8 +77,10 @@ TEST_F(BondTest, SettlementDate) {
         settings->set_evaluation_date(c.evaluation);
         EXPECT_EQ(fixed_rate_bond(100.0, 100.0, c.issue)->settlement_date(), c.settlement) << c.evaluation;
     }
-    const auto undated = std::make_shared<Bond>(2, calendars::target(), std::nullopt, Leg{}, std::make_shared<Settings>());
-    EXPECT_EQ(error_text([&] { undated->settlement_date(); }), "no evaluation date set: a bond needs a settlement date");
+    const auto undated =
+        std::make_shared<Bond>(2, calendars::target(), std::nullopt, Leg{}, std::make_shared<Settings>());
+    EXPECT_EQ(error_text([&] { undated->settlement_date(); }),
+              "no evaluation date set: a bond needs a settlement date");
 }
 
 TEST_F(BondTest, PricesOnAFlatCurveByHand) {
@@ -147,7 +149,8 @@ TEST_F(BondTest, NotionalSchedule) {
     const auto bond = amortizing({300.0, 200.0, 100.0});
     EXPECT_EQ(error_text([&] { bond->notional(); }), "no notional schedule provided");
     bond->add_redemptions({});
-    EXPECT_EQ(bond->notional_schedule(), (std::vector<Date>{Date(), coupon_dates[1], coupon_dates[2], coupon_dates[3]}));
+    EXPECT_EQ(bond->notional_schedule(),
+              (std::vector<Date>{Date(), coupon_dates[1], coupon_dates[2], coupon_dates[3]}));
     EXPECT_EQ(bond->notionals(), (std::vector<double>{300.0, 200.0, 100.0, 0.0}));
     EXPECT_EQ(bond->notional(coupon_dates[1] - 1), 300.0);
     EXPECT_EQ(bond->notional(coupon_dates[1]), 200.0);  // paid on the day

@@ -73,7 +73,8 @@ TEST_F(ForwardRateAgreementTest, SettlementAmountAndValue) {
 
     // On a curve of its own.
     const Handle<YieldTermStructure> own(std::make_shared<FlatForward>(today, 0.05, act360));
-    const auto discounted = ForwardRateAgreement::from_index_tenor(index, value_date, Position::Long, 0.025, 1.0e6, own);
+    const auto discounted =
+        ForwardRateAgreement::from_index_tenor(index, value_date, Position::Long, 0.025, 1.0e6, own);
     EXPECT_NEAR(discounted->npv(), 2463.0541871921173 * std::exp(-0.05 * 2.0 / 360.0), 1e-9);
 }
 
@@ -135,13 +136,15 @@ TEST_F(ForwardRateAgreementTest, ExpiresOnItsValueDate) {
 
 TEST_F(ForwardRateAgreementTest, AnExpiredFraSettlesOnTheStoredFixingWhateverWasAskedBefore) {
     const Date fixing_date = today + 5, value_date = today + 7;
-    const auto asked_before = ForwardRateAgreement::from_index_tenor(index, value_date, Position::Long, 0.025, 1.0e6, {});
+    const auto asked_before =
+        ForwardRateAgreement::from_index_tenor(index, value_date, Position::Long, 0.025, 1.0e6, {});
     const double forecast = asked_before->amount();
     EXPECT_NE(forecast, 0.0);
 
     settings->set_evaluation_date(today + 10);
     index->add_fixing(fixing_date, 0.04);
-    const auto asked_after = ForwardRateAgreement::from_index_tenor(index, value_date, Position::Long, 0.025, 1.0e6, {});
+    const auto asked_after =
+        ForwardRateAgreement::from_index_tenor(index, value_date, Position::Long, 0.025, 1.0e6, {});
     for (const auto& fra : {asked_before, asked_after}) {
         EXPECT_EQ(fra->npv(), 0.0);
         EXPECT_EQ(fra->amount(), settlement(0.04, 0.025, 1.0e6, 0.5));
