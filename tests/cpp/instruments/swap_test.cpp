@@ -229,6 +229,10 @@ TEST_F(SwapTest, TheEvaluationDateAndTheFlowsInvalidateACalculatedSwap) {
     EXPECT_EQ(watcher->updates, 2);
     swap->npv();
     EXPECT_EQ(engine->calculations, 3);
+    // Forced, as by the helpers that own a swap.
+    swap->update();
+    EXPECT_FALSE(swap->is_calculated());
+    EXPECT_EQ(watcher->updates, 3);
 
     // Without an evaluation date the expiry test fails, and nothing is valued.
     const auto undated = Swap::from_two_legs(Leg{flow}, Leg{}, std::make_shared<Settings>());
