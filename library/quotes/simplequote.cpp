@@ -19,6 +19,15 @@ QuoteHandle quote_handle_from_value(double value) {
     return QuoteHandle(std::make_shared<SimpleQuote>(value));
 }
 
+std::vector<std::vector<QuoteHandle>> quote_rows_from_matrix(const Matrix& values) {
+    std::vector<std::vector<QuoteHandle>> rows(values.rows());
+    for (std::size_t i = 0; i < values.rows(); ++i) {
+        rows[i].reserve(values.cols());
+        for (std::size_t j = 0; j < values.cols(); ++j) rows[i].push_back(quote_handle_from_value(values(i, j)));
+    }
+    return rows;
+}
+
 std::vector<QuoteHandle> quote_handles_from_quotes(const std::vector<std::shared_ptr<SimpleQuote>>& quotes) {
     std::vector<QuoteHandle> handles;
     handles.reserve(quotes.size());

@@ -82,13 +82,7 @@ class CapFloorTermVolSurface::LazySpline final : public LazyObject {
 };
 
 CapFloorQuoteRows cap_floor_quote_rows_from_matrix(const Matrix& volatilities) {
-    CapFloorQuoteRows rows(volatilities.rows());
-    for (std::size_t i = 0; i < volatilities.rows(); ++i) {
-        rows[i].reserve(volatilities.cols());
-        for (std::size_t j = 0; j < volatilities.cols(); ++j)
-            rows[i].push_back(quote_handle_from_value(volatilities(i, j)));
-    }
-    return rows;
+    return quote_rows_from_matrix(volatilities);
 }
 
 CapFloorTermVolSurface::CapFloorTermVolSurface(const Private&, TermStructureBase record,
