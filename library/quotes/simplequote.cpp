@@ -28,6 +28,17 @@ std::vector<std::vector<QuoteHandle>> quote_rows_from_matrix(const Matrix& value
     return rows;
 }
 
+std::vector<std::vector<double>> quote_values(const std::vector<std::vector<QuoteHandle>>& rows) {
+    std::vector<std::vector<double>> values;
+    values.reserve(rows.size());
+    for (const std::vector<QuoteHandle>& row : rows) {
+        std::vector<double>& out = values.emplace_back();
+        out.reserve(row.size());
+        for (const QuoteHandle& quote : row) out.push_back(quote.current_link()->value());
+    }
+    return values;
+}
+
 std::vector<QuoteHandle> quote_handles_from_quotes(const std::vector<std::shared_ptr<SimpleQuote>>& quotes) {
     std::vector<QuoteHandle> handles;
     handles.reserve(quotes.size());

@@ -14,8 +14,8 @@ SmileSectionBase checked_base(double exercise_time, double forward, double alpha
                               double shift, VolatilityType volatility_type) {
     KS_REQUIRE(shift == 0.0, "a non-zero lognormal shift ({}) is not supported", shift);
     KS_REQUIRE(volatility_type != VolatilityType::Normal, "normal (Bachelier) SABR volatility is not supported");
-    KS_REQUIRE(forward + shift > 0.0, "at the money forward rate + shift must be positive: {} with shift {} not allowed",
-               forward, shift);
+    KS_REQUIRE(forward + shift > 0.0,
+               "at the money forward rate + shift must be positive: {} with shift {} not allowed", forward, shift);
     validate_sabr_parameters(alpha, beta, nu, rho);
     check_exercise_time(exercise_time);
     return SmileSectionBase{std::nullopt, DayCounter::actual365_fixed(), exercise_time, shift, volatility_type};

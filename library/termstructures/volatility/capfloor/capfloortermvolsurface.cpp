@@ -38,14 +38,7 @@ SplineState build_spline(const CapFloorTermVolSurface& surface) {
         dates.push_back(date);
         times.push_back(day_counter.year_fraction(reference, date));
     }
-    std::vector<std::vector<double>> values;
-    values.reserve(quotes.size());
-    for (const std::vector<QuoteHandle>& row : quotes) {
-        std::vector<double>& out = values.emplace_back();
-        out.reserve(row.size());
-        for (const QuoteHandle& quote : row) out.push_back(quote.current_link()->value());
-    }
-    BicubicSpline spline(surface.strikes(), std::move(times), values);
+    BicubicSpline spline(surface.strikes(), std::move(times), quote_values(quotes));
     spline.set_allow_extrapolation(true);
     return SplineState{std::move(dates), std::move(spline)};
 }

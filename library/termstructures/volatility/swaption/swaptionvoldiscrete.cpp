@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "errors.hpp"
@@ -13,12 +14,13 @@ namespace kestrone {
 
 namespace {
 
-void check_option_tenors(const std::vector<Period>& tenors) {
-    KS_REQUIRE(!tenors.empty(), "at least one option tenor is required");
-    KS_REQUIRE(tenors.front().length() > 0, "first option tenor is negative ({})", tenors.front());
+// The option or the swap axis ("option" or "swap" in the messages).
+void check_tenors(const std::vector<Period>& tenors, std::string_view axis) {
+    KS_REQUIRE(!tenors.empty(), "at least one {} tenor is required", axis);
+    KS_REQUIRE(tenors.front().length() > 0, "first {} tenor is negative ({})", axis, tenors.front());
     for (std::size_t i = 1; i < tenors.size(); ++i)
-        KS_REQUIRE(Period::less_than(tenors[i - 1], tenors[i]) == true, "non increasing option tenor: {} is {}, {} is {}",
-                   i, tenors[i - 1], i + 1, tenors[i]);
+        KS_REQUIRE(Period::less_than(tenors[i - 1], tenors[i]) == true, "non increasing {} tenor: {} is {}, {} is {}",
+                   axis, i, tenors[i - 1], i + 1, tenors[i]);
 }
 
 void check_option_dates(const std::vector<Date>& dates, Date reference_date) {
@@ -28,14 +30,6 @@ void check_option_dates(const std::vector<Date>& dates, Date reference_date) {
     for (std::size_t i = 1; i < dates.size(); ++i)
         KS_REQUIRE(dates[i - 1] < dates[i], "non increasing option dates: {} is {}, {} is {}", i, dates[i - 1], i + 1,
                    dates[i]);
-}
-
-void check_swap_tenors(const std::vector<Period>& tenors) {
-    KS_REQUIRE(!tenors.empty(), "at least one swap tenor is required");
-    KS_REQUIRE(tenors.front().length() > 0, "first swap tenor is negative ({})", tenors.front());
-    for (std::size_t i = 1; i < tenors.size(); ++i)
-        KS_REQUIRE(Period::less_than(tenors[i - 1], tenors[i]) == true, "non increasing swap tenor: {} is {}, {} is {}",
-                   i, tenors[i - 1], i + 1, tenors[i]);
 }
 
 }  // namespace
@@ -79,10 +73,10 @@ SwaptionVolatilityDiscrete::SwaptionVolatilityDiscrete(SwaptionOptionAxis option
       swap_tenors_(std::move(swap_tenors)),
       business_day_convention_(business_day_convention) {
     if (const auto* tenors = std::get_if<std::vector<Period>>(&option_axis_))
-        check_option_tenors(*tenors);
+        check_tenors(*tenors, "option");
     else
         check_option_dates(std::get<std::vector<Date>>(option_axis_), reference_date());
-    check_swap_tenors(swap_tenors_);
+    check_tenors(swap_tenors_, "swap");
     const Date reference = reference_date();
     grid_ = std::make_shared<LazyGrid>(*this, reference, build_grid(reference));
     this->base().observable().register_observer(grid_);
@@ -101,7 +95,8 @@ ComputedSwaptionGrid SwaptionVolatilityDiscrete::build_grid(Date reference_date)
         KS_REQUIRE(cal.has_value(), "no calendar for swaption vol discrete");
         const std::vector<Period>& tenors = std::get<std::vector<Period>>(option_axis_);
         dates.reserve(tenors.size());
-        for (Period tenor : tenors) dates.push_back(cal->advance(reference_date, tenor, business_day_convention_, false));
+        for (Period tenor : tenors)
+            dates.push_back(cal->advance(reference_date, tenor, business_day_convention_, false));
     }
     std::vector<double> times;
     times.reserve(dates.size());

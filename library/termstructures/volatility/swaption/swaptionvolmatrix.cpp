@@ -19,13 +19,7 @@ struct MatrixInterpolations {
 
 MatrixInterpolations build_interpolations(const ComputedSwaptionGrid& grid, const SwaptionQuoteRows& quotes,
                                           const SwaptionShiftRows& shifts, bool flat_extrapolation) {
-    std::vector<std::vector<double>> values;
-    values.reserve(quotes.size());
-    for (const std::vector<QuoteHandle>& row : quotes) {
-        std::vector<double>& out = values.emplace_back();
-        out.reserve(row.size());
-        for (const QuoteHandle& quote : row) out.push_back(quote.current_link()->value());
-    }
+    std::vector<std::vector<double>> values = quote_values(quotes);
     std::vector<std::vector<double>> shift_values =
         shifts.empty() ? std::vector<std::vector<double>>(grid.option_dates.size(),
                                                           std::vector<double>(grid.swap_lengths.size(), 0.0))
