@@ -35,6 +35,8 @@ TEST(ConstantSwaptionVolatility, OneVolatilityEverywhereUpToTheLargestDateAndAHu
             EXPECT_EQ(vol.volatility_date(Date(31, 12, 2199), length, k), 0.2);
         }
     EXPECT_EQ(vol.shift_time(3.0, 10.0), 0.0);
+    // Its own quote is observed by nobody and reached by nobody else.
+    EXPECT_EQ(vol.volatility_quote().observable().observer_count(), 0u);
     const double past = vol.max_time() + 1.0;
     EXPECT_EQ(error_text([&] { (void)vol.volatility_time(past, 10.0, 0.01); }),
               format("time ({}) is past max curve time ({})", past, vol.max_time()));
@@ -70,6 +72,7 @@ TEST(ConstantSwaptionVolatility, OnACallersQuoteItFollowsAndNotifies) {
     auto observer = std::make_shared<CountingObserver>();
     vol->observable().register_observer(observer);
     EXPECT_EQ(vol->volatility_time(1.0, 10.0, 0.03), 0.2);
+    EXPECT_EQ(handle.observable().observer_count(), 1u);
     quote->set_value(0.25);
     EXPECT_EQ(observer->updates, 1);
     EXPECT_EQ(vol->volatility_time(1.0, 10.0, 0.03), 0.25);

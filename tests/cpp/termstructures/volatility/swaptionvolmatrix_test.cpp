@@ -339,5 +339,25 @@ TEST(SwaptionVolatilityMatrix, MovingSurfaceRederivesItsGridWhenTheReferenceDate
     EXPECT_EQ(surface->option_dates(), (std::vector<Date>{Date(20, 2, 2025), Date(20, 1, 2026)}));
 }
 
+TEST(SwaptionVolatilityMatrix, AGridThatCannotBeBuiltForANewReferenceDateFailsEveryQueryUntilItCan) {
+    auto settings = std::make_shared<Settings>();
+    settings->set_evaluation_date(Date(4, 1, 2100));
+    const auto surface = SwaptionVolatilityMatrix::moving_matrix(
+        calendars::target(), following, {Period(6, Months), Period(1, Years)}, {Period(1, Years), Period(2, Years)},
+        Matrix::from_rows({{0.3, 0.25}, {0.2, 0.15}}), act365, VolatilityType::ShiftedLognormal, Matrix(), settings);
+    EXPECT_EQ(surface->max_date(), Date(4, 1, 2101));
+    // A year on from December 2199 is past the last date.
+    settings->set_evaluation_date(Date(2, 12, 2199));
+    const std::string failure = error_text([&] { (void)surface->option_dates(); });
+    EXPECT_NE(failure, "<no error>");
+    // Not answered from the grid of the old date on the next try either.
+    EXPECT_EQ(error_text([&] { (void)surface->option_times(); }), failure);
+    EXPECT_EQ(error_text([&] { (void)surface->volatility_time(0.05, 1.0, 0.03); }), failure);
+    EXPECT_EQ(surface->max_date(), Date(31, 12, 2199));
+    settings->set_evaluation_date(Date(4, 1, 2101));
+    EXPECT_EQ(surface->option_dates(), (std::vector<Date>{Date(4, 7, 2101), Date(4, 1, 2102)}));
+    EXPECT_EQ(surface->volatility_time(surface->max_time(), 2.0, 0.03), 0.15);
+}
+
 }  // namespace
 }  // namespace kestrone
