@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "math/matrix.hpp"
 #include "quote.hpp"
 
 namespace kestrone {
@@ -30,6 +31,12 @@ class SimpleQuote final : public Quote {
 
 // A new quote holding `value`, reachable only through the returned handle.
 QuoteHandle quote_handle_from_value(double value);
+// One new quote per element of `values`, row by row: the quote grids of
+// the volatility surfaces built from numbers.
+std::vector<std::vector<QuoteHandle>> quote_rows_from_matrix(const Matrix& values);
+// The current values of a quote grid, row by row; the first failure (an empty
+// handle, a quote without a value) passes through.
+std::vector<std::vector<double>> quote_values(const std::vector<std::vector<QuoteHandle>>& rows);
 // One new handle per quote, in order; the quotes themselves are shared.
 std::vector<QuoteHandle> quote_handles_from_quotes(const std::vector<std::shared_ptr<SimpleQuote>>& quotes);
 

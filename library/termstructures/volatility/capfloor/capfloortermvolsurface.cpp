@@ -38,14 +38,7 @@ SplineState build_spline(const CapFloorTermVolSurface& surface) {
         dates.push_back(date);
         times.push_back(day_counter.year_fraction(reference, date));
     }
-    std::vector<std::vector<double>> values;
-    values.reserve(quotes.size());
-    for (const std::vector<QuoteHandle>& row : quotes) {
-        std::vector<double>& out = values.emplace_back();
-        out.reserve(row.size());
-        for (const QuoteHandle& quote : row) out.push_back(quote.current_link()->value());
-    }
-    BicubicSpline spline(surface.strikes(), std::move(times), values);
+    BicubicSpline spline(surface.strikes(), std::move(times), quote_values(quotes));
     spline.set_allow_extrapolation(true);
     return SplineState{std::move(dates), std::move(spline)};
 }
@@ -82,13 +75,7 @@ class CapFloorTermVolSurface::LazySpline final : public LazyObject {
 };
 
 CapFloorQuoteRows cap_floor_quote_rows_from_matrix(const Matrix& volatilities) {
-    CapFloorQuoteRows rows(volatilities.rows());
-    for (std::size_t i = 0; i < volatilities.rows(); ++i) {
-        rows[i].reserve(volatilities.cols());
-        for (std::size_t j = 0; j < volatilities.cols(); ++j)
-            rows[i].push_back(quote_handle_from_value(volatilities(i, j)));
-    }
-    return rows;
+    return quote_rows_from_matrix(volatilities);
 }
 
 CapFloorTermVolSurface::CapFloorTermVolSurface(const Private&, TermStructureBase record,

@@ -11,6 +11,7 @@
 #include "quotes/simplequote.hpp"
 #include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
+#include "testing/probe_quote.hpp"
 #include "testing/volatility.hpp"
 #include "time/calendars/target.hpp"
 
@@ -31,50 +32,6 @@ const Matrix market = Matrix::from_rows({{0.25, 0.22, 0.21}, {0.24, 0.21, 0.20},
 // Affine in strike and time, and with a cross term: the natural bicubic
 // spline reproduces it everywhere, extrapolation included.
 double affine(double k, double t) { return 0.15 + 2.0 * k - 0.01 * t + 0.5 * k * t; }
-
-// A quote that counts its reads and can be told to fail them.
-class ProbeQuote final : public Quote {
-  public:
-    explicit ProbeQuote(double value) : value_(value) {}
-    Observable& observable() const override { return observable_; }
-    double value() const override {
-        ++reads;
-        KS_REQUIRE(!failing, "probe quote unavailable");
-        return value_;
-    }
-    bool is_valid() const override { return !failing; }
-    void set(double value) {
-        value_ = value;
-        observable_.notify();
-    }
-    mutable int reads = 0;
-    bool failing = false;
-
-  private:
-    mutable Observable observable_;
-    double value_;
-};
-
-struct ProbeGrid {
-    std::vector<std::vector<std::shared_ptr<ProbeQuote>>> quotes;
-    CapFloorQuoteRows rows;
-    explicit ProbeGrid(const Matrix& m) {
-        for (std::size_t i = 0; i < m.rows(); ++i) {
-            quotes.emplace_back();
-            rows.emplace_back();
-            for (std::size_t j = 0; j < m.cols(); ++j) {
-                quotes[i].push_back(std::make_shared<ProbeQuote>(m(i, j)));
-                rows[i].emplace_back(quotes[i][j]);
-            }
-        }
-    }
-    int reads() const {
-        int n = 0;
-        for (const auto& row : quotes)
-            for (const auto& q : row) n += q->reads;
-        return n;
-    }
-};
 
 TEST(CapFloorTermVolSurface, ReproducesNodesAndAffineData) {
     const CapFloorTermVolSurface surface(reference, calendars::target(), modified_following, tenors, strikes, market,
