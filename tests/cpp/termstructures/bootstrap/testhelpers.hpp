@@ -145,13 +145,16 @@ class RelativeDepositHelper final : public RateHelper {
     int tenor_days_;
 };
 
-// Quote handles on fresh quotes, for helper lists built in one go.
+// Quote handles on fresh quotes, for helper lists built in one go; the
+// handles given out share their links with the ones kept here.
 struct Quotes {
     std::vector<std::shared_ptr<SimpleQuote>> quotes;
+    std::vector<QuoteHandle> handles;
 
     QuoteHandle add(std::optional<double> value) {
         quotes.push_back(std::make_shared<SimpleQuote>(value));
-        return QuoteHandle(quotes.back());
+        handles.emplace_back(quotes.back());
+        return handles.back();
     }
 };
 
