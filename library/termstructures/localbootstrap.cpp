@@ -40,11 +40,9 @@ namespace {
 
 // The interpolation of a window over nodes 0..last_node, continuing the
 // sections that the previous window settled.
-template <class Interpolator>
-typename Interpolator::interpolation_type window_interpolation(const InterpolatedCurve<Interpolator>& nodes,
-                                                               std::size_t last_node, std::size_t localisation,
-                                                               const typename Interpolator::interpolation_type* previous,
-                                                               std::size_t node_count) {
+template <class Interpolator, class Interpolation = typename Interpolator::interpolation_type>
+Interpolation window_interpolation(const InterpolatedCurve<Interpolator>& nodes, std::size_t last_node,
+                                   std::size_t localisation, const Interpolation* previous, std::size_t node_count) {
     const std::span<const double> x(nodes.times().data(), last_node + 1);
     const std::span<const double> y(nodes.data().data(), last_node + 1);
     return nodes.interpolator().local_interpolate(x, y, localisation, previous, node_count);
@@ -60,9 +58,10 @@ class LocalBootstrapCostFunction final : public CostFunction {
   public:
     using Interpolation = typename Interpolator::interpolation_type;
 
-    LocalBootstrapCostFunction(InterpolatedCurve<Interpolator>& nodes, std::span<const std::shared_ptr<RateHelper>> helpers,
-                               std::size_t first_node, std::size_t last_helper, std::size_t helper_count,
-                               const Interpolation* previous, std::optional<KestroneError>& first_error)
+    LocalBootstrapCostFunction(InterpolatedCurve<Interpolator>& nodes,
+                               std::span<const std::shared_ptr<RateHelper>> helpers, std::size_t first_node,
+                               std::size_t last_helper, std::size_t helper_count, const Interpolation* previous,
+                               std::optional<KestroneError>& first_error)
         : nodes_(nodes),
           helpers_(helpers),
           first_node_(first_node),

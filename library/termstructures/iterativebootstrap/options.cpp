@@ -13,7 +13,8 @@ void IterativeBootstrapOptions::validate(const IterativeBootstrapOptions& option
     KS_REQUIRE(!options.accuracy ||
                    (*options.accuracy > 0.0 && *options.accuracy <= std::numeric_limits<double>::max()),
                "bootstrap accuracy must be finite and positive");
-    KS_REQUIRE(!(options.min_value && !finite(*options.min_value)) && !(options.max_value && !finite(*options.max_value)),
+    KS_REQUIRE(!(options.min_value && !finite(*options.min_value)) &&
+                   !(options.max_value && !finite(*options.max_value)),
                "bootstrap bounds must be finite");
     if (options.min_value && options.max_value) {
         const double width = *options.max_value - *options.min_value;

@@ -64,9 +64,10 @@ struct BootstrapSettings<IterativeBootstrap> {
 }  // namespace detail
 
 template <class Quantity, class Interpolator, class Bootstrap = IterativeBootstrap>
-class PiecewiseYieldCurve final : public YieldTermStructure,
-                                  public LazyObject,
-                                  public std::enable_shared_from_this<PiecewiseYieldCurve<Quantity, Interpolator, Bootstrap>> {
+class PiecewiseYieldCurve final
+    : public YieldTermStructure,
+      public LazyObject,
+      public std::enable_shared_from_this<PiecewiseYieldCurve<Quantity, Interpolator, Bootstrap>> {
     struct Private {};
 
   public:

@@ -41,9 +41,9 @@ InterpolatedZeroCurve<Interpolator>::InterpolatedZeroCurve(std::vector<Date> dat
                                                            Compounding compounding, Frequency frequency)
     : InterpolatedYieldCurve<Interpolator>(std::move(dates), day_counter, std::move(calendar),
                                            [&](std::vector<Date> nodes) {
-                                               return zero_curve_record<Interpolator>(std::move(nodes), std::move(yields),
-                                                                                      day_counter, compounding,
-                                                                                      frequency);
+                                               return zero_curve_record<Interpolator>(
+                                                   std::move(nodes), std::move(yields), day_counter, compounding,
+                                                   frequency);
                                            }) {}
 
 template <class Interpolator>

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "termstructures/bootstrap/testhelpers.hpp"
@@ -73,8 +74,9 @@ TEST(BootstrapHelper, QuoteErrorIsQuoteMinusImpliedWithTheQuoteReadFirst) {
     helper->pricer = [](const YieldTermStructure&) { return 0.06; };
 
     // Not linked: the quote is fine, the implied quote is not.
-    EXPECT_EQ(error_text([&] { helper->quote_error(); }), "term structure not set to this instance of bootstrap helper");
-    EXPECT_EQ(error_text([&] { helper->implied_quote(); }), "term structure not set to this instance of bootstrap helper");
+    const std::string unlinked = "term structure not set to this instance of bootstrap helper";
+    EXPECT_EQ(error_text([&] { helper->quote_error(); }), unlinked);
+    EXPECT_EQ(error_text([&] { helper->implied_quote(); }), unlinked);
 
     const auto curve = std::make_shared<FlatForward>(today, 0.03, act365);
     helper->set_term_structure(curve);

@@ -32,7 +32,8 @@ const DayCounter act365 = DayCounter::actual365_fixed();
 const Date today(2, 1, 2025);
 
 template <class Traits, class Interpolator>
-class TestCurve final : public YieldTermStructure, public std::enable_shared_from_this<TestCurve<Traits, Interpolator>> {
+class TestCurve final : public YieldTermStructure,
+                        public std::enable_shared_from_this<TestCurve<Traits, Interpolator>> {
   public:
     using helper_type = RateHelper;
     using interpolator_type = Interpolator;
@@ -120,6 +121,12 @@ TEST(IterativeBootstrap, ChecksInOrderAndLeavesTheRecordAsTheFailingStepSays) {
         {unset_quote, "invalid SimpleQuote", true},
         {accuracy, "invalid bootstrap accuracy", true},
     };
+    // Before everything: the helpers themselves (the curves refuse an empty
+    // list already when they are built).
+    const auto empty = make_curve<Discount, LogLinear>({});
+    empty->reference_fails = true;
+    EXPECT_EQ(error_text([&] { empty->run(); }), "no bootstrap helpers given");
+
     for (const Case& c : cases) {
         Strip strip({90, 180, 365});
         auto curve = make_curve<Discount, LogLinear>(strip.list());
@@ -238,7 +245,8 @@ TEST(IterativeBootstrap, TheHelpersOwnErrorIsTheReasonOfAFailedSolve) {
     Strip strip({90, 180});
     strip.helpers[1]->pricer = [](const YieldTermStructure&) -> double { KS_FAIL("helper broke"); };
     auto curve = make_curve<Discount, LogLinear>(strip.list());
-    EXPECT_EQ(error_text([&] { curve->run(); }), "bootstrap failed at pillar 2025-07-01 (maturity 2025-07-01): helper broke");
+    EXPECT_EQ(error_text([&] { curve->run(); }),
+              "bootstrap failed at pillar 2025-07-01 (maturity 2025-07-01): helper broke");
     // Node 1 was solved and stays in the interpolation.
     EXPECT_TRUE(curve->record().has_interpolation());
     EXPECT_NEAR(curve->discount_impl(90.0 / 365.0), std::exp(-0.03 * 90.0 / 365.0), 1e-14);

@@ -288,9 +288,10 @@ TEST(PiecewiseYieldCurve, TheReferenceDateStaysWhenTheHelpersMoveWithTheEvaluati
     settings->set_evaluation_date(today);
     Quotes quotes;
     std::vector<std::shared_ptr<RateHelper>> helpers;
-    for (int tenor : {30, 91, 182, 365})
-        helpers.push_back(RelativeDepositHelper::make(quotes.add(flat_deposit_quote(0.03, today + 2, today + 2 + tenor)),
-                                                      settings, 2, tenor));
+    for (int tenor : {30, 91, 182, 365}) {
+        const QuoteHandle quote = quotes.add(flat_deposit_quote(0.03, today + 2, today + 2 + tenor));
+        helpers.push_back(RelativeDepositHelper::make(quote, settings, 2, tenor));
+    }
     auto curve = PiecewiseFlatForward::make(today, helpers, act365);
     EXPECT_EQ(curve->max_date(), today + 367);
     auto recorder = std::make_shared<Recorder>();

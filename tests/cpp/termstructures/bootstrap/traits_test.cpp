@@ -266,7 +266,8 @@ TEST(BootstrapTraits, FirstNodeDatesAndStartValuesComeFromTheCurve) {
 
 TEST(BootstrapTraits, ANodeOutsideTheListsIsABrokenInvariant) {
     const V t{0.0, 1.0};
-    EXPECT_EQ(error_text([&] { Discount::guess(2, t, t, false); }), "<stop: bootstrap node 2 asked of 2 times and 2 values>");
+    EXPECT_EQ(error_text([&] { Discount::guess(2, t, t, false); }),
+              "<stop: bootstrap node 2 asked of 2 times and 2 values>");
     EXPECT_THROW(ZeroYield::min_value_after(0, t, t, false), Stop);
     EXPECT_THROW(HazardRate::max_value_after(1, t, V{0.1}, false), Stop);
 }
