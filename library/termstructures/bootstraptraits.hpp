@@ -60,20 +60,26 @@ inline void set_node_mirrored(std::span<double> data, std::size_t i, double x) n
     if (i == 1) data[0] = x;
 }
 
-// What the rate quantities (zero yields and instantaneous forwards) share
-// for the bootstrap; they differ in the discount factor they read.
-struct RateNodeTraits {
-    static constexpr std::size_t max_iterations = 100;
-    static constexpr bool mirrors_first_node = true;
-
+// Node 0 on the curve's reference date, and every node starting at
+// `StartValue` on a cold start.
+template <double StartValue>
+struct ReferenceDateNodes {
     template <class Curve>
     static Date initial_date(const Curve& curve) {
         return curve.reference_date();
     }
     template <class Curve>
     static double initial_value(const Curve&) {
-        return 0.05;
+        return StartValue;
     }
+};
+
+// What the rate quantities (zero yields and instantaneous forwards) share
+// for the bootstrap; they differ in the discount factor they read.
+struct RateNodeTraits : ReferenceDateNodes<0.05> {
+    static constexpr std::size_t max_iterations = 100;
+    static constexpr bool mirrors_first_node = true;
+
     static double guess(std::size_t i, std::span<const double> times, std::span<const double> data, bool valid) {
         check_node(i, times, data);
         if (valid) return data[i];
@@ -98,18 +104,10 @@ struct RateNodeTraits {
 // of discount factors whose continuously compounded forward over the new
 // segment lies between -100% and +100%; the cold guess carries the previous
 // node's average zero rate on.
-struct Discount {
+struct Discount : detail::ReferenceDateNodes<1.0> {
     static constexpr std::size_t max_iterations = 100;
     static constexpr bool mirrors_first_node = false;
 
-    template <class Curve>
-    static Date initial_date(const Curve& curve) {
-        return curve.reference_date();
-    }
-    template <class Curve>
-    static double initial_value(const Curve&) {
-        return 1.0;
-    }
     static double guess(std::size_t i, std::span<const double> times, std::span<const double> data, bool valid) {
         detail::check_node(i, times, data);
         if (valid) return data[i];

@@ -15,18 +15,10 @@ namespace kestrone {
 
 // Hazard rates. Node 0 repeats node 1. The cold bracket runs from the
 // smallest positive double step above zero (machine epsilon) to 100%.
-struct HazardRate {
+struct HazardRate : detail::ReferenceDateNodes<0.01> {
     static constexpr std::size_t max_iterations = 30;
     static constexpr bool mirrors_first_node = true;
 
-    template <class Curve>
-    static Date initial_date(const Curve& curve) {
-        return curve.reference_date();
-    }
-    template <class Curve>
-    static double initial_value(const Curve&) {
-        return 0.01;
-    }
     static double guess(std::size_t i, std::span<const double> times, std::span<const double> data, bool valid);
     static double min_value_after(std::size_t i, std::span<const double> times, std::span<const double> data,
                                   bool valid);
@@ -44,18 +36,10 @@ struct DefaultDensity : HazardRate {};
 // previous segment's flat hazard rate on; the cold bracket runs from the
 // survival after a hazard rate of 100% over the new segment up to the
 // previous node's survival.
-struct SurvivalProbability {
+struct SurvivalProbability : detail::ReferenceDateNodes<1.0> {
     static constexpr std::size_t max_iterations = 50;
     static constexpr bool mirrors_first_node = false;
 
-    template <class Curve>
-    static Date initial_date(const Curve& curve) {
-        return curve.reference_date();
-    }
-    template <class Curve>
-    static double initial_value(const Curve&) {
-        return 1.0;
-    }
     static double guess(std::size_t i, std::span<const double> times, std::span<const double> data, bool valid);
     static double min_value_after(std::size_t i, std::span<const double> times, std::span<const double> data,
                                   bool valid);

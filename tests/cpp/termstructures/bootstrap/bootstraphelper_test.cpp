@@ -22,16 +22,7 @@ using testing::RelativeDepositHelper;
 const DayCounter act365 = DayCounter::actual365_fixed();
 const Date today(2, 1, 2025);
 
-class Recorder : public Observer {
-  public:
-    void update() override {
-        ++updates;
-        if (on_update) on_update();
-    }
-    bool defers_when_busy() const override { return false; }
-    int updates = 0;
-    std::function<void()> on_update;
-};
+using Recorder = testing::UpdateCounter;
 
 TEST(BootstrapHelper, DateFallbackChains) {
     const Date e(1, 2, 2025), l(1, 3, 2025), m(1, 4, 2025), r(1, 5, 2025), p(1, 6, 2025);

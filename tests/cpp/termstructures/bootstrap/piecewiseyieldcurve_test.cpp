@@ -21,12 +21,7 @@ using testing::RelativeDepositHelper;
 const DayCounter act365 = DayCounter::actual365_fixed();
 const Date today(2, 1, 2025);
 
-class Recorder : public Observer {
-  public:
-    void update() override { ++updates; }
-    bool defers_when_busy() const override { return false; }
-    int updates = 0;
-};
+using Recorder = testing::UpdateCounter;
 
 // Deposits from today to 1, 3, 6 and 12 months, then forward deposits
 // chained to 2, 3, 5 and 10 years; the latest date is the last end.
