@@ -24,4 +24,8 @@ std::vector<double> times_from_dates(std::span<const Date> dates, Date reference
 
 void fail_interpolation_not_set_up() { KS_FAIL("interpolation not set up: call setup_interpolation first"); }
 
+void stop_node_past_end(std::size_t k, std::size_t times, std::size_t data) {
+    KS_STOP("interpolation asked up to node {} of {} times and {} values", k, times, data);
+}
+
 }  // namespace kestrone::detail

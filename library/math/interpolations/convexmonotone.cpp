@@ -301,8 +301,26 @@ ConvexMonotoneInterpolation::ConvexMonotoneInterpolation(std::vector<double> x,
                                                          double monotonicity, bool force_positive,
                                                          bool flat_last_section,
                                                          std::optional<ExistingHelpers> existing)
-    : x_(std::move(x)), extrapolation_helper_(FlatSectionHelper{0, 0, 0}) {
-    const std::size_t n = x_.size();
+    : extrapolation_helper_(FlatSectionHelper{0, 0, 0}) {
+    check_nodes(x, y, quadraticity, monotonicity, existing);
+    x_ = std::move(x);
+    build_sections(y, quadraticity, monotonicity, force_positive, flat_last_section, existing);
+}
+
+void ConvexMonotoneInterpolation::assign(std::span<const double> x, std::span<const double> y,
+                                         double quadraticity, double monotonicity,
+                                         bool force_positive) {
+    check_nodes(x, y, quadraticity, monotonicity, std::nullopt);
+    x_.assign(x.begin(), x.end());
+    section_helpers_.clear();
+    flat_last_section_ = false;
+    build_sections(y, quadraticity, monotonicity, force_positive, false, std::nullopt);
+}
+
+void ConvexMonotoneInterpolation::check_nodes(std::span<const double> x, std::span<const double> y,
+                                              double quadraticity, double monotonicity,
+                                              const std::optional<ExistingHelpers>& existing) {
+    const std::size_t n = x.size();
     KS_REQUIRE(n == y.size(), "x and y must have equal length ({} vs {})", n, y.size());
     KS_REQUIRE(monotonicity >= 0.0 && monotonicity <= 1.0,
                "monotonicity must lie between 0 and 1, got {}", monotonicity);
@@ -311,13 +329,19 @@ ConvexMonotoneInterpolation::ConvexMonotoneInterpolation(std::vector<double> x,
     KS_REQUIRE(n >= 2,
                "single point provided, not supported by convex monotone method as first point is "
                "ignored");
-    for (double v : x_) KS_REQUIRE(std::isfinite(v), "x values must be finite, got {}", v);
+    for (double v : x) KS_REQUIRE(std::isfinite(v), "x values must be finite, got {}", v);
     for (double v : y) KS_REQUIRE(std::isfinite(v), "y values must be finite, got {}", v);
     for (std::size_t i = 1; i < n; ++i)
-        KS_REQUIRE(x_[i - 1] < x_[i], "x values must be strictly increasing");
+        KS_REQUIRE(x[i - 1] < x[i], "x values must be strictly increasing");
     KS_REQUIRE(!(existing && existing->count + 1 >= n),
                "too many existing helpers have been supplied");
+}
 
+void ConvexMonotoneInterpolation::build_sections(std::span<const double> y, double quadraticity,
+                                                 double monotonicity, bool force_positive,
+                                                 bool flat_last_section,
+                                                 const std::optional<ExistingHelpers>& existing) {
+    const std::size_t n = x_.size();
     if (n == 2) {
         section_helpers_.emplace_back(FlatSectionHelper{y[1], 0.0, x_[0]});
         extrapolation_helper_ = SectionHelper(FlatSectionHelper{y[1], 0.0, x_[0]});
@@ -326,20 +350,26 @@ ConvexMonotoneInterpolation::ConvexMonotoneInterpolation(std::vector<double> x,
     flat_last_section_ = flat_last_section;
 
     // Node forwards: inside, the width-weighted mix of the two neighbouring
-    // averages; at the ends, extrapolated so the end section keeps its average.
-    std::vector<double> f(n, 0.0);
-    for (std::size_t i = 1; i + 1 < n; ++i) {
+    // averages (or the end value of the settled sections); at the ends,
+    // extrapolated so the end section keeps its average. Computed where
+    // they are read, so a build allocates nothing beyond its sections.
+    const auto inner_forward = [&](std::size_t i) {
+        if (existing && existing->count == i) return existing->next_value;
         const double dp = x_[i] - x_[i - 1];
         const double dn = x_[i + 1] - x_[i];
-        f[i] = dp / (dp + dn) * y[i + 1] + dn / (dp + dn) * y[i];
-    }
-    if (existing) f[existing->count] = existing->next_value;
-    f[0] = 1.5 * y[1] - 0.5 * f[1];
-    f[n - 1] = 1.5 * y[n - 1] - 0.5 * f[n - 2];
+        return dp / (dp + dn) * y[i + 1] + dn / (dp + dn) * y[i];
+    };
+    double f_first = 1.5 * y[1] - 0.5 * inner_forward(1);
+    double f_last = 1.5 * y[n - 1] - 0.5 * inner_forward(n - 2);
     if (force_positive) {
-        if (f[0] < 0) f[0] = 0;
-        if (f[n - 1] < 0) f[n - 1] = 0;
+        if (f_first < 0) f_first = 0;
+        if (f_last < 0) f_last = 0;
     }
+    const auto f = [&](std::size_t i) {
+        if (i == 0) return f_first;
+        if (i == n - 1) return f_last;
+        return inner_forward(i);
+    };
 
     const double q = quadraticity;
     const double b2 = (1 + monotonicity) / 2;
@@ -350,7 +380,7 @@ ConvexMonotoneInterpolation::ConvexMonotoneInterpolation(std::vector<double> x,
 
     for (std::size_t i = 1; i < end; ++i) {
         const double x_prev = x_[i - 1], x_next = x_[i];
-        const double fp = f[i - 1], fn = f[i], fa = y[i];
+        const double fp = f(i - 1), fn = f(i), fa = y[i];
         const double gp = fp - fa, gn = fn - fa;
 
         if (std::fabs(gp) < 1e-14 && std::fabs(gn) < 1e-14) {

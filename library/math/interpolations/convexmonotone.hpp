@@ -158,6 +158,13 @@ class ConvexMonotoneInterpolation {
                                 bool flat_last_section = false,
                                 std::optional<ExistingHelpers> existing = std::nullopt);
 
+    // Rebuilds as a fresh, final interpolation (no settled sections, no flat
+    // last section) on new nodes, in the storage already held, with the
+    // constructor's checks made before anything is written; see
+    // `LinearInterpolation::assign`.
+    void assign(std::span<const double> x, std::span<const double> y, double quadraticity,
+                double monotonicity, bool force_positive);
+
     // The local bootstrap's growing window: the first window (localisation + 1
     // nodes) is built afresh; later ones continue from the node forward where
     // the previous window's settled sections end. Every window but the final
@@ -199,6 +206,12 @@ class ConvexMonotoneInterpolation {
         return section_helpers_[locate(x_, v)];
     }
     [[noreturn, gnu::cold]] void reject(double v) const;
+    static void check_nodes(std::span<const double> x, std::span<const double> y, double quadraticity,
+                            double monotonicity, const std::optional<ExistingHelpers>& existing);
+    // The sections over x_ and y, appended to the (empty) section list.
+    void build_sections(std::span<const double> y, double quadraticity, double monotonicity,
+                        bool force_positive, bool flat_last_section,
+                        const std::optional<ExistingHelpers>& existing);
 
     std::vector<double> x_;
     std::vector<SectionHelper> section_helpers_;
@@ -220,6 +233,10 @@ struct ConvexMonotone {
                                             std::span<const double> y) const {
         return ConvexMonotoneInterpolation({x.begin(), x.end()}, {y.begin(), y.end()}, quadraticity,
                                            monotonicity, force_positive);
+    }
+    void reinterpolate(ConvexMonotoneInterpolation& target, std::span<const double> x,
+                       std::span<const double> y) const {
+        target.assign(x, y, quadraticity, monotonicity, force_positive);
     }
 
     ConvexMonotoneInterpolation local_interpolate(std::span<const double> x,

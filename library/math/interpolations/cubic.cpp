@@ -33,7 +33,7 @@ double end_derivative_of_cubic_through(const double z[4], const double f[4]) {
     return d01 + d012 * (z[0] - z[1]) + d0123 * (z[0] - z[1]) * (z[0] - z[2]);
 }
 
-void akima(std::vector<double>& t, const std::vector<double>& s) {
+void akima(std::vector<double>& t, std::span<const double> s) {
     using std::fabs;
     const std::size_t n = t.size();
     {
@@ -80,16 +80,23 @@ void akima(std::vector<double>& t, const std::vector<double>& s) {
 }  // namespace
 
 std::vector<double> CubicInterpolation::approximate_derivatives(CubicDerivativeApprox approx,
-                                                                const std::vector<double>& dx,
-                                                                const std::vector<double>& s) {
+                                                                std::span<const double> dx,
+                                                                std::span<const double> s) {
+    std::vector<double> t;
+    approximate_derivatives_into(approx, dx, s, t);
+    return t;
+}
+
+void CubicInterpolation::approximate_derivatives_into(CubicDerivativeApprox approx, std::span<const double> dx,
+                                                      std::span<const double> s, std::vector<double>& t) {
     KS_STOP_UNLESS(!s.empty() && dx.size() == s.size(),
                    "node derivatives need one width per slope and at least one segment, got {} and {}",
                    dx.size(), s.size());
     const std::size_t n = s.size() + 1;
-    std::vector<double> t(n, 0.0);
+    t.assign(n, 0.0);
     if (n == 2) {
         t[0] = t[1] = s[0];
-        return t;
+        return;
     }
     const double l3 = three_point_end(dx[0], dx[1], s[0], s[1]);
     const double r3 = three_point_end(dx[n - 2], dx[n - 3], s[n - 2], s[n - 3]);
@@ -156,7 +163,6 @@ std::vector<double> CubicInterpolation::approximate_derivatives(CubicDerivativeA
         case CubicDerivativeApprox::Spline:
             KS_STOP("spline slopes are not a local scheme");
     }
-    return t;
 }
 
 std::vector<double> solve_tridiagonal(const std::vector<double>& l, const std::vector<double>& m,
@@ -184,10 +190,10 @@ std::vector<double> solve_tridiagonal(const std::vector<double>& l, const std::v
 }
 
 std::vector<double> CubicInterpolation::spline_derivatives(const CubicOptions& options,
-                                                           const std::vector<double>& x,
-                                                           const std::vector<double>& y,
-                                                           const std::vector<double>& dx,
-                                                           const std::vector<double>& s) {
+                                                           std::span<const double> x,
+                                                           std::span<const double> y,
+                                                           std::span<const double> dx,
+                                                           std::span<const double> s) {
     using BC = CubicBoundaryCondition;
     const std::size_t n = x.size();
     KS_STOP_UNLESS(n >= 2 && y.size() == n && dx.size() + 1 == n && s.size() + 1 == n,
@@ -274,8 +280,8 @@ std::vector<double> CubicInterpolation::spline_derivatives(const CubicOptions& o
     return solve_tridiagonal(l, m, u, r);
 }
 
-void CubicInterpolation::hyman_filter(std::vector<double>& t, const std::vector<double>& dx,
-                                      const std::vector<double>& s) {
+void CubicInterpolation::hyman_filter(std::vector<double>& t, std::span<const double> dx,
+                                      std::span<const double> s) {
     using std::fabs;
     const std::size_t n = t.size();
     KS_STOP_UNLESS(n >= 2 && dx.size() + 1 == n && s.size() + 1 == n,
@@ -308,30 +314,52 @@ void CubicInterpolation::hyman_filter(std::vector<double>& t, const std::vector<
 CubicInterpolation::CubicInterpolation(std::vector<double> x, std::vector<double> y,
                                        const CubicOptions& options)
     : x_(std::move(x)), y_(std::move(y)), options_(options) {
-    detail::check_equal_length(x_, y_);
-    const std::size_t n = x_.size();
+    check_nodes(x_, y_);
+    compute_node_derivatives(x_, y_);
+    tabulate();
+}
+
+void CubicInterpolation::assign(std::span<const double> x, std::span<const double> y) {
+    check_nodes(x, y);
+    compute_node_derivatives(x, y);
+    x_.assign(x.begin(), x.end());
+    y_.assign(y.begin(), y.end());
+    tabulate();
+}
+
+void CubicInterpolation::check_nodes(std::span<const double> x, std::span<const double> y) const {
+    detail::check_equal_length(x, y);
+    const std::size_t n = x.size();
     KS_REQUIRE(n >= 2, "cubic interpolation needs at least 2 points, got {}", n);
-    detail::check_finite_increasing(x_, y_);
+    detail::check_finite_increasing(x, y);
     KS_REQUIRE(!(options_.derivative_approx == CubicDerivativeApprox::Akima && n < 4),
                "Akima approximation requires at least 4 points, got {}", n);
+}
 
-    std::vector<double> dx(n - 1), s(n - 1);
+void CubicInterpolation::compute_node_derivatives(std::span<const double> x, std::span<const double> y) {
+    const std::size_t n = x.size();
+    dx_.resize(n - 1);
+    s_.resize(n - 1);
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        dx[i] = x_[i + 1] - x_[i];
-        s[i] = (y_[i + 1] - y_[i]) / dx[i];
+        dx_[i] = x[i + 1] - x[i];
+        s_[i] = (y[i + 1] - y[i]) / dx_[i];
     }
-    std::vector<double> t = options_.derivative_approx == CubicDerivativeApprox::Spline
-                                ? spline_derivatives(options_, x_, y_, dx, s)
-                                : approximate_derivatives(options_.derivative_approx, dx, s);
-    if (options_.monotonic) hyman_filter(t, dx, s);
+    if (options_.derivative_approx == CubicDerivativeApprox::Spline)
+        t_ = spline_derivatives(options_, x, y, dx_, s_);
+    else
+        approximate_derivatives_into(options_.derivative_approx, dx_, s_, t_);
+    if (options_.monotonic) hyman_filter(t_, dx_, s_);
+}
 
+void CubicInterpolation::tabulate() {
+    const std::size_t n = x_.size();
     b_.resize(n - 1);
     c_.resize(n - 1);
     d_.resize(n - 1);
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        b_[i] = t[i];
-        c_[i] = (3.0 * s[i] - t[i + 1] - 2.0 * t[i]) / dx[i];
-        d_[i] = (t[i + 1] + t[i] - 2.0 * s[i]) / (dx[i] * dx[i]);
+        b_[i] = t_[i];
+        c_[i] = (3.0 * s_[i] - t_[i + 1] - 2.0 * t_[i]) / dx_[i];
+        d_[i] = (t_[i + 1] + t_[i] - 2.0 * s_[i]) / (dx_[i] * dx_[i]);
     }
 }
 

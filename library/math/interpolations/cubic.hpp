@@ -52,6 +52,13 @@ class CubicInterpolation {
   public:
     CubicInterpolation(std::vector<double> x, std::vector<double> y, const CubicOptions& options);
 
+    // Rebuilds on new nodes in the storage already held, under the same
+    // options, with the constructor's checks made before anything is
+    // written; see `LinearInterpolation::assign`. The local slope schemes
+    // allocate nothing once the storage has grown; the spline solves its
+    // system in fresh storage.
+    void assign(std::span<const double> x, std::span<const double> y);
+
     void check_point(double v) const {
         if (!point_is_acceptable(x_, allow_extrapolation_, v)) [[unlikely]]
             reject(v);
@@ -73,19 +80,22 @@ class CubicInterpolation {
     // Node derivatives of the five local schemes from the segment widths dx
     // and slopes s (n - 1 each; Akima needs n >= 4, the others n >= 2).
     static std::vector<double> approximate_derivatives(CubicDerivativeApprox approx,
-                                                       const std::vector<double>& dx,
-                                                       const std::vector<double>& s);
+                                                       std::span<const double> dx,
+                                                       std::span<const double> s);
+    // The same into t, resized to n.
+    static void approximate_derivatives_into(CubicDerivativeApprox approx, std::span<const double> dx,
+                                             std::span<const double> s, std::vector<double>& t);
     // Node derivatives of the spline under the options' boundary conditions;
     // throws when the conditions need more nodes or the system is singular.
     static std::vector<double> spline_derivatives(const CubicOptions& options,
-                                                  const std::vector<double>& x,
-                                                  const std::vector<double>& y,
-                                                  const std::vector<double>& dx,
-                                                  const std::vector<double>& s);
+                                                  std::span<const double> x,
+                                                  std::span<const double> y,
+                                                  std::span<const double> dx,
+                                                  std::span<const double> s);
     // Clips the node derivatives t in place so that the cubic keeps the
     // monotonicity of the data.
-    static void hyman_filter(std::vector<double>& t, const std::vector<double>& dx,
-                             const std::vector<double>& s);
+    static void hyman_filter(std::vector<double>& t, std::span<const double> dx,
+                             std::span<const double> s);
 
     const std::vector<double>& x() const noexcept { return x_; }
     const std::vector<double>& y() const noexcept { return y_; }
@@ -100,12 +110,25 @@ class CubicInterpolation {
 
   private:
     [[noreturn, gnu::cold]] void reject(double v) const;
+    // The constructor's checks, in its order.
+    void check_nodes(std::span<const double> x, std::span<const double> y) const;
+    // Widths, slopes and node derivatives of new nodes into the scratch
+    // vectors; writes nothing else, so a failure leaves the interpolation
+    // as it was.
+    void compute_node_derivatives(std::span<const double> x, std::span<const double> y);
+    // The coefficients from the scratch vectors.
+    void tabulate();
 
     std::vector<double> x_;
     std::vector<double> y_;
     std::vector<double> b_;
     std::vector<double> c_;
     std::vector<double> d_;
+    // Scratch of the last build (segment widths, slopes, node derivatives),
+    // kept so that a rebuild reuses its storage.
+    std::vector<double> dx_;
+    std::vector<double> s_;
+    std::vector<double> t_;
     CubicOptions options_;
     bool allow_extrapolation_ = false;
 };
@@ -124,6 +147,9 @@ struct Cubic {
 
     CubicInterpolation interpolate(std::span<const double> x, std::span<const double> y) const {
         return CubicInterpolation({x.begin(), x.end()}, {y.begin(), y.end()}, CubicOptions{});
+    }
+    void reinterpolate(CubicInterpolation& target, std::span<const double> x, std::span<const double> y) const {
+        target.assign(x, y);
     }
 };
 

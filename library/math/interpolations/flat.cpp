@@ -4,8 +4,8 @@
 
 namespace kestrone {
 
-void BackwardFlatInterpolation::check_nodes(const std::vector<double>& x,
-                                            const std::vector<double>& y, std::size_t minimum) {
+void BackwardFlatInterpolation::check_nodes(std::span<const double> x, std::span<const double> y,
+                                            std::size_t minimum) {
     detail::check_equal_length(x, y);
     KS_REQUIRE(x.size() >= minimum, "flat interpolation needs at least {} point(s), got {}", minimum,
                x.size());
@@ -15,6 +15,17 @@ void BackwardFlatInterpolation::check_nodes(const std::vector<double>& x,
 BackwardFlatInterpolation::BackwardFlatInterpolation(std::vector<double> x, std::vector<double> y)
     : x_(std::move(x)), y_(std::move(y)) {
     check_nodes(x_, y_, 1);
+    tabulate();
+}
+
+void BackwardFlatInterpolation::assign(std::span<const double> x, std::span<const double> y) {
+    check_nodes(x, y, 1);
+    x_.assign(x.begin(), x.end());
+    y_.assign(y.begin(), y.end());
+    tabulate();
+}
+
+void BackwardFlatInterpolation::tabulate() {
     primitive_.resize(x_.size());
     primitive_[0] = 0.0;
     for (std::size_t i = 1; i < x_.size(); ++i)

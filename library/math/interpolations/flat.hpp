@@ -17,9 +17,14 @@ class BackwardFlatInterpolation {
     // A single node is allowed.
     BackwardFlatInterpolation(std::vector<double> x, std::vector<double> y);
 
+    // Rebuilds on new nodes in the storage already held, with the
+    // constructor's checks made before anything is written; see
+    // `LinearInterpolation::assign`.
+    void assign(std::span<const double> x, std::span<const double> y);
+
     // The node checks shared with other step-function holders: equal
     // lengths, at least `minimum` nodes, finite values, x strictly increasing.
-    static void check_nodes(const std::vector<double>& x, const std::vector<double>& y,
+    static void check_nodes(std::span<const double> x, std::span<const double> y,
                             std::size_t minimum);
 
     void check_point(double v) const {
@@ -53,6 +58,7 @@ class BackwardFlatInterpolation {
 
   private:
     [[noreturn, gnu::cold]] void reject(double v) const;
+    void tabulate();
 
     std::vector<double> x_;
     std::vector<double> y_;
@@ -68,6 +74,10 @@ struct BackwardFlat {
     BackwardFlatInterpolation interpolate(std::span<const double> x,
                                           std::span<const double> y) const {
         return BackwardFlatInterpolation({x.begin(), x.end()}, {y.begin(), y.end()});
+    }
+    void reinterpolate(BackwardFlatInterpolation& target, std::span<const double> x,
+                       std::span<const double> y) const {
+        target.assign(x, y);
     }
 };
 

@@ -10,14 +10,12 @@ void reject_point(const std::vector<double>& x, double v, std::source_location w
             x.back(), v);
 }
 
-void check_equal_length(const std::vector<double>& x, const std::vector<double>& y,
-                        std::source_location where) {
+void check_equal_length(std::span<const double> x, std::span<const double> y, std::source_location where) {
     if (x.size() != y.size())
         kestrone::fail_at(where, "x and y must have equal length ({} vs {})", x.size(), y.size());
 }
 
-void check_finite_increasing(const std::vector<double>& x, const std::vector<double>& y,
-                             std::source_location where) {
+void check_finite_increasing(std::span<const double> x, std::span<const double> y, std::source_location where) {
     for (double v : x)
         if (!is_finite(v)) kestrone::fail_at(where, "x values must be finite, got {}", v);
     for (double v : y)

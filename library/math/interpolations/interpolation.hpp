@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <source_location>
+#include <span>
 #include <vector>
 
 namespace kestrone {
@@ -68,9 +69,9 @@ namespace detail {
 
 // The checks that follow the node count: every x finite, every y finite, x
 // strictly increasing, in that order.
-void check_equal_length(const std::vector<double>& x, const std::vector<double>& y,
+void check_equal_length(std::span<const double> x, std::span<const double> y,
                         std::source_location where = std::source_location::current());
-void check_finite_increasing(const std::vector<double>& x, const std::vector<double>& y,
+void check_finite_increasing(std::span<const double> x, std::span<const double> y,
                              std::source_location where = std::source_location::current());
 
 inline bool is_finite(double v) noexcept { return std::isfinite(v); }

@@ -4,12 +4,27 @@
 
 namespace kestrone {
 
+void LinearInterpolation::check_nodes(std::span<const double> x, std::span<const double> y,
+                                      std::source_location where) {
+    detail::check_equal_length(x, y, where);
+    if (x.size() < 2) fail_at(where, "linear interpolation needs at least 2 points, got {}", x.size());
+    detail::check_finite_increasing(x, y, where);
+}
+
 LinearInterpolation::LinearInterpolation(std::vector<double> x, std::vector<double> y)
     : x_(std::move(x)), y_(std::move(y)) {
-    detail::check_equal_length(x_, y_);
-    KS_REQUIRE(x_.size() >= 2, "linear interpolation needs at least 2 points, got {}", x_.size());
-    detail::check_finite_increasing(x_, y_);
+    check_nodes(x_, y_);
+    tabulate();
+}
 
+void LinearInterpolation::assign(std::span<const double> x, std::span<const double> y) {
+    check_nodes(x, y);
+    x_.assign(x.begin(), x.end());
+    y_.assign(y.begin(), y.end());
+    tabulate();
+}
+
+void LinearInterpolation::tabulate() {
     const std::size_t n = x_.size();
     slopes_.resize(n - 1);
     primitive_.resize(n);

@@ -3,6 +3,7 @@
 // running trapezoid integral tabulated once at construction.
 
 #include <cstddef>
+#include <source_location>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,12 @@ class LinearInterpolation {
     // Takes the nodes over; throws on invalid nodes (fewer than 2, unequal
     // lengths, non-finite values, x not strictly increasing).
     LinearInterpolation(std::vector<double> x, std::vector<double> y);
+
+    // Rebuilds on copies of new nodes in the storage already held, so a
+    // rebuild on no more nodes than before allocates nothing. The nodes are
+    // checked before anything is written: a refused rebuild leaves the
+    // interpolation as it was. The extrapolation flag is kept.
+    void assign(std::span<const double> x, std::span<const double> y);
 
     // The checks every evaluation makes first: NaN, then the node range unless
     // extrapolation is allowed.
@@ -61,7 +68,13 @@ class LinearInterpolation {
     void set_allow_extrapolation(bool allow) noexcept { allow_extrapolation_ = allow; }
 
   private:
+    friend class LogLinearInterpolation;
     [[noreturn, gnu::cold]] void reject(double v) const;
+    // The constructor's checks, in its order.
+    static void check_nodes(std::span<const double> x, std::span<const double> y,
+                            std::source_location where = std::source_location::current());
+    // Slopes and running integrals from x_ and y_.
+    void tabulate();
 
     std::vector<double> x_;
     std::vector<double> y_;
@@ -78,6 +91,9 @@ struct Linear {
 
     LinearInterpolation interpolate(std::span<const double> x, std::span<const double> y) const {
         return LinearInterpolation({x.begin(), x.end()}, {y.begin(), y.end()});
+    }
+    void reinterpolate(LinearInterpolation& target, std::span<const double> x, std::span<const double> y) const {
+        target.assign(x, y);
     }
 };
 

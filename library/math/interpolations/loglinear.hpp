@@ -18,6 +18,11 @@ class LogLinearInterpolation {
     // linear checks run on (x, ln y).
     LogLinearInterpolation(std::vector<double> x, std::vector<double> y);
 
+    // Rebuilds on new nodes in the storage already held, with the
+    // constructor's checks made before anything is written; see
+    // `LinearInterpolation::assign`.
+    void assign(std::span<const double> x, std::span<const double> y);
+
     void check_point(double v) const {
         if (!point_is_acceptable(linear_.x(), allow_extrapolation_, v)) [[unlikely]]
             reject(v);
@@ -57,6 +62,10 @@ struct LogLinear {
 
     LogLinearInterpolation interpolate(std::span<const double> x, std::span<const double> y) const {
         return LogLinearInterpolation({x.begin(), x.end()}, {y.begin(), y.end()});
+    }
+    void reinterpolate(LogLinearInterpolation& target, std::span<const double> x,
+                       std::span<const double> y) const {
+        target.assign(x, y);
     }
 };
 

@@ -12,7 +12,7 @@ namespace {
 // The discount checks come before the date checks, so a list wrong in both
 // ways reports the discount; the interpolation is built last.
 template <class Interpolator>
-InterpolatedCurve<Interpolator> discount_curve_record(const std::vector<Date>& dates, std::vector<double> discounts,
+InterpolatedCurve<Interpolator> discount_curve_record(std::vector<Date> dates, std::vector<double> discounts,
                                                       const DayCounter& day_counter) {
     KS_REQUIRE(dates.size() >= 2, "not enough input dates given");
     KS_REQUIRE(discounts.size() == dates.size(), "dates/data count mismatch");
@@ -20,7 +20,7 @@ InterpolatedCurve<Interpolator> discount_curve_record(const std::vector<Date>& d
                "the first discount must be == 1.0 to flag the corresponding date as reference date");
     for (std::size_t i = 1; i < discounts.size(); ++i) KS_REQUIRE(discounts[i] > 0.0, "negative discount");
     std::vector<double> times = InterpolatedCurve<Interpolator>::times_from_dates(dates, dates[0], day_counter);
-    InterpolatedCurve<Interpolator> curve(std::move(times), std::move(discounts));
+    InterpolatedCurve<Interpolator> curve(std::move(times), std::move(discounts), Interpolator{}, std::move(dates));
     curve.setup_interpolation();
     return curve;
 }
@@ -33,9 +33,9 @@ InterpolatedDiscountCurve<Interpolator>::InterpolatedDiscountCurve(std::vector<D
                                                                    DayCounter day_counter,
                                                                    std::optional<Calendar> calendar)
     : InterpolatedYieldCurve<Interpolator>(std::move(dates), day_counter, std::move(calendar),
-                                           [&](const std::vector<Date>& nodes) {
-                                               return discount_curve_record<Interpolator>(nodes, std::move(discounts),
-                                                                                   day_counter);
+                                           [&](std::vector<Date> nodes) {
+                                               return discount_curve_record<Interpolator>(
+                                                   std::move(nodes), std::move(discounts), day_counter);
                                            }) {}
 
 template <class Interpolator>

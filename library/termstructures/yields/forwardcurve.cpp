@@ -12,12 +12,12 @@ namespace {
 // One node is enough: the curve then has maximum time 0 and discounts at its
 // one rate when extrapolating.
 template <class Interpolator>
-InterpolatedCurve<Interpolator> forward_curve_record(const std::vector<Date>& dates, std::vector<double> forwards,
+InterpolatedCurve<Interpolator> forward_curve_record(std::vector<Date> dates, std::vector<double> forwards,
                                                      const DayCounter& day_counter) {
     KS_REQUIRE(!dates.empty(), "not enough input dates given");
     KS_REQUIRE(forwards.size() == dates.size(), "dates/data count mismatch");
     std::vector<double> times = InterpolatedCurve<Interpolator>::times_from_dates(dates, dates[0], day_counter);
-    InterpolatedCurve<Interpolator> curve(std::move(times), std::move(forwards));
+    InterpolatedCurve<Interpolator> curve(std::move(times), std::move(forwards), Interpolator{}, std::move(dates));
     curve.setup_interpolation();
     return curve;
 }
@@ -30,9 +30,9 @@ InterpolatedForwardCurve<Interpolator>::InterpolatedForwardCurve(std::vector<Dat
                                                                  DayCounter day_counter,
                                                                  std::optional<Calendar> calendar)
     : InterpolatedYieldCurve<Interpolator>(std::move(dates), day_counter, std::move(calendar),
-                                           [&](const std::vector<Date>& nodes) {
-                                               return forward_curve_record<Interpolator>(nodes, std::move(forwards),
-                                                                                   day_counter);
+                                           [&](std::vector<Date> nodes) {
+                                               return forward_curve_record<Interpolator>(
+                                                   std::move(nodes), std::move(forwards), day_counter);
                                            }) {}
 
 template <class Interpolator>

@@ -17,39 +17,36 @@ namespace kestrone {
 template <class Interpolator>
 class InterpolatedYieldCurve : public YieldTermStructure {
   public:
-    // The explicit maximum date if set, else the last node date.
+    // The record's maximum date if set, else the last node date.
     Date max_date() const override {
-        if (curve_.explicit_max_date()) return *curve_.explicit_max_date();
-        KS_STOP_UNLESS(!dates_.empty(), "the constructor requires nodes");
-        return dates_.back();
+        if (curve_.max_date()) return *curve_.max_date();
+        KS_STOP_UNLESS(!curve_.dates().empty(), "the constructor requires nodes");
+        return curve_.dates().back();
     }
     // The last node time, the same year fraction the general rule computes,
-    // without computing it on every query; an explicit maximum date (set by
-    // a bootstrap that refits the record) takes the general rule.
+    // without computing it on every query; a maximum date in the record (set
+    // by a bootstrap that refits it) takes the general rule.
     double max_time() const override {
-        return fixed_max_time_ && !curve_.explicit_max_date() ? curve_.times().back()
-                                                              : YieldTermStructure::max_time();
+        return fixed_max_time_ && !curve_.max_date() ? curve_.times().back() : YieldTermStructure::max_time();
     }
 
-    const std::vector<Date>& dates() const noexcept { return dates_; }
+    const std::vector<Date>& dates() const noexcept { return curve_.dates(); }
     const std::vector<double>& times() const noexcept { return curve_.times(); }
     const std::vector<double>& data() const noexcept { return curve_.data(); }
     const InterpolatedCurve<Interpolator>& curve() const noexcept { return curve_; }
 
   protected:
     // `make_record(dates)` checks the node values and builds the curve record
-    // with its interpolation; it runs after the dates are in place.
+    // (holding the dates) with its interpolation.
     template <class MakeRecord>
     InterpolatedYieldCurve(std::vector<Date> dates, const DayCounter& day_counter, std::optional<Calendar> calendar,
                            MakeRecord&& make_record)
         : YieldTermStructure(TermStructureBase::with_reference_date(dates.empty() ? Date() : dates.front(),
                                                                     std::move(calendar), day_counter)),
-          dates_(std::move(dates)),
-          curve_(make_record(dates_)),
-          fixed_max_time_(!dates_.front().is_null()) {}
+          curve_(make_record(std::move(dates))),
+          fixed_max_time_(!curve_.dates().front().is_null()) {}
 
   private:
-    std::vector<Date> dates_;
     InterpolatedCurve<Interpolator> curve_;
     // The maximum time is the last node time (no explicit maximum date, and a
     // reference date that does not fail).

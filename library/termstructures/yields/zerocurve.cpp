@@ -12,7 +12,7 @@ namespace {
 // The node checks and the conversion to continuous compounding, in the order
 // the constructor reports them; the interpolation is built last.
 template <class Interpolator>
-InterpolatedCurve<Interpolator> zero_curve_record(const std::vector<Date>& dates, std::vector<double> yields,
+InterpolatedCurve<Interpolator> zero_curve_record(std::vector<Date> dates, std::vector<double> yields,
                                                   const DayCounter& day_counter, Compounding compounding,
                                                   Frequency frequency) {
     KS_REQUIRE(dates.size() >= 2, "not enough input dates given");
@@ -27,7 +27,7 @@ InterpolatedCurve<Interpolator> zero_curve_record(const std::vector<Date>& dates
             yields[i] = rate.equivalent_rate(Compounding::Continuous, Frequency::NoFrequency, t).rate();
         }
     }
-    InterpolatedCurve<Interpolator> curve(std::move(times), std::move(yields));
+    InterpolatedCurve<Interpolator> curve(std::move(times), std::move(yields), Interpolator{}, std::move(dates));
     curve.setup_interpolation();
     return curve;
 }
@@ -40,9 +40,10 @@ InterpolatedZeroCurve<Interpolator>::InterpolatedZeroCurve(std::vector<Date> dat
                                                            std::optional<Calendar> calendar,
                                                            Compounding compounding, Frequency frequency)
     : InterpolatedYieldCurve<Interpolator>(std::move(dates), day_counter, std::move(calendar),
-                                           [&](const std::vector<Date>& nodes) {
+                                           [&](std::vector<Date> nodes) {
                                                return zero_curve_record<Interpolator>(
-                                                   nodes, std::move(yields), day_counter, compounding, frequency);
+                                                   std::move(nodes), std::move(yields), day_counter, compounding,
+                                                   frequency);
                                            }) {}
 
 template <class Interpolator>

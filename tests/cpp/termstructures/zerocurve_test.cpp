@@ -89,7 +89,7 @@ TEST(ZeroCurve, ExplicitMaximumDateMovesTheMaximumTimeToo) {
     // A bootstrap refitting the record may set a maximum date past the last
     // node; the time check must follow it, not the last node time.
     ZeroCurve curve(dates, {0.01, 0.02, 0.025, 0.04}, act365);
-    const_cast<InterpolatedCurve<Linear>&>(curve.curve()).set_explicit_max_date(d0 + 2190);
+    const_cast<InterpolatedCurve<Linear>&>(curve.curve()).set_max_date(d0 + 2190);
     EXPECT_EQ(curve.max_date(), d0 + 2190);
     EXPECT_EQ(curve.max_time(), 6.0);
     EXPECT_NO_THROW(curve.discount(5.5));

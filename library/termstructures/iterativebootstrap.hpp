@@ -1,0 +1,302 @@
+#pragma once
+// The iterative bootstrap: fits a curve's node values to its helpers' quotes,
+// one node per alive helper, pillar by pillar in pillar order. At each
+// pillar a one-dimensional solver finds the node value at which the
+// helper's quote error vanishes, within a bracket and from a guess that the
+// curve's traits supply; every trial value is written into the node, the
+// interpolation is rebuilt on the nodes solved so far, and the helper prices
+// off the curve being built. A run restarts once, cold, when a warm start
+// fails; a failed bracket can be widened over several attempts; a coarse
+// scan can stand in for a failed solve; and passes over all pillars repeat
+// until the nodes settle when the interpolation is global or a helper
+// depends on the curve beyond its own pillar.
+//
+// The run is one template over the traits and the curve (which fixes the
+// interpolation), so the traits' and the interpolation's calls inline; only
+// the helpers are called through their interface. A trial allocates nothing
+// once the curve's interpolation storage has grown.
+//
+// Include this header only where a curve type's run is instantiated.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "errors.hpp"
+#include "math/solvers1d/brent.hpp"
+#include "math/solvers1d/finitedifferencenewtonsafe.hpp"
+#include "termstructures/bootstrapcurve.hpp"
+#include "termstructures/iterativebootstrap/options.hpp"
+
+namespace kestrone {
+
+namespace detail {
+
+[[noreturn, gnu::cold]] void fail_no_helpers();
+[[noreturn, gnu::cold]] void fail_all_expired();
+[[noreturn, gnu::cold]] void fail_not_enough_alive(std::size_t alive, std::size_t required);
+[[noreturn, gnu::cold]] void fail_duplicate_pillar(Date pillar);
+[[noreturn, gnu::cold]] void fail_latest_relevant(Date pillar, Date latest_relevant, Date latest);
+[[noreturn, gnu::cold]] void fail_invalid_accuracy();
+[[noreturn, gnu::cold]] void fail_invalid_bracket(double x_min, double x_max);
+[[noreturn, gnu::cold]] void fail_nonfinite_root();
+[[noreturn, gnu::cold]] void fail_nonfinite_fallback();
+[[noreturn, gnu::cold]] void fail_bootstrap_failed(Date pillar, Date maturity, const KestroneError& reason);
+[[noreturn, gnu::cold]] void fail_no_convergence(std::size_t pass, double improvement, double accuracy);
+[[gnu::cold]] KestroneError nonfinite_quote_error();
+
+// The largest |a[m] - b[m]| over m = 1..n; NaN differences are skipped.
+double largest_change(const std::vector<double>& a, const std::vector<double>& b, std::size_t n) noexcept;
+
+}  // namespace detail
+
+struct IterativeBootstrap {
+    using settings_type = IterativeBootstrapOptions;
+
+    // Bootstraps every node of `curve` and marks its record valid, or throws
+    // the first error. The curve counts as calculated while this runs (its
+    // lazy step is the caller's), so the helpers read the nodes solved so
+    // far. A failure before the node set-up leaves the record untouched;
+    // after it, the record keeps the new dates, times and maximum date, the
+    // values solved so far, and is not valid.
+    template <class Traits, BootstrapCurve Curve>
+    static void calculate(const Curve& curve, const IterativeBootstrapOptions& options);
+
+    // A guess at or above the upper end moves a fifth of the width below it,
+    // one at or below the lower end a fifth above it; NaN stays.
+    static double pull_inside(double guess, double x_min, double x_max) noexcept {
+        const double width = x_max - x_min;
+        if (guess >= x_max) return x_max - width / 5.0;
+        if (guess <= x_min) return x_min + width / 5.0;
+        return guess;
+    }
+
+    // The bracket of the next attempt: each end moves away from zero by its
+    // factor (multiplied when it is on the far side of zero, divided when
+    // not).
+    static void widen(double& x_min, double& x_max, const IterativeBootstrapOptions& options) noexcept {
+        x_max = x_max > 0.0 ? x_max * options.max_factor : x_max / options.max_factor;
+        x_min = x_min < 0.0 ? x_min * options.min_factor : x_min / options.min_factor;
+    }
+
+    // The fallback scan: the objective at x_min and then at `steps` points
+    // reached by adding (x_max - x_min) / steps again and again; the first
+    // point with the smallest |objective| wins. The objective's errors pass
+    // unchanged; a non-finite value fails. Leaves the objective's state at
+    // the last point tried.
+    template <class Objective>
+    static double dont_throw_fallback(Objective&& objective, double x_min, double x_max, std::size_t steps);
+
+  private:
+    enum class NodeOutcome { solved, restart_cold };
+
+    template <class Traits, class Curve, class Helper>
+    static NodeOutcome solve_node(const Curve& curve, const Helper& helper, std::size_t i, std::size_t k,
+                                  bool valid_data, bool warm, double accuracy,
+                                  const IterativeBootstrapOptions& options);
+};
+
+template <class Objective>
+double IterativeBootstrap::dont_throw_fallback(Objective&& objective, double x_min, double x_max,
+                                               std::size_t steps) {
+    const auto checked = [&](double x) {
+        const double e = std::fabs(objective(x));
+        if (!std::isfinite(e)) detail::fail_nonfinite_fallback();
+        return e;
+    };
+    double best = x_min;
+    double best_error = checked(x_min);
+    if (steps == 0) return best;
+    const double step = (x_max - x_min) / static_cast<double>(steps);
+    double x = x_min;
+    for (std::size_t s = 0; s < steps; ++s) {
+        x += step;
+        const double e = checked(x);
+        if (e < best_error) {
+            best = x;
+            best_error = e;
+        }
+    }
+    return best;
+}
+
+template <class Traits, BootstrapCurve Curve>
+void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapOptions& options) {
+    using Helper = typename Curve::helper_type;
+    using Interpolator = typename Curve::interpolator_type;
+
+    // Helpers in pillar order; equal pillars keep the user's order until the
+    // node dates refuse them.
+    const std::vector<std::shared_ptr<Helper>>& given = curve.helpers();
+    if (given.empty()) detail::fail_no_helpers();
+    std::vector<std::shared_ptr<Helper>> helpers(given.begin(), given.end());
+    std::stable_sort(helpers.begin(), helpers.end(),
+                     [](const auto& a, const auto& b) { return a->pillar_date() < b->pillar_date(); });
+
+    const Date first_date = Traits::initial_date(curve);
+
+    // Helpers with a pillar on or before the first node date have expired:
+    // they get no node and are not linked.
+    if (!(helpers.back()->pillar_date() > first_date)) detail::fail_all_expired();
+    std::size_t first_alive = 0;
+    while (!(helpers[first_alive]->pillar_date() > first_date)) ++first_alive;
+    const std::size_t n = helpers.size() - first_alive;
+    if (n + 1 < Interpolator::required_points) detail::fail_not_enough_alive(n, Interpolator::required_points - 1);
+
+    std::vector<Date> dates;
+    std::vector<double> times;
+    dates.reserve(n + 1);
+    times.reserve(n + 1);
+    dates.push_back(first_date);
+    times.push_back(curve.time_from_reference(first_date));
+    Date latest = first_date;
+    bool loop_required = Interpolator::global;
+    for (std::size_t j = first_alive; j < helpers.size(); ++j) {
+        const Helper& helper = *helpers[j];
+        const Date pillar = helper.pillar_date();
+        if (pillar == dates.back()) detail::fail_duplicate_pillar(pillar);
+        const Date latest_relevant = helper.latest_relevant_date();
+        if (!(latest_relevant > latest)) detail::fail_latest_relevant(pillar, latest_relevant, latest);
+        dates.push_back(pillar);
+        times.push_back(curve.time_from_reference(pillar));
+        latest = std::max(pillar, latest_relevant);
+        // The helper reads the curve past its own node: a later node moves it.
+        if (pillar < latest_relevant) loop_required = true;
+    }
+
+    // From here on a failure leaves the new grid, not valid.
+    InterpolatedCurve<Interpolator>& nodes = curve.nodes(BootstrapAccess{});
+    const bool warm = nodes.valid() && nodes.data().size() == n + 1;
+    const double start_value = warm ? 0.0 : Traits::initial_value(curve);
+    nodes.set_nodes(std::move(dates), std::move(times));
+    if (!warm) nodes.reset_data(start_value, n + 1);
+    nodes.set_max_date(latest);
+    nodes.set_valid(false);
+
+    const auto self = curve.upgrade_self();
+    for (std::size_t j = first_alive; j < helpers.size(); ++j) {
+        // The value is not used: an empty handle or an unset quote fails here.
+        static_cast<void>(helpers[j]->quote().current_link()->value());
+        helpers[j]->set_term_structure(self);
+    }
+
+    const double accuracy = options.accuracy.value_or(curve.accuracy());
+    if (!(accuracy > 0.0 && accuracy <= std::numeric_limits<double>::max())) detail::fail_invalid_accuracy();
+
+    // The values at the start of a pass, for the convergence test; copied
+    // only when a loop is needed and there is something to compare.
+    std::vector<double> previous;
+    bool valid_data = warm;
+    for (std::size_t pass = 0;; ++pass) {
+        if (loop_required && valid_data) previous.assign(nodes.data().begin(), nodes.data().end());
+        for (std::size_t i = 1; i <= n; ++i) {
+            // A cold pass keeps the unsolved nodes out of the interpolation.
+            const std::size_t k = valid_data ? n : i;
+            const NodeOutcome outcome = solve_node<Traits>(curve, *helpers[first_alive + i - 1], i, k, valid_data,
+                                                           warm, accuracy, options);
+            // The record is not valid now, so the second run starts cold.
+            if (outcome == NodeOutcome::restart_cold) return calculate<Traits>(curve, options);
+        }
+        if (!loop_required) break;
+        // A cold first pass has nothing to be compared with.
+        double improvement = 0.0;
+        if (valid_data) {
+            improvement = detail::largest_change(nodes.data(), previous, n);
+            if (improvement <= accuracy) break;
+        }
+        if (pass + 1 == Traits::max_iterations) {
+            if (options.dont_throw) break;
+            detail::fail_no_convergence(pass, improvement, accuracy);
+        }
+        valid_data = true;
+    }
+    nodes.set_valid(true);
+}
+
+template <class Traits, class Curve, class Helper>
+IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curve, const Helper& helper,
+                                                               std::size_t i, std::size_t k, bool valid_data,
+                                                               bool warm, double accuracy,
+                                                               const IterativeBootstrapOptions& options) {
+    InterpolatedCurve<typename Curve::interpolator_type>& nodes = curve.nodes(BootstrapAccess{});
+
+    // Node i at x, then the helper's quote error off the curve rebuilt on
+    // nodes 0..k. Nothing of the record is held across the helper's call,
+    // which reads the curve back.
+    const auto pillar_error = [&](double x) {
+        Traits::set_node(nodes.data(), i, x);
+        nodes.extend_interpolation(k);
+        return helper.quote_error();
+    };
+    // What the solvers see: an error, or a non-finite quote error, is kept
+    // aside and handed over as NaN, which ends the solve at once.
+    std::optional<KestroneError> reason;
+    const auto objective = [&](double x) {
+        double e;
+        try {
+            e = pillar_error(x);
+        } catch (const KestroneError& error) {
+            reason = error;
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        if (!std::isfinite(e)) {
+            reason = detail::nonfinite_quote_error();
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        return e;
+    };
+
+    double x_min = options.min_value ? *options.min_value
+                                     : Traits::min_value_after(i, nodes.times(), nodes.data(), valid_data);
+    double x_max = options.max_value ? *options.max_value
+                                     : Traits::max_value_after(i, nodes.times(), nodes.data(), valid_data);
+    const Solver1D settings{options.max_evaluations, std::nullopt, std::nullopt};
+    for (std::size_t attempt = 1;; ++attempt) {
+        const bool usable = std::isfinite(x_min) && std::isfinite(x_max) && x_min < x_max &&
+                            std::isfinite(x_max - x_min);
+        if (!usable) {
+            if (warm) return NodeOutcome::restart_cold;
+            detail::fail_invalid_bracket(x_min, x_max);
+        }
+        // Taken afresh at each attempt: with valid data a failed attempt
+        // leaves the node at its last trial, the next guess.
+        const double guess = pull_inside(Traits::guess(i, nodes.times(), nodes.data(), valid_data), x_min, x_max);
+
+        reason.reset();
+        std::optional<double> root;
+        try {
+            root = valid_data ? FiniteDifferenceNewtonSafe(settings).solve(objective, accuracy, guess, x_min, x_max)
+                              : Brent(settings).solve(objective, accuracy, guess, x_min, x_max);
+        } catch (const KestroneError& error) {
+            // The helper's own error, when there is one, is the reason.
+            if (!reason) reason = error;
+            root.reset();
+        }
+        if (reason) root.reset();
+
+        if (root) {
+            if (!std::isfinite(*root)) detail::fail_nonfinite_root();
+            Traits::set_node(nodes.data(), i, *root);
+            nodes.extend_interpolation(k);
+            return NodeOutcome::solved;
+        }
+        if (warm) return NodeOutcome::restart_cold;
+        if (attempt < options.max_attempts) {
+            widen(x_min, x_max, options);
+            continue;
+        }
+        if (options.dont_throw) {
+            const double x = dont_throw_fallback(pillar_error, x_min, x_max, options.dont_throw_steps);
+            Traits::set_node(nodes.data(), i, x);
+            nodes.extend_interpolation(k);
+            return NodeOutcome::solved;
+        }
+        detail::fail_bootstrap_failed(helper.pillar_date(), helper.maturity_date(), *reason);
+    }
+}
+
+}  // namespace kestrone

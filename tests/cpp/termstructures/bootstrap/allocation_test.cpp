@@ -1,0 +1,141 @@
+// The bootstrap's hot paths allocate nothing: a trial value (node written,
+// interpolation rebuilt, helper priced) once the storage has grown to the
+// node count, and a lookup on a calculated curve. Counted with a global
+// operator new that this test binary replaces.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "termstructures/bootstrap/testhelpers.hpp"
+#include "termstructures/yields/piecewiseyieldcurve.hpp"
+
+namespace {
+std::size_t allocations = 0;
+}  // namespace
+
+// Every unaligned form is replaced, so that no block from another allocator
+// (a sanitizer's, say) reaches these deletes; out of line, so that the
+// compiler pairs no inlined malloc with a delete.
+namespace {
+void* counted_malloc(std::size_t size) noexcept {
+    ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* counted_malloc_or_throw(std::size_t size) {
+    if (void* p = counted_malloc(size)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) { return counted_malloc_or_throw(size); }
+[[gnu::noinline]] void* operator new[](std::size_t size) { return counted_malloc_or_throw(size); }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_malloc(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace kestrone {
+namespace {
+
+using testing::DepositLikeHelper;
+
+const DayCounter act365 = DayCounter::actual365_fixed();
+const Date today(2, 1, 2025);
+
+// Allocations counted at each pricing of each helper.
+struct Counted {
+    testing::Quotes quotes;
+    std::vector<std::shared_ptr<DepositLikeHelper>> helpers;
+    std::vector<std::vector<std::size_t>> seen;
+
+    Counted() {
+        for (int i = 1; i <= 12; ++i) {
+            const Date end = today + 90 * i;
+            helpers.push_back(DepositLikeHelper::make(quotes.add(0.02 + 0.001 * i), today, end));
+        }
+        // Room enough that recording allocates nothing.
+        seen.resize(helpers.size());
+        for (auto& s : seen) s.reserve(1000);
+        for (std::size_t k = 0; k < helpers.size(); ++k) {
+            const Date end = helpers[k]->end();
+            helpers[k]->pricer = [this, k, end](const YieldTermStructure& c) {
+                seen[k].push_back(allocations);
+                return testing::deposit_rate(c, today, end);
+            };
+        }
+    }
+    std::vector<std::shared_ptr<RateHelper>> list() const { return {helpers.begin(), helpers.end()}; }
+
+    // Between two pricings of one helper lie the solver's step, the node
+    // update and the rebuild: within a solve they must not allocate. A
+    // helper is priced only while its own node is solved (no loop here).
+    void expect_trials_allocate_nothing() const {
+        for (std::size_t k = 0; k < seen.size(); ++k) {
+            ASSERT_GE(seen[k].size(), 3u) << k;
+            for (std::size_t j = 2; j < seen[k].size(); ++j) EXPECT_EQ(seen[k][j], seen[k][j - 1]) << k << " " << j;
+        }
+    }
+    void clear() {
+        for (auto& s : seen) s.clear();
+    }
+
+};
+
+template <class Curve>
+void check_instance() {
+    Counted counted;
+    const auto curve = Curve::make(today, counted.list(), act365);
+    // Cold: the interpolation grows by one node at each pillar's first
+    // trial, and not after.
+    curve->discount(1.0);
+    counted.expect_trials_allocate_nothing();
+    // Warm, after a bump: every trial reuses the storage.
+    counted.clear();
+    counted.quotes.quotes[5]->set_value(0.0261);
+    curve->discount(1.0);
+    counted.expect_trials_allocate_nothing();
+
+    const std::size_t before = allocations;
+    double sum = 0.0;
+    for (double t = 0.0; t < 2.9; t += 0.01) sum += curve->discount(t);
+    EXPECT_EQ(allocations, before);
+    EXPECT_GT(sum, 0.0);
+}
+
+TEST(BootstrapAllocations, TrialsAndLookupsAllocateNothing) {
+    check_instance<PiecewiseLogLinearDiscount>();
+    check_instance<PiecewiseLinearDiscount>();
+    check_instance<PiecewiseLinearZero>();
+    check_instance<PiecewiseFlatForward>();
+    check_instance<PiecewiseLinearForward>();
+}
+
+TEST(BootstrapAllocations, LookupsOnGlobalInterpolationsAllocateNothing) {
+    Counted counted;
+    const auto cubic = PiecewiseCubicZero::make(today, counted.list(), act365);
+    const auto convex = PiecewiseConvexMonotoneForward::make(today, counted.list(), act365);
+    const auto local = PiecewiseLocalConvexMonotoneForward::make(today, counted.list(), act365);
+    for (const YieldTermStructure* curve : {static_cast<const YieldTermStructure*>(cubic.get()),
+                                            static_cast<const YieldTermStructure*>(convex.get()),
+                                            static_cast<const YieldTermStructure*>(local.get())}) {
+        curve->discount(1.0);
+        const std::size_t before = allocations;
+        double sum = 0.0;
+        for (double t = 0.0; t < 4.0; t += 0.01) sum += curve->discount(t, true);
+        EXPECT_EQ(allocations, before);
+        EXPECT_GT(sum, 0.0);
+    }
+}
+
+}  // namespace
+}  // namespace kestrone

@@ -1,0 +1,395 @@
+// The iterative run on a plain test curve that the tests drive directly (no
+// lazy step), so that its accuracy, its reference date and its self link
+// can be made to fail.
+
+#include "termstructures/iterativebootstrap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "math/interpolations/cubic.hpp"
+#include "math/interpolations/linear.hpp"
+#include "math/interpolations/loglinear.hpp"
+#include "termstructures/bootstrap/testhelpers.hpp"
+#include "termstructures/bootstraptraits.hpp"
+#include "testing/error_text.hpp"
+
+namespace kestrone {
+namespace {
+
+using testing::CallLog;
+using testing::DepositLikeHelper;
+using testing::error_text;
+using testing::flat_deposit_quote;
+using testing::Quotes;
+
+const DayCounter act365 = DayCounter::actual365_fixed();
+const Date today(2, 1, 2025);
+
+template <class Traits, class Interpolator>
+class TestCurve final : public YieldTermStructure,
+                        public std::enable_shared_from_this<TestCurve<Traits, Interpolator>> {
+  public:
+    using helper_type = RateHelper;
+    using interpolator_type = Interpolator;
+
+    explicit TestCurve(std::vector<std::shared_ptr<RateHelper>> helpers)
+        : YieldTermStructure(TermStructureBase::with_reference_date(today, std::nullopt, act365)),
+          helpers_(std::move(helpers)) {}
+
+    Date max_date() const override { return nodes_.max_date() ? *nodes_.max_date() : TermStructure::reference_date(); }
+    double discount_impl(double t) const override {
+        if (!nodes_.has_interpolation()) detail::fail_no_interpolation();
+        return Traits::discount_impl(nodes_.interpolation(), t);
+    }
+
+    // What the run reads.
+    const std::vector<std::shared_ptr<RateHelper>>& helpers() const { return helpers_; }
+    double accuracy() const { return accuracy_; }
+    Date reference_date() const {
+        KS_REQUIRE(!reference_fails, "no evaluation date set: a moving term structure needs one");
+        return TermStructure::reference_date();
+    }
+    std::shared_ptr<YieldTermStructure> upgrade_self() const {
+        KS_REQUIRE(!dropped, "curve dropped before bootstrap");
+        return std::const_pointer_cast<TestCurve>(this->shared_from_this());
+    }
+    InterpolatedCurve<Interpolator>& nodes(BootstrapAccess) const { return nodes_; }
+
+    void run(const IterativeBootstrapOptions& options = {}) const {
+        IterativeBootstrap::calculate<Traits>(*this, options);
+    }
+    const InterpolatedCurve<Interpolator>& record() const { return nodes_; }
+
+    std::vector<std::shared_ptr<RateHelper>> helpers_;
+    double accuracy_ = 1e-12;
+    bool reference_fails = false;
+    bool dropped = false;
+
+  private:
+    mutable InterpolatedCurve<Interpolator> nodes_;
+};
+
+template <class Traits, class Interpolator>
+std::shared_ptr<TestCurve<Traits, Interpolator>> make_curve(std::vector<std::shared_ptr<RateHelper>> helpers) {
+    return std::make_shared<TestCurve<Traits, Interpolator>>(std::move(helpers));
+}
+
+// Spot deposits off a flat 3% curve ending after the given numbers of days,
+// with ids 1, 2, ... in that order.
+struct Strip {
+    Quotes quotes;
+    std::vector<std::shared_ptr<DepositLikeHelper>> helpers;
+    std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+
+    explicit Strip(std::vector<int> days, double rate = 0.03) {
+        int id = 0;
+        for (int d : days)
+            helpers.push_back(DepositLikeHelper::make(quotes.add(flat_deposit_quote(rate, today, today + d)), today,
+                                                      today + d, Date(), ++id, log));
+    }
+    std::vector<std::shared_ptr<RateHelper>> list() const { return {helpers.begin(), helpers.end()}; }
+};
+
+using LogLinearDiscountCurve = TestCurve<Discount, LogLinear>;
+using LinearZeroCurve = TestCurve<ZeroYield, Linear>;
+
+TEST(IterativeBootstrap, ChecksInOrderAndLeavesTheRecordAsTheFailingStepSays) {
+    // Each row adds its fault to all the faults of the rows below it; the
+    // first check that fails reports, and only faults after the node set-up
+    // leave the record (valid from an earlier run) not valid.
+    enum Fault { reference, expired, duplicate, relevant, dropped, empty_quote, unset_quote, accuracy };
+    struct Case {
+        Fault first;
+        std::string message;
+        bool after_node_setup;
+    } cases[] = {
+        {reference, "no evaluation date set: a moving term structure needs one", false},
+        {expired, "all instruments expired", false},
+        {duplicate, "more than one instrument with pillar 2025-04-02", false},
+        {relevant,
+         "instrument with pillar 2025-09-29 has latest-relevant date 2025-07-01 before or equal to a previous "
+         "instrument's (2025-07-01)",
+         false},
+        {dropped, "curve dropped before bootstrap", true},
+        {empty_quote, "empty Handle cannot be dereferenced", true},
+        {unset_quote, "invalid SimpleQuote", true},
+        {accuracy, "invalid bootstrap accuracy", true},
+    };
+    // Before everything: the helpers themselves (the curves refuse an empty
+    // list already when they are built).
+    const auto empty = make_curve<Discount, LogLinear>({});
+    empty->reference_fails = true;
+    EXPECT_EQ(error_text([&] { empty->run(); }), "no bootstrap helpers given");
+
+    for (const Case& c : cases) {
+        Strip strip({90, 180, 365});
+        auto curve = make_curve<Discount, LogLinear>(strip.list());
+        curve->run();
+        ASSERT_TRUE(curve->record().valid());
+        const std::vector<Date> old_dates = curve->record().dates();
+
+        const auto on = [&](Fault f) { return f >= c.first; };
+        curve->reference_fails = on(reference);
+        if (on(duplicate)) strip.helpers[1]->mutable_base().set_pillar_date(today + 90);
+        if (on(relevant)) {
+            // Equal to the latest date so far: the check is strict.
+            strip.helpers[2]->mutable_base().set_pillar_date(today + 270);
+            strip.helpers[2]->mutable_base().set_latest_relevant_date(today + 180);
+        }
+        curve->dropped = on(dropped);
+        if (on(empty_quote)) strip.quotes.handles[1].link_to(nullptr);
+        if (on(unset_quote)) strip.quotes.handles[2].link_to(std::make_shared<SimpleQuote>());
+        if (on(accuracy)) curve->accuracy_ = 0.0;
+        // Expiry hides the pillar faults of the rows below it: it is shown
+        // with the faults that come after the node dates only.
+        if (c.first == expired) {
+            for (auto& h : strip.helpers) h->mutable_base().set_pillar_date(today);
+            strip.helpers[0]->mutable_base().set_pillar_date(today - 10);
+        }
+
+        EXPECT_EQ(error_text([&] { curve->run(); }), c.message) << c.message;
+        EXPECT_EQ(curve->record().valid(), !c.after_node_setup) << c.message;
+        if (!c.after_node_setup) {
+            EXPECT_EQ(curve->record().dates(), old_dates) << c.message;
+        }
+    }
+}
+
+TEST(IterativeBootstrap, ExpiredHelpersTakeNoPartAndGetNoLink) {
+    Strip strip({90, 180});
+    // A pillar on the first node date is expired, not a duplicate of it.
+    auto expired = DepositLikeHelper::make(QuoteHandle(std::make_shared<SimpleQuote>(0.5)), today - 30, today);
+    auto list = strip.list();
+    list.push_back(expired);
+    auto curve = make_curve<Discount, LogLinear>(list);
+    curve->run();
+    EXPECT_EQ(curve->record().dates(), (std::vector<Date>{today, today + 90, today + 180}));
+    EXPECT_EQ(curve->record().max_date(), today + 180);
+    EXPECT_EQ(error_text([&] { expired->term_structure(); }),
+              "term structure not set to this instance of bootstrap helper");
+    EXPECT_EQ(strip.helpers[0]->term_structure(), curve);
+
+    // Failing after the set-up: the new grid and maximum date stay, the
+    // nodes are not valid, and the helpers before the failing one are
+    // linked. With a curve accuracy of zero the run fails after linking.
+    curve->accuracy_ = 0.0;
+    Strip other({30, 400});
+    curve->helpers_ = other.list();
+    EXPECT_EQ(error_text([&] { curve->run(); }), "invalid bootstrap accuracy");
+    EXPECT_FALSE(curve->record().valid());
+    EXPECT_EQ(curve->record().dates(), (std::vector<Date>{today, today + 30, today + 400}));
+    EXPECT_EQ(curve->record().max_date(), today + 400);
+    EXPECT_EQ(other.helpers[1]->term_structure(), curve);
+}
+
+TEST(IterativeBootstrap, WideningMovesEachEndAwayFromZero) {
+    IterativeBootstrapOptions options;
+    struct Case {
+        double low, high, wider_low, wider_high;
+    } cases[] = {{-1, 1, -2, 2}, {-2, 2, -4, 4}, {0.01, 0.02, 0.005, 0.04}, {-0.5, -0.1, -1.0, -0.05}};
+    for (const Case& c : cases) {
+        double low = c.low, high = c.high;
+        IterativeBootstrap::widen(low, high, options);
+        EXPECT_EQ(low, c.wider_low);
+        EXPECT_EQ(high, c.wider_high);
+    }
+    options.min_factor = 1.5;
+    options.max_factor = 4.0;
+    double low = 0.75, high = 0.5;
+    IterativeBootstrap::widen(low, high, options);
+    EXPECT_EQ(low, 0.5);
+    EXPECT_EQ(high, 2.0);
+}
+
+TEST(IterativeBootstrap, FailedAttemptsWidenTheBracketThenReportTheLastReason) {
+    // A helper that never matches: every attempt's bracket is not a bracket.
+    // The solver looks at both ends first, which the helper records (the
+    // zero rate at its pillar is the trial value).
+    Strip strip({365});
+    std::vector<double> trials;
+    strip.helpers[0]->pricer = [&](const YieldTermStructure& c) {
+        trials.push_back(-std::log(c.discount(1.0)));
+        return 1.0 + strip.quotes.quotes[0]->value();
+    };
+    auto curve = make_curve<ZeroYield, Linear>(strip.list());
+    IterativeBootstrapOptions options;
+    options.min_value = -1.0;
+    options.max_value = 1.0;
+    options.max_attempts = 3;
+    EXPECT_EQ(error_text([&] { curve->run(options); }),
+              "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): root not bracketed: f[-4, 4] -> [-1, -1]");
+    ASSERT_EQ(trials.size(), 6u);
+    const std::vector<double> ends{-1, 1, -2, 2, -4, 4};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(trials[i], ends[i], 1e-14);
+
+    // A bracket that does not contain the root at first does after widening.
+    Strip flat({365});
+    auto discount = make_curve<Discount, LogLinear>(flat.list());
+    options.min_value = 0.5;
+    options.max_value = 0.6;
+    options.max_attempts = 2;
+    discount->run(options);
+    EXPECT_NEAR(discount->discount(1.0), std::exp(-0.03), 1e-13);
+    options.max_attempts = 1;
+    EXPECT_TRUE(error_text([&] { discount->run(options); })
+                    .starts_with("bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): root not bracketed"));
+}
+
+TEST(IterativeBootstrap, TheHelpersOwnErrorIsTheReasonOfAFailedSolve) {
+    Strip strip({90, 180});
+    strip.helpers[1]->pricer = [](const YieldTermStructure&) -> double { KS_FAIL("helper broke"); };
+    auto curve = make_curve<Discount, LogLinear>(strip.list());
+    EXPECT_EQ(error_text([&] { curve->run(); }),
+              "bootstrap failed at pillar 2025-07-01 (maturity 2025-07-01): helper broke");
+    // Node 1 was solved and stays in the interpolation.
+    EXPECT_TRUE(curve->record().has_interpolation());
+    EXPECT_NEAR(curve->discount_impl(90.0 / 365.0), std::exp(-0.03 * 90.0 / 365.0), 1e-14);
+
+    strip.helpers[1]->pricer = [](const YieldTermStructure&) { return std::nan(""); };
+    EXPECT_EQ(error_text([&] { curve->run(); }),
+              "bootstrap failed at pillar 2025-07-01 (maturity 2025-07-01): nonfinite bootstrap quote error");
+
+    // The fallback scan calls the helper directly: its error passes as it is.
+    IterativeBootstrapOptions options;
+    options.dont_throw = true;
+    strip.helpers[1]->pricer = [](const YieldTermStructure&) -> double { KS_FAIL("helper broke"); };
+    EXPECT_EQ(error_text([&] { curve->run(options); }), "helper broke");
+    strip.helpers[1]->pricer = [](const YieldTermStructure&) { return std::nan(""); };
+    EXPECT_EQ(error_text([&] { curve->run(options); }), "nonfinite bootstrap fallback error");
+
+    // Bounds that are no bracket fail a cold run at once.
+    strip.helpers[1]->pricer = nullptr;
+    options.min_value = 0.9;
+    options.max_value = 0.8;
+    EXPECT_EQ(error_text([&] { curve->run(options); }), "invalid bootstrap bracket [0.9, 0.8]");
+}
+
+TEST(IterativeBootstrap, FallbackScanVisitsAccumulatedPointsAndKeepsTheFirstBest) {
+    std::vector<double> points;
+    const auto scan = [&](auto&& f) {
+        points.clear();
+        return IterativeBootstrap::dont_throw_fallback(
+            [&](double x) {
+                points.push_back(x);
+                return f(x);
+            },
+            0.0, 1.0, 10);
+    };
+    // The smallest |objective| at the fourth and the eighth point: the first
+    // of them wins.
+    const double best = scan([&](double) { return points.size() == 4 || points.size() == 8 ? -0.5 : 1.0; });
+    ASSERT_EQ(points.size(), 11u);
+    double x = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(points[i], x) << i;
+        x += 0.1;
+    }
+    EXPECT_NE(points[3], 0.3);  // 0.1 + 0.1 + 0.1, not 3 * 0.1
+    EXPECT_EQ(best, points[3]);
+    // All equal: the lower end.
+    EXPECT_EQ(scan([](double) { return 2.0; }), 0.0);
+
+    EXPECT_EQ(scan([](double x) { return std::fabs(x - 0.62); }), points[6]);
+    EXPECT_EQ(error_text([&] { scan([](double x) { return x > 0.5 ? std::nan("") : 1.0; }); }),
+              "nonfinite bootstrap fallback error");
+    EXPECT_EQ(points.size(), 7u);
+}
+
+TEST(IterativeBootstrap, NodeZeroMirrorsAFallbackPoint) {
+    // No root anywhere: the error is 0.01 + |x - 0.3| at zero rate x.
+    Strip strip({365});
+    strip.helpers[0]->pricer = [&](const YieldTermStructure& c) {
+        return strip.quotes.quotes[0]->value() - 0.01 - std::fabs(-std::log(c.discount(1.0)) - 0.3);
+    };
+    auto curve = make_curve<ZeroYield, Linear>(strip.list());
+    IterativeBootstrapOptions options;
+    options.min_value = 0.0;
+    options.max_value = 1.0;
+    options.dont_throw = true;
+    curve->run(options);
+    const double best = 0.1 + 0.1 + 0.1;
+    EXPECT_EQ(curve->record().data(), (std::vector<double>{best, best}));
+    EXPECT_TRUE(curve->record().valid());
+    EXPECT_NEAR(curve->discount(1.0), std::exp(-best), 1e-15);
+}
+
+TEST(IterativeBootstrap, AFailedWarmStartRestartsColdWithTheColdResult) {
+    Strip strip({90, 180, 365});
+    auto curve = make_curve<ZeroYield, Linear>(strip.list());
+    curve->run();
+    EXPECT_EQ(strip.log->passes(), 1);
+
+    // The warm bracket is [min/2, 2 max] of rates near 3%: a jump of the
+    // second quote to 20% lies outside, the warm solve fails and the run
+    // starts again, cold, from the first helper.
+    strip.quotes.quotes[1]->set_value(0.2);
+    strip.log->ids.clear();
+    curve->run();
+    EXPECT_EQ(strip.log->passes(), 2);
+    EXPECT_TRUE(curve->record().valid());
+
+    auto fresh = make_curve<ZeroYield, Linear>(strip.list());
+    fresh->run();
+    EXPECT_EQ(curve->record().data(), fresh->record().data());
+
+    // A small move stays warm: one pass.
+    strip.quotes.quotes[1]->set_value(0.19);
+    strip.log->ids.clear();
+    curve->run();
+    EXPECT_EQ(strip.log->passes(), 1);
+}
+
+TEST(IterativeBootstrap, PassesRepeatOnlyForGlobalInterpolationsOrHelpersReadingPastTheirPillar) {
+    {
+        Strip strip({90, 180, 365, 730});
+        make_curve<ZeroYield, Linear>(strip.list())->run();
+        EXPECT_EQ(strip.log->passes(), 1);
+    }
+    {
+        Strip strip({90, 180, 365, 730});
+        make_curve<ZeroYield, Cubic>(strip.list())->run();
+        EXPECT_GE(strip.log->passes(), 2);
+    }
+    {
+        // The third helper's pillar is before its end.
+        Strip strip({90, 180, 365, 730});
+        strip.helpers[2]->mutable_base().set_pillar_date(today + 300);
+        auto curve = make_curve<ZeroYield, Linear>(strip.list());
+        curve->run();
+        EXPECT_GE(strip.log->passes(), 2);
+        EXPECT_EQ(curve->record().max_date(), today + 730);
+        for (const auto& h : strip.helpers) EXPECT_NEAR(h->quote_error(), 0.0, 1e-12);
+    }
+}
+
+TEST(IterativeBootstrap, NonConvergenceReportsOneLessThanThePassLimit) {
+    // The second helper reads past its pillar, so passes repeat; its implied
+    // quote moves by 1e-7 between odd and even passes, so they never settle.
+    Strip strip({180, 365});
+    strip.helpers[1]->mutable_base().set_pillar_date(today + 300);
+    strip.helpers[1]->pricer = [&](const YieldTermStructure& c) {
+        return testing::deposit_rate(c, today, today + 365) + 1e-7 * (strip.log->passes() % 2);
+    };
+    auto curve = make_curve<ZeroYield, Linear>(strip.list());
+    const std::string text = error_text([&] { curve->run(); });
+    EXPECT_TRUE(text.starts_with("convergence not reached after 99 iterations; last improvement 0.0000000")) << text;
+    EXPECT_TRUE(text.ends_with(", required accuracy 0.000000000001")) << text;
+    EXPECT_EQ(strip.log->passes(), 100);
+    EXPECT_FALSE(curve->record().valid());
+
+    IterativeBootstrapOptions options;
+    options.dont_throw = true;
+    strip.log->ids.clear();
+    curve->run(options);
+    EXPECT_TRUE(curve->record().valid());
+    EXPECT_EQ(strip.log->passes(), 100);
+}
+
+}  // namespace
+}  // namespace kestrone
