@@ -39,6 +39,9 @@ void Instrument::attach(std::shared_ptr<PricingEngine> engine) {
 
 void Instrument::set_pricing_engine(std::shared_ptr<PricingEngine> engine) {
     attach(std::move(engine));
+    // The update notifies the observers, and one of them may drop the last
+    // reference to the instrument; it stays until the update has returned.
+    const std::shared_ptr<const Instrument> keep = weak_from_this().lock();
     update();
 }
 

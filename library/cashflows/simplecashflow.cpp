@@ -1,21 +1,14 @@
 #include "cashflows/simplecashflow.hpp"
 
-#include <limits>
-
 #include "errors.hpp"
+#include "null.hpp"
 
 namespace kestrone {
 
-namespace {
-
-// The null real: an amount nobody set.
-constexpr double null_amount = static_cast<double>(std::numeric_limits<float>::max());
-
-}  // namespace
-
 SimpleCashFlow::SimpleCashFlow(double amount, Date date) : amount_(amount), date_(date) {
     KS_REQUIRE(!date.is_null(), "null date SimpleCashFlow");
-    KS_REQUIRE(amount != null_amount, "null amount SimpleCashFlow");
+    // The null real marks an amount nobody set.
+    KS_REQUIRE(!is_null(amount), "null amount SimpleCashFlow");
 }
 
 }  // namespace kestrone

@@ -8,6 +8,7 @@
 
 #include "cashflows/fixedratecoupon.hpp"
 #include "cashflows/simplecashflow.hpp"
+#include "null.hpp"
 #include "testing/error_text.hpp"
 
 namespace {
@@ -19,7 +20,6 @@ const Date today(15, 3, 2024);
 const Date yesterday(14, 3, 2024);
 const Date tomorrow(16, 3, 2024);
 const DayCounter act365 = DayCounter::actual365_fixed();
-constexpr double null_real = static_cast<double>(std::numeric_limits<float>::max());
 
 // 182 days of accrual, paid two days after the accrual end, ex-coupon a
 // week before the accrual end.

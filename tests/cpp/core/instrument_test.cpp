@@ -516,4 +516,20 @@ TEST(Instrument, DetachedEngineAndDroppedInstrumentAreNoLongerReached) {
     EXPECT_EQ(dependant->updates, 1);
 }
 
+TEST(Instrument, ObserverMayDropTheInstrumentWhileItsEngineIsSet) {
+    // The instrument tells its observers of the new engine itself; the one
+    // holding the last reference lets go, and the call still ends cleanly
+    // (a caller working through a plain pointer holds none).
+    auto engine = std::make_shared<QuoteEngine>(5.0);
+    auto position = std::make_shared<Position>(2.0);
+    auto dependant = std::make_shared<Dependant>();
+    position->observable().register_observer(dependant);
+    dependant->action = [&] { position.reset(); };
+    Position* const raw = position.get();
+    raw->set_pricing_engine(engine);
+    EXPECT_EQ(position, nullptr);
+    EXPECT_EQ(dependant->updates, 1);
+    EXPECT_EQ(engine->observable().observer_count(), 0u);
+}
+
 }  // namespace
