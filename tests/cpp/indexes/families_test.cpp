@@ -137,6 +137,53 @@ TEST(IndexFamilies, LiborDatesRollOnTheJointCalendar) {
               "Date { serial_number: 45418 } is not a valid fixing date");
 }
 
+TEST(IndexFamilies, DatesOnMonthEndsAndHolidays) {
+    auto settings = std::make_shared<Settings>();
+    using enum TimeUnit;
+    auto euribor_1m = Euribor::make(Period(1, Months), {}, settings);
+    auto euribor_1w = Euribor::make(Period(1, Weeks), {}, settings);
+    auto usd_1m = UsdLibor::make(Period(1, Months), {}, settings);
+    auto jpy_3m = JpyLibor::make(Period(3, Months), {}, settings);
+    auto eur_3m = EurLibor::make(Period(3, Months), {}, settings);
+    auto eur_1m = EurLibor::make(Period(1, Months), {}, settings);
+    struct Case {
+        const char* what;
+        Date got;
+        Date expected;
+    };
+    const Case cases[] = {
+        // Thu 30 May 2024 (31 May is open, so no month end) + 1M is Sun 30
+        // Jun; Following would cross into July, so back to Fri 28 Jun.
+        {"Euribor1M ModifiedFollowing", euribor_1m->maturity_date(Date(30, 5, 2024)), Date(28, 6, 2024)},
+        // Tue 30 Apr 2024 is the last TARGET day of April: the maturity is
+        // the last one of May, Fri 31 May, not Thu 30 May.
+        {"Euribor1M end of month", euribor_1m->maturity_date(Date(30, 4, 2024)), Date(31, 5, 2024)},
+        // Fri 22 Mar 2024 + 1W is Good Friday; Following crosses Easter
+        // Monday into April: Tue 2 Apr.
+        {"Euribor1W Following", euribor_1w->maturity_date(Date(22, 3, 2024)), Date(2, 4, 2024)},
+        // Fri 26 Jul 2024 + 1M is Mon 26 Aug, the UK summer bank holiday,
+        // open in New York: closed on the joint calendar, so Tue 27 Aug.
+        {"USDLibor1M London holiday", usd_1m->maturity_date(Date(26, 7, 2024)), Date(27, 8, 2024)},
+        {"USDLibor1M end of month", usd_1m->maturity_date(Date(30, 4, 2024)), Date(31, 5, 2024)},
+        // Fixed Wed 1 May 2024: two London days are Thu 2 and Fri 3 May; 3
+        // May (Constitution Day), the weekend and Mon 6 May (closed in both
+        // centres) are not joint business days: Tue 7 May.
+        {"JPYLibor value date", jpy_3m->value_date(Date(1, 5, 2024)), Date(7, 5, 2024)},
+        // Back from Tue 7 May on London alone: Mon 6 May is closed, so Fri 3
+        // and Thu 2 May.
+        {"JPYLibor fixing date", jpy_3m->fixing_date(Date(7, 5, 2024)), Date(2, 5, 2024)},
+        // Back two TARGET days from Wed 8 May 2024 is Mon 6 May, closed in
+        // London: Preceding onto the joint calendar gives Fri 3 May.
+        {"EURLibor fixing date", eur_3m->fixing_date(Date(8, 5, 2024)), Date(3, 5, 2024)},
+        // Value dates and maturities ignore London: fixed Thu 23 May 2024,
+        // value Mon 27 May (the UK spring bank holiday); one month from Fri
+        // 26 Jul is Mon 26 Aug (the UK summer bank holiday).
+        {"EURLibor value date", eur_3m->value_date(Date(23, 5, 2024)), Date(27, 5, 2024)},
+        {"EURLibor maturity", eur_1m->maturity_date(Date(26, 7, 2024)), Date(26, 8, 2024)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
 TEST(IndexFamilies, OvernightFamiliesReadPastFixingsOnlyFromTheStore) {
     auto settings = std::make_shared<Settings>();
     settings->set_evaluation_date(Date(10, 4, 2024));

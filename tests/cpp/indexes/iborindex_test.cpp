@@ -154,5 +154,32 @@ TEST(IborIndex, RelinkingTheForwardingHandleReachesTheIndexObservers) {
     EXPECT_EQ(handle_observer->updates, 1);
 }
 
+TEST(IborIndex, NothingKeepsADroppedIndexCurveOrSettingsAlive) {
+    std::weak_ptr<Settings> settings_left;
+    std::weak_ptr<YieldTermStructure> curve_left;
+    std::weak_ptr<IborIndex> index_left;
+    {
+        auto settings = std::make_shared<Settings>();
+        settings->set_evaluation_date(Date(27, 3, 2024));
+        // A moving curve holds the settings; the index holds the settings and
+        // the handle, and the handle holds the curve.
+        auto curve = FlatForward::with_settlement_days(2, calendars::target(), 0.03, DayCounter::actual365_fixed(),
+                                                       Compounding::Continuous, Frequency::Annual, settings);
+        Handle<YieldTermStructure> forwarding(curve);
+        auto euribor = Euribor::six_months(forwarding, settings);
+        Handle<InterestRateIndex> index_handle(euribor);
+        auto observer = std::make_shared<CountingObserver>();
+        index_handle.register_observer(observer);
+        euribor->add_fixing(Date(26, 3, 2024), 0.03);
+        EXPECT_GT(euribor->fixing(Date(3, 4, 2024)), 0.0);
+        settings_left = settings;
+        curve_left = curve;
+        index_left = euribor;
+    }
+    EXPECT_TRUE(index_left.expired());
+    EXPECT_TRUE(curve_left.expired());
+    EXPECT_TRUE(settings_left.expired());
+}
+
 }  // namespace
 }  // namespace kestrone
