@@ -408,6 +408,12 @@ TEST_F(IborCouponPricerTest, OptionletsOnAKnownFixingAreIntrinsic) {
     EXPECT_EQ(pricer.caplet_rate(0.035, 0.03), 0.0);
     EXPECT_DOUBLE_EQ(pricer.floorlet_rate(0.035, 0.03), 2.0 * (0.035 - 0.03));
     EXPECT_EQ(pricer.floorlet_rate(0.025, 0.03), 0.0);
+    // At the money neither side is worth anything, and neither carries a
+    // negative sign (a "-0" rate once printed).
+    for (const double rate : {pricer.caplet_rate(0.03, 0.03), pricer.floorlet_rate(0.03, 0.03)}) {
+        EXPECT_EQ(rate, 0.0);
+        EXPECT_FALSE(std::signbit(rate));
+    }
 
     // On the fixing date itself the fixing is known too.
     settings->set_evaluation_date(past_fixing);
