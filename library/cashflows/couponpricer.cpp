@@ -13,7 +13,11 @@
 namespace kestrone {
 
 IborCouponPricer::IborCouponPricer()
-    : observable_(std::make_shared<Observable>()), link_observer_(CallbackObserver::forwarding(observable_)) {}
+    : observable_(std::make_shared<Observable>()), link_observer_(CallbackObserver::forwarding(observable_)) {
+    // The empty handle is shareable: linking a copy of it changes what the
+    // pricer prices on, so its observers must hear of that too.
+    optionlet_volatility_.register_observer(link_observer_);
+}
 
 IborCouponPricer::~IborCouponPricer() = default;
 

@@ -506,4 +506,17 @@ TEST_F(IborCouponPricerTest, TheCouponHearsItsPricersVolatility) {
     EXPECT_EQ(watcher->updates, 3);
 }
 
+TEST_F(IborCouponPricerTest, LinkingTheHandleAFreshPricerHoldsReachesItsCoupons) {
+    // A fresh pricer's handle is empty but shareable: whoever links a copy of
+    // it changes what the pricer prices on, so the coupons must hear of it.
+    const auto c = coupon(short_start, short_end);
+    auto watcher = std::make_shared<CountingObserver>();
+    c->observable().register_observer(watcher);
+    auto& pricer = static_cast<IborCouponPricer&>(*c->pricer());
+    Handle<OptionletVolatilityStructure> shared = pricer.optionlet_volatility();
+    shared.link_to(std::make_shared<ConstantVarianceOptionlet>(today, 0.04, VolatilityType::ShiftedLognormal, 0.0));
+    EXPECT_EQ(watcher->updates, 1);
+    EXPECT_FALSE(pricer.optionlet_volatility().is_empty());
+}
+
 }  // namespace
