@@ -214,6 +214,7 @@ TEST_F(FixedVsFloatingSwapTest, OneNominalOnlyWhenBothListsAgreeOnASingleValue) 
     };
     for (const auto& c : cases) {
         const auto swap = direct(c.fixed, c.floating);
+        EXPECT_FALSE(swap->vanilla());
         EXPECT_EQ(swap->same_nominals(), c.same);
         EXPECT_EQ(swap->constant_nominal(), c.constant);
         FixedVsFloatingSwapArguments block;
