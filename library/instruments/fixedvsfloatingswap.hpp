@@ -116,9 +116,10 @@ class FixedVsFloatingSwap : public Swap {
     // schedule's calendar, `payment_lag` business days after each accrual end.
     // The floating leg is taken as built; its nominals, index, spread and day
     // counter are only recorded. The fixed leg's errors pass through.
-    FixedVsFloatingSwap(SwapType swap_type, std::vector<double> fixed_nominals, Schedule fixed_schedule, double fixed_rate,
-                        std::optional<DayCounter> fixed_day_count, std::vector<double> floating_nominals,
-                        Schedule float_schedule, std::shared_ptr<IborIndex> index, double spread,
+    FixedVsFloatingSwap(SwapType swap_type, std::vector<double> fixed_nominals, Schedule fixed_schedule,
+                        double fixed_rate, std::optional<DayCounter> fixed_day_count,
+                        std::vector<double> floating_nominals, Schedule float_schedule,
+                        std::shared_ptr<IborIndex> index, double spread,
                         DayCounter floating_day_count, std::optional<BusinessDayConvention> payment_convention,
                         std::int32_t payment_lag, std::optional<Calendar> payment_calendar, Leg floating_leg,
                         std::shared_ptr<const FloatingColumns> floating_columns, std::shared_ptr<Settings> settings);

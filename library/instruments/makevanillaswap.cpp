@@ -168,7 +168,8 @@ VanillaSwap MakeVanillaSwap::build() const {
     Schedule fixed_schedule(start, end, fixed_tenor, fixed_calendar_, fixed_convention_,
                             fixed_termination_convention_, DateGeneration::Backward, fixed_end_of_month_);
     Schedule float_schedule = floating_schedule(start, end);
-    if (fixed_rate_) return swap_at(*fixed_rate_, std::move(fixed_schedule), std::move(float_schedule), fixed_day_count);
+    if (fixed_rate_)
+        return swap_at(*fixed_rate_, std::move(fixed_schedule), std::move(float_schedule), fixed_day_count);
 
     // The par rate: the fair rate of the swap at 0, which is then dropped.
     const double par = swap_at(0.0, fixed_schedule, float_schedule, fixed_day_count)->fair_rate();

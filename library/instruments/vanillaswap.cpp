@@ -17,7 +17,8 @@ class IborColumns final : public FloatingColumns {
 
     void fill(const FixedVsFloatingSwap& swap, FixedVsFloatingSwapArguments& arguments) const override {
         arguments.clear_floating_columns(coupons_.size());
-        for (const auto& coupon : coupons_) arguments.append_floating_coupon(*coupon, coupon->fixing_date(), swap.spread());
+        for (const auto& coupon : coupons_)
+            arguments.append_floating_coupon(*coupon, coupon->fixing_date(), swap.spread());
     }
 
   private:
