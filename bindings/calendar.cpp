@@ -374,16 +374,10 @@ void zelmar::register_calendar(Modules& modules) {
         .static_method(
             "joint", "(calendars: Sequence[Calendar], rule: str = \"JoinHolidays\") -> Calendar",
             [](Call& call, nb::handle calendars, nb::handle rule) {
-                if (PyUnicode_Check(calendars.ptr()) || !PySequence_Check(calendars.ptr()))
-                    raise_type_mismatch(calendars, "Sequence", "calendars");
                 std::vector<Calendar> members;
-                const Py_ssize_t size = PySequence_Size(calendars.ptr());
-                if (size < 0) throw nb::python_error();
-                for (Py_ssize_t i = 0; i < size; ++i) {
-                    nb::object item = nb::steal(PySequence_GetItem(calendars.ptr(), i));
-                    if (!item) throw nb::python_error();
+                for_each_item(calendars, "calendars", [&](nb::handle item) {
                     members.push_back(extract_calendar(call, item, "calendars"));
-                }
+                });
                 static constexpr std::array<const char*, 2> rules = {"JoinHolidays", "JoinBusinessDays"};
                 const std::size_t chosen =
                     resolve_choice("joint-calendar rule", rules, extract_str(rule, "rule"));
