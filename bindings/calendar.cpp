@@ -217,13 +217,6 @@ std::string market_doc(const MarketConstructor& row) {
     return doc;
 }
 
-// Stands for a `market` argument that was not given: an explicit None is
-// refused like any other value that is not a str.
-nb::handle absent_market() {
-    static nb::handle sentinel = nb::object(nb::module_::import_("builtins").attr("object")()).release();
-    return sentinel;
-}
-
 PyCalendar new_calendar(Calendar calendar, std::optional<std::int32_t> tabulated_through = std::nullopt) {
     return PyCalendar(CalendarValue{std::move(calendar), tabulated_through});
 }
@@ -255,12 +248,10 @@ void register_constructors(Class<PyCalendar>& cls) {
         cls.static_method(
             row.method, signature.c_str(),
             [&row](Call&, nb::handle market) {
-                std::optional<std::string> text;
-                if (!market.is(absent_market())) text = extract_str(market, "market");
-                const std::size_t chosen = resolve_choice(row.label, row.markets, text);
+                const std::size_t chosen = resolve_choice(row.label, row.markets, extract_str(market, "market"));
                 return new_calendar(row.build(chosen), row.tabulated_through);
             },
-            arg("market") = absent_market(), doc.c_str());
+            arg("market") = row.markets[0], doc.c_str());
     }
 }
 
