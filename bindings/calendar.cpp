@@ -248,7 +248,8 @@ void register_constructors(Class<PyCalendar>& cls) {
         cls.static_method(
             row.method, signature.c_str(),
             [&row](Call&, nb::handle market) {
-                const std::size_t chosen = resolve_choice(row.label, row.markets, extract_str(market, "market"));
+                const std::string text = extract_str(market, "market");
+                const std::size_t chosen = resolve_choice(row.label, row.markets, text);
                 return new_calendar(row.build(chosen), row.tabulated_through);
             },
             arg("market") = row.markets[0], doc.c_str());

@@ -214,9 +214,9 @@ std::string python_type_qualname(nb::handle object) {
 }
 
 void raise_type_mismatch(nb::handle given, std::string_view expected, std::string_view parameter) {
-    std::string message =
-        given.is_none() ? kestrone::format("'None' is not an instance of '{}'", expected)
-                        : kestrone::format("'{}' object is not an instance of '{}'", python_type_qualname(given), expected);
+    std::string message = given.is_none() ? kestrone::format("'None' is not an instance of '{}'", expected)
+                                          : kestrone::format("'{}' object is not an instance of '{}'",
+                                                             python_type_qualname(given), expected);
     throw PyFailure(PyExc_TypeError, std::move(message), parameter.empty() ? std::string() : processing_note(parameter));
 }
 

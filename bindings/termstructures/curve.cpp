@@ -115,7 +115,8 @@ void register_yield_term_structure(nb::handle module) {
             },
             arg("date"), arg("extrapolate") = false,
             "Return the discount factor from date back to the reference date.\n\n"
-            "Args:\n    date (Date): the date.\n    extrapolate (bool): answer past the maximum date for this query.\n\n"
+            "Args:\n    date (Date): the date.\n"
+            "    extrapolate (bool): answer past the maximum date for this query.\n\n"
             "Raises:\n    ZelmarError: for a date before the reference date, or past the maximum without "
             "extrapolation.")
         .method(
@@ -221,15 +222,16 @@ void register_flat_forward(nb::handle module) {
 void register_zero_curve(nb::handle module) {
     Class<PyZeroCurve> cls(module, zero_curve_class);
     cls.constructor(
-        "(self, dates: collections.abc.Sequence[zelmar.time.Date], yields: collections.abc.Sequence[float], day_counter: zelmar.time.DayCounter, "
-        "interpolation: str = \"Linear\") -> None",
+        "(self, dates: collections.abc.Sequence[zelmar.time.Date], yields: collections.abc.Sequence[float], "
+        "day_counter: zelmar.time.DayCounter, interpolation: str = \"Linear\") -> None",
         [](Call& call, nb::handle dates, nb::handle yields, nb::handle day_counter, nb::handle interpolation) {
             std::vector<Date> nodes = extract_date_sequence(call, dates, "dates");
             std::vector<double> rates = extract_float_sequence(yields, "yields");
             const DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
             const std::string name = extract_str(interpolation, "interpolation");
             if (name == "Linear")
-                return PyZeroCurve(new_handle(std::make_shared<kestrone::ZeroCurve>(std::move(nodes), std::move(rates), dc)));
+                return PyZeroCurve(
+                    new_handle(std::make_shared<kestrone::ZeroCurve>(std::move(nodes), std::move(rates), dc)));
             if (name == "Cubic")
                 return PyZeroCurve(
                     new_handle(std::make_shared<kestrone::CubicZeroCurve>(std::move(nodes), std::move(rates), dc)));
@@ -247,8 +249,9 @@ void register_zero_curve(nb::handle module) {
 void register_discount_curve(nb::handle module) {
     Class<PyDiscountCurve> cls(module, discount_curve_class);
     cls.constructor(
-        "(self, dates: collections.abc.Sequence[zelmar.time.Date], discounts: collections.abc.Sequence[float], day_counter: zelmar.time.DayCounter, "
-        "calendar: zelmar.time.Calendar | None = None, interpolation: str = \"LogLinear\") -> None",
+        "(self, dates: collections.abc.Sequence[zelmar.time.Date], discounts: collections.abc.Sequence[float], "
+        "day_counter: zelmar.time.DayCounter, calendar: zelmar.time.Calendar | None = None, "
+        "interpolation: str = \"LogLinear\") -> None",
         [](Call& call, nb::handle dates, nb::handle discounts, nb::handle day_counter, nb::handle calendar,
            nb::handle interpolation) {
             std::vector<Date> nodes = extract_date_sequence(call, dates, "dates");
@@ -277,8 +280,8 @@ void register_discount_curve(nb::handle module) {
 void register_forward_curve(nb::handle module) {
     Class<PyForwardCurve> cls(module, forward_curve_class);
     cls.constructor(
-        "(self, dates: collections.abc.Sequence[zelmar.time.Date], forwards: collections.abc.Sequence[float], day_counter: zelmar.time.DayCounter) "
-        "-> None",
+        "(self, dates: collections.abc.Sequence[zelmar.time.Date], forwards: collections.abc.Sequence[float], "
+        "day_counter: zelmar.time.DayCounter) -> None",
         [](Call& call, nb::handle dates, nb::handle forwards, nb::handle day_counter) {
             std::vector<Date> nodes = extract_date_sequence(call, dates, "dates");
             std::vector<double> rates = extract_float_sequence(forwards, "forwards");

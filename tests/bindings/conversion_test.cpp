@@ -102,7 +102,8 @@ TEST(CurveConversion, RefusesAnythingElseWithTheNote) {
     EXPECT_FALSE(raised_by([&](Call& call) {
         EXPECT_EQ(extract_optional_yield_term_structure(call, nb::none(), "forwarding"), nullptr);
     }));
-    const auto raised = raised_by([&](Call& call) { extract_optional_yield_term_structure(call, nb::int_(3), "atm_strike"); });
+    const auto raised =
+        raised_by([&](Call& call) { extract_optional_yield_term_structure(call, nb::int_(3), "atm_strike"); });
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->message, "'int' object is not an instance of 'YieldTermStructure'");
     EXPECT_EQ(raised->notes, std::vector<std::string>{"while processing 'atm_strike'"});
@@ -179,8 +180,10 @@ TEST(CurveConversion, AConversionAllocatesNothing) {
     const std::size_t before = kestrone::bench::allocation_count();
     double sum = 0.0;
     const auto raised = raised_by([&](Call& call) {
-        for (const char* name : {"flat", "zero", "discount", "forward"})
-            sum += extract_yield_term_structure(call, scope[name], "curve").current_link()->discount(extract_float(t, "t"));
+        for (const char* name : {"flat", "zero", "discount", "forward"}) {
+            const curve::CurveHandle& handle = extract_yield_term_structure(call, scope[name], "curve");
+            sum += handle.current_link()->discount(extract_float(t, "t"));
+        }
     });
     EXPECT_EQ(kestrone::bench::allocation_count(), before);
     EXPECT_FALSE(raised);

@@ -2,7 +2,8 @@
 // test in a module of their own: a class shared by all threads (as the
 // immutable options and results classes), one that takes weak references (as
 // the global piecewise curve), and a subclassable base with a constructor and
-// a class level below it (as the Ibor indexes).
+// a class level below it (as the Ibor indexes); and the conversion of an
+// enumeration argument, on a stand-in for the futures-type enumeration.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "enums.hpp"
 #include "interpreter.hpp"
 
 namespace zelmar::testing {
@@ -43,6 +45,12 @@ class PyLevel : public Subclass<PyLevel, PyBase> {
     using Subclass::Subclass;
 };
 
+struct FuturesTypeTag {
+    static constexpr const char* name = "FuturesType";
+    static constexpr const char* members[] = {"Imm", "Asx", "Custom"};
+};
+using FuturesTypeEnum = Enumeration<FuturesTypeTag>;
+
 // The test classes, made once per process like the module's own.
 nb::dict test_classes() {
     static nb::object module = [] {
@@ -50,7 +58,9 @@ nb::dict test_classes() {
         Class<PyShared>(made, ClassSpec{"rows", "Shared(value)\n--\n\nShared by all threads."})
             .constructor(
                 "(self, value: float) -> None",
-                [](Call&, nb::handle value) { return PyShared(std::make_shared<double>(extract_float(value, "value"))); },
+                [](Call&, nb::handle value) {
+                    return PyShared(std::make_shared<double>(extract_float(value, "value")));
+                },
                 arg("value"))
             .method("value", Access::Shared, "(self) -> float", [](PyShared& self, Call&) { return *self.value(); });
         Class<PyWeak>(made, ClassSpec{"rows", "Weak()\n--\n\nTakes weak references.", false, true})
@@ -65,6 +75,7 @@ nb::dict test_classes() {
             .method("value", Access::Shared, "(self) -> float", [](PyBase& self, Call&) { return self.value(); });
         Class<PyLevel>(made, ClassSpec{"rows", "Level()\n--\n\nA final level below Base."})
             .constructor("(self) -> None", [](Call&) { return PyLevel(2.0); });
+        FuturesTypeEnum::define(made, "rows", "The kind of a futures contract.");
         return made;
     }();
     return nb::borrow<nb::dict>(module.attr("__dict__"));
@@ -90,7 +101,8 @@ TEST(ClassRows, AClassWithoutTypePathIsSharedByAllThreads) {
     nb::dict made = scope["made"];
     const std::weak_ptr<double> value = nb::inst_ptr<PyShared>(made["value"])->value();
     // Converted here without a thread rule, and released here with its value.
-    EXPECT_FALSE(raised_by([&](Call& call) { EXPECT_EQ(*extract_value<PyShared>(call, made["value"], "value"), 2.5); }));
+    EXPECT_FALSE(
+        raised_by([&](Call& call) { EXPECT_EQ(*extract_value<PyShared>(call, made["value"], "value"), 2.5); }));
     made.clear();
     EXPECT_TRUE(value.expired());
     EXPECT_EQ(nb::len(nb::borrow<nb::list>(scope["seen"])), 0u);
@@ -145,6 +157,36 @@ TEST(ClassRows, ASubclassableBaseTakesPythonAndLibraryLevels) {
     const auto raised = raised_by([&](Call& call) { extract_value<PyLevel>(call, scope["mine"], "level"); });
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->message, "'Mine' object is not an instance of 'Level'");
+}
+
+TEST(ClassRows, AnEnumerationArgumentTakesOnlyItsMembers) {
+    nb::dict scope = run_with_rows(
+        "made = {}\n"
+        "worker = threading.Thread(target=lambda: made.setdefault('member', FuturesType.Custom))\n"
+        "worker.start()\n"
+        "worker.join()\n"
+        "equal = FuturesType.Asx == 1\n");
+    EXPECT_TRUE(nb::cast<bool>(scope["equal"]));
+    nb::object type = scope["FuturesType"];
+    EXPECT_EQ(FuturesTypeEnum::extract(type.attr("Asx"), "futures_type"), 1);
+    // Members are shared by all threads.
+    EXPECT_EQ(FuturesTypeEnum::extract(nb::borrow<nb::dict>(scope["made"])["member"], "futures_type"), 2);
+    struct Case {
+        nb::object given;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {nb::int_(1), "'int' object is not an instance of 'FuturesType'"},
+        {nb::none(), "'None' is not an instance of 'FuturesType'"},
+        {nb::str("Asx"), "'str' object is not an instance of 'FuturesType'"},
+    };
+    for (const Case& c : cases) {
+        const auto raised = raised_by([&](Call&) { FuturesTypeEnum::extract(c.given, "futures_type"); });
+        ASSERT_TRUE(raised) << c.message;
+        EXPECT_TRUE(raised->type.is(nb::handle(PyExc_TypeError)));
+        EXPECT_EQ(raised->message, c.message);
+        EXPECT_EQ(raised->notes, std::vector<std::string>{"while processing 'futures_type'"});
+    }
 }
 
 }  // namespace

@@ -156,7 +156,8 @@ A, B = [REF, D1], [REF, D1, D2]
     "build, message",
     [
         # Checks of the binding itself: plain text, no location.
-        (lambda: ZeroCurve(A, [0.01, 0.02], ACT365, "linear"), 'unknown interpolation "linear", expected Linear or Cubic'),
+        (lambda: ZeroCurve(A, [0.01, 0.02], ACT365, "linear"),
+         'unknown interpolation "linear", expected Linear or Cubic'),
         (lambda: ZeroCurve(A, [0.01, 0.02], ACT365, 'Lin"ear'),
          'unknown interpolation "Lin\\"ear", expected Linear or Cubic'),
         (lambda: DiscountCurve(A, [1.0, 0.9], ACT365, interpolation="Linear"),
@@ -233,7 +234,8 @@ CURVE = FlatForward(REF, 0.05, ACT365)
          "'FlatForward' object is not an instance of 'DayCounter'", "day_counter"),
         (lambda: FlatForward.from_quote(REF, 0.05, ACT365), TypeError,
          "'float' object is not an instance of 'SimpleQuote'", "quote"),
-        (lambda: ZeroCurve("2024", [0.01], ACT365), TypeError, "'str' object is not an instance of 'Sequence'", "dates"),
+        (lambda: ZeroCurve("2024", [0.01], ACT365), TypeError,
+         "'str' object is not an instance of 'Sequence'", "dates"),
         (lambda: ZeroCurve([REF, 5], [0.01, 0.02], ACT365), TypeError,
          "'int' object is not an instance of 'Date'", "dates"),
         (lambda: ZeroCurve(A, [0.01, "x"], ACT365), TypeError, "must be real number, not str", "yields"),
