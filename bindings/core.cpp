@@ -529,7 +529,7 @@ PyObject* make_signature(const Parameters& parameters, bool with_self) {
         nb::list list;
         if (with_self) list.append(parameter("self", kind));
         for (std::size_t i = 0; i < parameters.names.size(); ++i) {
-            const nb::object& fallback = parameters.defaults[i];
+            const nb::object fallback = i < parameters.defaults.size() ? parameters.defaults[i] : nb::object();
             if (fallback.is_valid())
                 list.append(parameter(parameters.names[i], kind, nb::arg("default") = fallback));
             else
@@ -611,6 +611,7 @@ void add_getter(PyTypeObject* type, PyGetSetDef* getter) {
 // instance.
 void add_signature_getters(PyObject* function) {
     PyTypeObject* type = Py_TYPE(function);
+    if (PyDict_GetItemString(type->tp_dict, function_getters->name)) return;
     add_getter(type, function_getters);
     if (!type->tp_descr_get) return;
     nb::object bound = nb::steal(type->tp_descr_get(function, Py_None, nullptr));
