@@ -110,6 +110,8 @@ void register_yield_term_structure(nb::handle module) {
                 const Date d = extract_date(call, date, "date");
                 const bool extra = extract_bool(extrapolate, "extrapolate");
                 const auto curve = self.value().current_link();
+                // Checked as a date first (before the reference date, past the
+                // maximum date), where the core's date query tests only the time.
                 curve->check_range_date(d, extra);
                 return curve->discount(curve->time_from_reference(d), extra);
             },
@@ -140,6 +142,8 @@ void register_yield_term_structure(nb::handle module) {
                 const double end = extract_float(t2, "t2");
                 const bool extra = extract_bool(extrapolate, "extrapolate");
                 const auto curve = self.value().current_link();
+                // Decreasing times in the words of the date queries; the core's
+                // own refusal (which also takes a NaN) names them t1 and t2.
                 KS_REQUIRE(!(start > end), "{} later than {}", start, end);
                 return curve->forward_rate(start, end, Compounding::Continuous, Frequency::Annual, extra).rate();
             },
@@ -286,6 +290,8 @@ void register_forward_curve(nb::handle module) {
             std::vector<Date> nodes = extract_date_sequence(call, dates, "dates");
             std::vector<double> rates = extract_float_sequence(forwards, "forwards");
             const DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
+            // One node is enough for a forward curve; none is refused in its
+            // own words before the core sees the nodes.
             KS_REQUIRE(!nodes.empty(), "the constructor requires at least one node");
             return PyForwardCurve(
                 new_handle(std::make_shared<kestrone::ForwardCurve>(std::move(nodes), std::move(rates), dc)));
