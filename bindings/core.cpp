@@ -177,14 +177,17 @@ void Call::hold(Owner& owner, nb::handle object, const char* parameter) {
 }
 
 std::string python_type_name(nb::handle object) {
-    PyObject* name = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object.ptr())), "__name__");
-    if (!name) {
+    // A metaclass may answer `__name__` with anything, or fail; the name the
+    // type was made with stands in for what is not text.
+    PyTypeObject* type = Py_TYPE(object.ptr());
+    nb::object name = nb::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__name__"));
+    Py_ssize_t size = 0;
+    const char* data = name && PyUnicode_Check(name.ptr()) ? PyUnicode_AsUTF8AndSize(name.ptr(), &size) : nullptr;
+    if (!data) {
         PyErr_Clear();
-        return Py_TYPE(object.ptr())->tp_name;
+        return type->tp_name;
     }
-    std::string result = nb::cast<std::string>(nb::handle(name));
-    Py_DECREF(name);
-    return result;
+    return std::string(data, static_cast<std::size_t>(size));
 }
 
 void raise_type_mismatch(nb::handle given, std::string_view expected, std::string_view parameter) {
@@ -368,14 +371,8 @@ std::string name_list(const std::vector<std::string_view>& names) {
 // arguments, then the missing ones); empty when they fit.
 std::string argument_error(const Parameters& parameters, std::size_t given, PyObject* keywords) {
     const std::string& function = parameters.function;
-    if (parameters.bound) {
-        if (given == 0) return kestrone::format("unbound method {}() needs an argument", function);
-        --given;
-    }
-    const std::size_t count = parameters.names.size();
-    std::vector<bool> filled(count, false);
-    for (std::size_t i = 0; i < std::min(given, count); ++i) filled[i] = true;
     const Py_ssize_t keyword_count = keywords ? PyTuple_GET_SIZE(keywords) : 0;
+    std::vector<std::string_view> keyword_names;
     for (Py_ssize_t k = 0; k < keyword_count; ++k) {
         Py_ssize_t size = 0;
         const char* data = PyUnicode_AsUTF8AndSize(PyTuple_GET_ITEM(keywords, k), &size);
@@ -383,7 +380,23 @@ std::string argument_error(const Parameters& parameters, std::size_t given, PyOb
             PyErr_Clear();
             return {};
         }
-        const std::string_view keyword(data, static_cast<std::size_t>(size));
+        keyword_names.emplace_back(data, static_cast<std::size_t>(size));
+    }
+    if (parameters.bound) {
+        // nanobind takes the instance by the keyword self as well.
+        const bool self_by_keyword =
+            std::find(keyword_names.begin(), keyword_names.end(), "self") != keyword_names.end();
+        if (given == 0 && !self_by_keyword)
+            return kestrone::format("unbound method {}() needs an argument", function);
+        if (given > 0 && self_by_keyword)
+            return kestrone::format("{}() got multiple values for argument 'self'", function);
+        if (given > 0) --given;
+    }
+    const std::size_t count = parameters.names.size();
+    std::vector<bool> filled(count, false);
+    for (std::size_t i = 0; i < std::min(given, count); ++i) filled[i] = true;
+    for (const std::string_view keyword : keyword_names) {
+        if (parameters.bound && keyword == "self") continue;
         std::size_t index = 0;
         while (index < count && parameters.names[index] != keyword) ++index;
         if (index == count) return kestrone::format("{}() got an unexpected keyword argument '{}'", function, keyword);

@@ -161,12 +161,44 @@ def test_argument_count_errors_name_the_class_and_the_parameter(call, message):
     assert notes(caught.value) == []
 
 
-def test_a_body_that_refuses_fitting_arguments_keeps_its_own_error():
+@pytest.mark.parametrize(
+    "call, parameter",
+    [
+        (lambda: DayCounter.actual360().year_fraction(D, d2=5), "d2"),
+        # The instance given by keyword is the instance: the arguments fit.
+        (lambda: Calendar.is_business_day(self=Calendar.target(), date=5), "date"),
+        (lambda: DayCounter.year_fraction(d1=D, self=DayCounter.actual360(), d2=5), "d2"),
+    ],
+)
+def test_a_body_that_refuses_fitting_arguments_keeps_its_own_error(call, parameter):
     with pytest.raises(TypeError) as caught:
-        DayCounter.actual360().year_fraction(D, d2=5)
+        call()
     assert str(caught.value) == "'int' object is not an instance of 'Date'"
     if sys.version_info >= (3, 11):
-        assert notes(caught.value) == ["while processing 'd2'"]
+        assert notes(caught.value) == [f"while processing '{parameter}'"]
+
+
+def test_the_instance_given_twice():
+    with pytest.raises(TypeError) as caught:
+        Calendar.is_business_day(Calendar.target(), D, self=Calendar.target())
+    assert str(caught.value) == "Calendar.is_business_day() got multiple values for argument 'self'"
+
+
+def test_a_type_whose_name_is_not_text_is_refused_by_its_class_name():
+    # The type's own name stands in the refusal even when a metaclass hides
+    # it behind a property that gives no text.
+    class Meta(type):
+        @property
+        def __name__(cls):
+            return 5
+
+    odd = Meta("Odd", (), {})()
+    with pytest.raises(TypeError) as caught:
+        Calendar.target().is_business_day(odd)
+    assert str(caught.value) == "'Odd' object is not an instance of 'Date'"
+    with pytest.raises(TypeError) as caught:
+        Date(odd, 1, 2024)
+    assert str(caught.value) == "'Odd' object cannot be interpreted as an integer"
 
 
 def test_method_called_on_an_instance_of_another_class():
