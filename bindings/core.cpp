@@ -534,6 +534,11 @@ void allow_instantiation(nb::handle type) {
     withheld_constructors().erase(found);
 }
 
+void detail::raise_initialised_meanwhile(const char* python_name) {
+    throw PyFailure(PyExc_TypeError,
+                    kestrone::format("'{}' object was initialised while its constructor ran", python_name));
+}
+
 nb::handle detail::class_member(nb::handle type, const char* name) {
     PyObject* dict = reinterpret_cast<PyTypeObject*>(type.ptr())->tp_dict;
     PyObject* member = PyDict_GetItemString(dict, name);

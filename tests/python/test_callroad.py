@@ -337,6 +337,23 @@ def test_an_instance_without_value_compares_unequal_and_can_still_be_initialised
     assert empty == Date(5, 3, 2024)
 
 
+def test_an_instance_initialised_while_its_constructor_runs_keeps_that_value():
+    # The argument's conversion runs Python code that initialises the same
+    # instance; constructing it a second time would drop the first value
+    # without releasing it.
+    quote = SimpleQuote.__new__(SimpleQuote)
+
+    class Reentrant:
+        def __float__(self):
+            quote.__init__(1.0)
+            return 2.0
+
+    with pytest.raises(TypeError) as caught:
+        quote.__init__(Reentrant())
+    assert str(caught.value) == "'SimpleQuote' object was initialised while its constructor ran"
+    assert quote.value() == 1.0
+
+
 # --- Cases that could crash or hang: each runs in its own interpreter --------------
 
 
