@@ -369,7 +369,7 @@ std::string name_list(const std::vector<std::string_view>& names) {
 // The interpreter's refusal of arguments that do not fit the parameters, in
 // the order it checks them (keywords, then the count of positional
 // arguments, then the missing ones); empty when they fit.
-std::string argument_error(const Parameters& parameters, std::size_t given, PyObject* keywords) {
+std::string argument_error(const Parameters& parameters, std::size_t given, PyObject* keywords, PyObject* instance) {
     const std::string& function = parameters.function;
     const Py_ssize_t keyword_count = keywords ? PyTuple_GET_SIZE(keywords) : 0;
     std::vector<std::string_view> keyword_names;
@@ -413,7 +413,15 @@ std::string argument_error(const Parameters& parameters, std::size_t given, PyOb
     std::vector<std::string_view> missing;
     for (std::size_t i = 0; i < parameters.required; ++i)
         if (!filled[i]) missing.push_back(parameters.names[i]);
-    if (missing.empty()) return {};
+    if (missing.empty()) {
+        // The arguments fit: the refusal is the body's own, or nanobind's of
+        // an instance that is None, which it hands to no method body.
+        if (instance == Py_None) {
+            const std::string_view owner = std::string_view(function).substr(0, function.rfind('.'));
+            return kestrone::format("'None' is not an instance of '{}'", owner);
+        }
+        return {};
+    }
     return kestrone::format("{}() missing {} required positional argument{}: {}", function, missing.size(),
                             missing.size() == 1 ? "" : "s", name_list(missing));
 }
@@ -421,7 +429,7 @@ std::string argument_error(const Parameters& parameters, std::size_t given, PyOb
 // Replaces nanobind's refusal of a call whose arguments do not fit by the
 // interpreter's wording. nanobind calls the body only when they fit, so a
 // pending error of a call whose arguments fit is the body's own and stays.
-void reword_argument_error(PyObject* function, std::size_t nargsf, PyObject* keywords) noexcept {
+void reword_argument_error(PyObject* function, PyObject* const* args, std::size_t nargsf, PyObject* keywords) noexcept {
     if (!PyErr_ExceptionMatches(PyExc_TypeError)) return;
     const auto found = described_functions().find(function);
     if (found == described_functions().end()) return;
@@ -432,7 +440,9 @@ void reword_argument_error(PyObject* function, std::size_t nargsf, PyObject* key
     PyErr_Fetch(&type, &value, &traceback);
     std::string message;
     try {
-        message = argument_error(found->second, nargsf & ~flags, keywords);
+        const std::size_t given = nargsf & ~flags;
+        PyObject* instance = found->second.bound && given > 0 ? args[0] : nullptr;
+        message = argument_error(found->second, given, keywords, instance);
     } catch (...) {
         message.clear();
     }
@@ -456,7 +466,7 @@ template <std::size_t K>
 PyObject* worded_call(PyObject* function, PyObject* const* args, std::size_t nargsf, PyObject* keywords) {
     PyObject* result = dispatchers[K](function, args, nargsf, keywords);
     if (!result) [[unlikely]]
-        reword_argument_error(function, nargsf, keywords);
+        reword_argument_error(function, args, nargsf, keywords);
     return result;
 }
 

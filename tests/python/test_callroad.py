@@ -201,10 +201,23 @@ def test_a_type_whose_name_is_not_text_is_refused_by_its_class_name():
     assert str(caught.value) == "'Odd' object cannot be interpreted as an integer"
 
 
-def test_method_called_on_an_instance_of_another_class():
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: Calendar.is_business_day(5, D), "'int' object is not an instance of 'Calendar'"),
+        (lambda: Calendar.is_business_day(None, D), "'None' is not an instance of 'Calendar'"),
+        (lambda: Date.year.fget(None), "'None' is not an instance of 'Date'"),
+        (lambda: Frequency.__int__(1.5), "'float' object is not an instance of 'Frequency'"),
+        (lambda: Frequency.__repr__(None), "'None' is not an instance of 'Frequency'"),
+        (lambda: DateGeneration.__eq__(0, DateGeneration.Backward), "'int' object is not an instance of 'DateGeneration'"),
+        (lambda: BusinessDayConvention.__ne__(Frequency.Annual, 0),
+         "'Frequency' object is not an instance of 'BusinessDayConvention'"),
+    ],
+)
+def test_method_called_on_an_instance_of_another_class(call, message):
     with pytest.raises(TypeError) as caught:
-        Calendar.is_business_day(5, D)
-    assert str(caught.value) == "'int' object is not an instance of 'Calendar'"
+        call()
+    assert str(caught.value) == message
     assert notes(caught.value) == []
 
 
