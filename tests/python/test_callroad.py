@@ -300,6 +300,44 @@ def test_a_class_without_constructor_makes_no_instance(cls):
         object.__new__(cls)
 
 
+def test_classes_cannot_be_patched(run_python):
+    # An instance made by object.__new__ behind a patched __new__ is unknown
+    # to the binding layer, which aborts the process when it is dropped; a
+    # patched method could likewise bypass every check of the call road.
+    output = run_python(
+        """
+        import zelmar
+
+        classes = [zelmar.Settings] + [
+            getattr(module, name)
+            for module in (zelmar.time, zelmar.quotes, zelmar.indexes)
+            for name in module.__all__
+            if isinstance(getattr(module, name), type)
+        ]
+        refused = 0
+        for cls in classes:
+            for patch in (
+                lambda: setattr(cls, "__new__", staticmethod(lambda c, *a, **k: object.__new__(c))),
+                lambda: setattr(cls, "__repr__", lambda self: "patched"),
+                lambda: delattr(cls, "__repr__"),
+            ):
+                try:
+                    patch()
+                except TypeError as error:
+                    assert "immutable type" in str(error), error
+                    refused += 1
+            try:
+                made = cls()
+            except TypeError:
+                pass
+            else:
+                del made
+        print(len(classes), refused)
+        """
+    )
+    assert output == "11 33\n"
+
+
 # Every method that takes a wrapped argument goes through the same extractor;
 # dates are the wrapped arguments that today's methods take.
 @pytest.mark.parametrize(
