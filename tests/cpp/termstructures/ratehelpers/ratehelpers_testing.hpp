@@ -6,7 +6,11 @@
 // spot is Wed 17 Jan; TARGET closes on Good Friday (29 Mar) and Easter
 // Monday (1 Apr).
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "indexes/ibor/euribor.hpp"
@@ -15,6 +19,7 @@
 #include "settings.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
+#include "testing/error_text.hpp"
 #include "time/calendars/target.hpp"
 
 namespace kestrone::testing {
@@ -59,5 +64,35 @@ struct ShortEnd {
         return PiecewiseLogLinearDiscount::make(jan15, std::move(all), DayCounter::actual365_fixed());
     }
 };
+
+inline const char* const term_structure_not_set = "term structure not set to this instance of bootstrap helper";
+
+// Ownership of a helper kind: `make` builds a helper (on the caller's
+// `Settings` and indexes, which outlive it); the helper prices on a curve
+// that bootstraps it, and fails again once that curve is dropped; then
+// dropping the helper frees it. A strong cycle between helper, private
+// index, curve and re-initialisation would keep one of them alive.
+template <class Make>
+void expect_curve_and_helper_freed(const std::shared_ptr<Settings>& settings, Make make) {
+    std::weak_ptr<RateHelper> helper_left;
+    std::weak_ptr<YieldTermStructure> curve_left;
+    {
+        const std::shared_ptr<RateHelper> helper = make();
+        EXPECT_EQ(error_text([&] { helper->implied_quote(); }), term_structure_not_set);
+        {
+            ShortEnd anchor(settings);
+            const auto curve = anchor.curve_with(helper);
+            curve->discount(0.1);
+            EXPECT_LT(std::abs(helper->quote_error()), 1e-8);
+            curve_left = curve;
+        }
+        EXPECT_TRUE(curve_left.expired());
+        EXPECT_EQ(error_text([&] { helper->implied_quote(); }), term_structure_not_set);
+        helper_left = helper;
+    }
+    EXPECT_TRUE(helper_left.expired());
+    // The settings' observables hold dead entries only.
+    settings->set_evaluation_date(*settings->evaluation_date() + 1);
+}
 
 }  // namespace kestrone::testing
