@@ -59,6 +59,11 @@ struct Strip {
     std::shared_ptr<PiecewiseLogLinearDiscount> curve() const {
         return PiecewiseLogLinearDiscount::make(today, helpers, DayCounter::actual365_fixed());
     }
+    std::shared_ptr<PiecewiseLogLinearDiscount> bootstrapped_curve() const {
+        auto fitted = curve();
+        fitted->discount(1.0);
+        return fitted;
+    }
 };
 
 void report_allocations(benchmark::State& state, std::size_t before) {
@@ -79,8 +84,7 @@ BENCHMARK(BM_ColdBootstrapDepositsAndFutures)->Unit(benchmark::kMicrosecond);
 
 void BM_WarmRerunAfterOneFuturesPriceMoves(benchmark::State& state) {
     Strip strip;
-    const auto curve = strip.curve();
-    curve->discount(1.0);
+    const auto curve = strip.bootstrapped_curve();
     const std::shared_ptr<SimpleQuote>& moved = strip.quotes[12];
     const double base = moved->value();
     bool up = false;
@@ -104,8 +108,7 @@ void measure_implied_quote(benchmark::State& state, const RateHelper& helper) {
 
 void BM_DepositImpliedQuote(benchmark::State& state) {
     Strip strip;
-    const auto curve = strip.curve();
-    curve->discount(1.0);
+    const auto curve = strip.bootstrapped_curve();
     measure_implied_quote(state, *strip.deposit);
 }
 BENCHMARK(BM_DepositImpliedQuote);
@@ -114,8 +117,7 @@ void BM_ParFraImpliedQuote(benchmark::State& state) {
     Strip strip;
     const auto euribor6m = Euribor::six_months({}, strip.settings);
     const auto fra = FraRateHelper::from_rate(0.035, Period(1, TimeUnit::Years), *euribor6m, false);
-    const auto curve = strip.curve();
-    curve->discount(1.0);
+    const auto curve = strip.bootstrapped_curve();
     fra->set_term_structure(curve);
     measure_implied_quote(state, *fra);
 }
@@ -123,8 +125,7 @@ BENCHMARK(BM_ParFraImpliedQuote);
 
 void BM_FuturesImpliedQuote(benchmark::State& state) {
     Strip strip;
-    const auto curve = strip.curve();
-    curve->discount(1.0);
+    const auto curve = strip.bootstrapped_curve();
     measure_implied_quote(state, *strip.future);
 }
 BENCHMARK(BM_FuturesImpliedQuote);

@@ -106,14 +106,27 @@ double closed_form(const Case& c, const YieldTermStructure& curve) {
 
 double tolerance(const Case& c) { return c.is_price ? 1e-8 : 1e-10; }
 
+// The helper of a case on a curve after the anchor deposits, not yet
+// bootstrapped.
+struct OnCurve {
+    Market market;
+    ShortEnd anchor{market.settings};
+    std::shared_ptr<SimpleQuote> quote;
+    std::shared_ptr<RateHelper> helper;
+    std::shared_ptr<PiecewiseLogLinearDiscount> curve;
+
+    explicit OnCurve(const Case& c)
+        : quote(std::make_shared<SimpleQuote>(c.quote)),
+          helper(c.make(market, QuoteHandle(quote))),
+          curve(anchor.curve_with(helper)) {}
+};
+
 TEST(RateHelperRepricing, EveryKindRepricesItsClosedForm) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        Market market;
-        ShortEnd anchor(market.settings);
-        auto quote = std::make_shared<SimpleQuote>(c.quote);
-        const auto helper = c.make(market, QuoteHandle(quote));
-        const auto curve = anchor.curve_with(helper);
+        OnCurve on(c);
+        const auto& helper = on.helper;
+        const auto& curve = on.curve;
 
         EXPECT_EQ(helper->earliest_date(), c.start);
         EXPECT_EQ(helper->maturity_date(), c.end);
@@ -123,7 +136,7 @@ TEST(RateHelperRepricing, EveryKindRepricesItsClosedForm) {
         EXPECT_NEAR(curve->discount_date(Date(15, 4, 2024)), 1.0 / (1.0 + 0.032 * 91.0 / 360.0), 1e-12);
 
         EXPECT_LT(std::abs(helper->quote_error()), tolerance(c));
-        for (const auto& h : anchor.helpers) EXPECT_LT(std::abs(h->quote_error()), 1e-10);
+        for (const auto& h : on.anchor.helpers) EXPECT_LT(std::abs(h->quote_error()), 1e-10);
         EXPECT_NEAR(helper->implied_quote(), closed_form(c, *curve), c.is_price ? 1e-11 : 1e-13);
         EXPECT_NEAR(closed_form(c, *curve), c.quote, tolerance(c));
     }
@@ -136,22 +149,20 @@ TEST(RateHelperRepricing, EveryKindRepricesItsClosedForm) {
 TEST(RateHelperRepricing, QuoteErrorOnAStaleCurveRefitsTheCurveFirst) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        Market market;
-        ShortEnd anchor(market.settings);
-        auto quote = std::make_shared<SimpleQuote>(c.quote);
-        const auto helper = c.make(market, QuoteHandle(quote));
-        const auto curve = anchor.curve_with(helper);
+        OnCurve on(c);
+        const auto& helper = on.helper;
+        const auto& curve = on.curve;
         curve->discount(0.1);
 
         const double moved = c.quote + (c.is_price ? -0.05 : 0.0005);
-        quote->set_value(moved);
+        on.quote->set_value(moved);
         ASSERT_FALSE(curve->is_calculated());
         EXPECT_LT(std::abs(helper->quote_error()), tolerance(c));
         EXPECT_TRUE(curve->is_calculated());
         EXPECT_NEAR(closed_form(c, *curve), moved, tolerance(c));
 
         // Likewise when the convexity quote moves.
-        market.convexity->set_value(0.0025);
+        on.market.convexity->set_value(0.0025);
         EXPECT_LT(std::abs(helper->quote_error()), tolerance(c));
     }
 }
