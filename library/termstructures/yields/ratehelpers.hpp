@@ -33,11 +33,11 @@
 // its last reference frees itself and, unless the caller keeps them, its
 // helpers.
 //
-// The implied quotes read the curve directly (its discount factors, or the
-// index forecast off it) and take no exclusive access to anything, so asking
-// one of them on a curve that is not calculated simply runs the curve's
-// bootstrap first, which may ask the same helper again. They allocate
-// nothing of their own.
+// The deposit, FRA and futures quotes read the curve directly (its discount
+// factors, or the index forecast off it), hold no state while they do and
+// allocate nothing: asked on a curve that is not calculated, they run the
+// curve's bootstrap first, which may ask the same helper again, and then
+// answer off the refitted curve.
 
 #include <cstdint>
 #include <memory>
