@@ -5,8 +5,6 @@
 #include <memory>
 #include <new>
 
-#include <benchmark/benchmark.h>
-
 namespace {
 
 std::atomic<std::size_t> allocations{0};
@@ -19,8 +17,9 @@ std::size_t allocation_count() noexcept { return allocations.load(std::memory_or
 
 bool allocation_counting_works() {
     const std::size_t probe = allocation_count();
-    auto witness = std::make_unique<int>(1);
-    benchmark::DoNotOptimize(witness.get());
+    // Through a volatile pointer, so that the allocation is not elided.
+    int* volatile witness = new int(1);
+    delete witness;
     return allocation_count() != probe;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The number of heap allocations the benchmark program has made so far, for
-// benchmarks whose hot path must not allocate: they read it around the timed
-// loop. The counting replacements of the global allocation functions live in
-// allocation_counter.cpp, the only ones in the program.
+// The number of heap allocations the program has made so far, for benchmarks
+// and tests whose hot path must not allocate: they read it around the code
+// they check. The counting replacements of the global allocation functions
+// live in allocation_counter.cpp, the only ones in the program.
 
 #include <cstddef>
 

@@ -3,7 +3,8 @@
 // their nodes, both through the concrete type and through the yield-curve
 // interface as callers holding a handle see it; and the flat-forward curve
 // after its rate is cached. Each call runs the range check (with the maximum
-// time) and the interpolation lookup.
+// time) and the interpolation lookup. The last three query one time through a
+// handle, as a query from Python does.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "handle.hpp"
 #include "termstructures/yields/discountcurve.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "termstructures/yields/zerocurve.hpp"
@@ -102,5 +104,29 @@ void BM_FlatForwardCached(benchmark::State& state) {
     run_discounts(state, curve, 30.0);
 }
 BENCHMARK(BM_FlatForwardCached);
+
+// One query at one time through a handle, as a query from Python reaches the
+// curve (the link resolved on each call): what benchmarks/python_curve_cost.py
+// compares the Python call with.
+void run_through_handle(benchmark::State& state, std::shared_ptr<YieldTermStructure> curve, double t) {
+    const Handle<YieldTermStructure> handle(std::move(curve));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(t);
+        benchmark::DoNotOptimize(handle.current_link()->discount(t, false));
+    }
+}
+
+void BM_FlatForwardThroughHandle(benchmark::State& state) {
+    run_through_handle(state, std::make_shared<FlatForward>(reference, 0.03, act365), 1.5);
+}
+BENCHMARK(BM_FlatForwardThroughHandle);
+
+void BM_DiscountCurveLogLinear30ThroughHandle(benchmark::State& state) {
+    run_through_handle(state, discount_curve(), 7.3);
+}
+BENCHMARK(BM_DiscountCurveLogLinear30ThroughHandle);
+
+void BM_ZeroCurveLinear30ThroughHandle(benchmark::State& state) { run_through_handle(state, zero_curve(), 7.3); }
+BENCHMARK(BM_ZeroCurveLinear30ThroughHandle);
 
 }  // namespace

@@ -8,8 +8,17 @@
 //   argument and result copies, and 30 coupons' amounts and discounts.
 // - The dirty price of a 10-year semiannual fixed-rate bond after the same
 //   curve change (NPV and settlement value: two passes over 21 flows).
+// - The revaluation of a 10-year EUR vanilla swap (10 annual 30/360 coupons
+//   against 20 semiannual Euribor 6M coupons) after the same curve change,
+//   which both forecasts and discounts: every floating coupon forecasts its
+//   fixing afresh.
+// - `MakeVanillaSwap` at par for that swap: two swaps built (30 coupons,
+//   their pricers and observer registrations each) and one valuation.
+// - `SwapIndex::forecast_fixing` of a 10-year EUR swap index: one swap built
+//   and valued per call, as the volatility cubes ask for it.
 // Each valuation reports its allocations per iteration: the steady state
-// reuses the engine's blocks and should allocate nothing.
+// reuses the engine's blocks and should allocate nothing. The builders
+// report theirs too.
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +30,10 @@
 #include "allocation_counter.hpp"
 #include "cashflows/fixedrateleg.hpp"
 #include "handle.hpp"
+#include "indexes/ibor/euribor.hpp"
+#include "indexes/swapindex.hpp"
 #include "instruments/bonds/fixedratebond.hpp"
+#include "instruments/makevanillaswap.hpp"
 #include "instruments/swap.hpp"
 #include "pricingengines/bond/discountingbondengine.hpp"
 #include "pricingengines/swap/discountingswapengine.hpp"
@@ -134,5 +146,48 @@ void BM_BondDirtyPriceAfterCurveChange(benchmark::State& state) {
     after_curve_change(state, market, [&] { return bond->dirty_price(); });
 }
 BENCHMARK(BM_BondDirtyPriceAfterCurveChange);
+
+MakeVanillaSwap ten_year_vanilla(const Market& market, std::optional<double> fixed_rate) {
+    MakeVanillaSwap builder(Period(10, TimeUnit::Years), Euribor::six_months(market.handle, market.settings),
+                            fixed_rate, Period(0, TimeUnit::Days), market.settings);
+    builder.with_nominal(1.0e6);
+    return builder;
+}
+
+void BM_VanillaSwapRevaluationAfterCurveChange(benchmark::State& state) {
+    Market market;
+    const VanillaSwap swap = ten_year_vanilla(market, 0.025).build();
+    after_curve_change(state, market, [&] { return swap->npv(); });
+}
+BENCHMARK(BM_VanillaSwapRevaluationAfterCurveChange);
+
+// Runs `make` per iteration and reports the allocations per iteration.
+template <class Make>
+void counting_allocations(benchmark::State& state, Make make) {
+    make();
+    if (!bench::allocation_counting_works()) state.SkipWithError("allocation counting is not in effect");
+    const std::size_t before = bench::allocation_count();
+    for (auto _ : state) benchmark::DoNotOptimize(make());
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(bench::allocation_count() - before),
+                                                       benchmark::Counter::kAvgIterations);
+}
+
+void BM_MakeVanillaSwapAtPar(benchmark::State& state) {
+    Market market;
+    const MakeVanillaSwap builder = ten_year_vanilla(market, std::nullopt);
+    counting_allocations(state, [&] { return builder.build()->fixed_rate(); });
+}
+BENCHMARK(BM_MakeVanillaSwapAtPar);
+
+void BM_SwapIndexForecastFixing(benchmark::State& state) {
+    Market market;
+    const auto index = std::make_shared<SwapIndex>(
+        "EuriborSwapIsdaFixA", Period(10, TimeUnit::Years), 2, Currency::eur(), calendars::target(),
+        Period(1, TimeUnit::Years), BusinessDayConvention::ModifiedFollowing,
+        DayCounter::thirty360(Thirty360Convention::BondBasis), Euribor::six_months(market.handle, market.settings),
+        market.settings);
+    counting_allocations(state, [&] { return index->forecast_fixing(today); });
+}
+BENCHMARK(BM_SwapIndexForecastFixing);
 
 }  // namespace

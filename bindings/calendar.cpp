@@ -217,13 +217,6 @@ std::string market_doc(const MarketConstructor& row) {
     return doc;
 }
 
-// Stands for a `market` argument that was not given: an explicit None is
-// refused like any other value that is not a str.
-nb::handle absent_market() {
-    static nb::handle sentinel = nb::object(nb::module_::import_("builtins").attr("object")()).release();
-    return sentinel;
-}
-
 PyCalendar new_calendar(Calendar calendar, std::optional<std::int32_t> tabulated_through = std::nullopt) {
     return PyCalendar(CalendarValue{std::move(calendar), tabulated_through});
 }
@@ -255,12 +248,11 @@ void register_constructors(Class<PyCalendar>& cls) {
         cls.static_method(
             row.method, signature.c_str(),
             [&row](Call&, nb::handle market) {
-                std::optional<std::string> text;
-                if (!market.is(absent_market())) text = extract_str(market, "market");
+                const std::string text = extract_str(market, "market");
                 const std::size_t chosen = resolve_choice(row.label, row.markets, text);
                 return new_calendar(row.build(chosen), row.tabulated_through);
             },
-            arg("market") = absent_market(), doc.c_str());
+            arg("market") = row.markets[0], doc.c_str());
     }
 }
 
@@ -374,16 +366,10 @@ void zelmar::register_calendar(Modules& modules) {
         .static_method(
             "joint", "(calendars: Sequence[Calendar], rule: str = \"JoinHolidays\") -> Calendar",
             [](Call& call, nb::handle calendars, nb::handle rule) {
-                if (PyUnicode_Check(calendars.ptr()) || !PySequence_Check(calendars.ptr()))
-                    raise_type_mismatch(calendars, "Sequence", "calendars");
                 std::vector<Calendar> members;
-                const Py_ssize_t size = PySequence_Size(calendars.ptr());
-                if (size < 0) throw nb::python_error();
-                for (Py_ssize_t i = 0; i < size; ++i) {
-                    nb::object item = nb::steal(PySequence_GetItem(calendars.ptr(), i));
-                    if (!item) throw nb::python_error();
+                for_each_item(calendars, "calendars", [&](nb::handle item) {
                     members.push_back(extract_calendar(call, item, "calendars"));
-                }
+                });
                 static constexpr std::array<const char*, 2> rules = {"JoinHolidays", "JoinBusinessDays"};
                 const std::size_t chosen =
                     resolve_choice("joint-calendar rule", rules, extract_str(rule, "rule"));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,14 +31,19 @@ PyObject* create_exception_type(const char* name, const char* doc, PyObject* bas
     return type;
 }
 
-// Attaches a note to the Python error that is pending now, where the
-// interpreter has exception notes.
+// The method that attaches a note; the test hook names one that no exception
+// has, as on an interpreter without exception notes.
+const char* note_method = "add_note";
+
+// Attaches a note to the Python error that is pending now. Where the call of
+// the note method fails (an interpreter without exception notes), its
+// failure is discarded and the error stays as it was.
 void attach_note_to_pending(const std::string& note) {
     PyObject *exc_type, *value, *traceback;
     PyErr_Fetch(&exc_type, &value, &traceback);
     PyErr_NormalizeException(&exc_type, &value, &traceback);
-    if (value && PyObject_HasAttrString(value, "add_note")) {
-        PyObject* result = PyObject_CallMethod(value, "add_note", "s", note.c_str());
+    if (value) {
+        PyObject* result = PyObject_CallMethod(value, note_method, "s", note.c_str());
         if (result)
             Py_DECREF(result);
         else
@@ -138,6 +144,10 @@ std::string processing_note(std::string_view parameter) {
     return kestrone::format("while processing '{}'", parameter);
 }
 
+void set_exception_notes_for_testing(bool available) noexcept {
+    note_method = available ? "add_note" : "_zelmar_add_note_withheld";
+}
+
 void Owner::acquire(Access access) {
     if (access == Access::Shared) {
         if (borrows_ < 0) throw PyFailure(PyExc_RuntimeError, "Already mutably borrowed");
@@ -187,10 +197,26 @@ std::string python_type_name(nb::handle object) {
     return result;
 }
 
+std::string python_type_qualname(nb::handle object) {
+    PyObject* name = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object.ptr())), "__qualname__");
+    if (name && PyUnicode_Check(name)) {
+        Py_ssize_t size = 0;
+        const char* data = PyUnicode_AsUTF8AndSize(name, &size);
+        if (data) {
+            std::string result(data, static_cast<std::size_t>(size));
+            Py_DECREF(name);
+            return result;
+        }
+    }
+    Py_XDECREF(name);
+    PyErr_Clear();
+    return "<failed to extract type name>";
+}
+
 void raise_type_mismatch(nb::handle given, std::string_view expected, std::string_view parameter) {
-    std::string message = given.is_none()
-                              ? kestrone::format("'None' is not an instance of '{}'", expected)
-                              : kestrone::format("'{}' object is not an instance of '{}'", python_type_name(given), expected);
+    std::string message = given.is_none() ? kestrone::format("'None' is not an instance of '{}'", expected)
+                                          : kestrone::format("'{}' object is not an instance of '{}'",
+                                                             python_type_qualname(given), expected);
     throw PyFailure(PyExc_TypeError, std::move(message), parameter.empty() ? std::string() : processing_note(parameter));
 }
 
@@ -244,6 +270,26 @@ std::uint64_t extract_uint64(nb::handle object, const char* parameter) {
     const unsigned long long value = PyLong_AsUnsignedLongLong(object.ptr());
     if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) rethrow_pending_with_note(parameter);
     return value;
+}
+
+Py_ssize_t sequence_size(nb::handle sequence, const char* parameter) {
+    if (PyUnicode_Check(sequence.ptr()) || !PySequence_Check(sequence.ptr()))
+        raise_type_mismatch(sequence, "Sequence", parameter ? parameter : std::string_view());
+    const Py_ssize_t size = PySequence_Size(sequence.ptr());
+    if (size < 0) rethrow_pending_with_note(parameter);
+    return size;
+}
+
+nb::object sequence_item(nb::handle sequence, Py_ssize_t index, const char* parameter) {
+    PyObject* item = PySequence_GetItem(sequence.ptr(), index);
+    if (!item) rethrow_pending_with_note(parameter);
+    return nb::steal(item);
+}
+
+std::vector<double> extract_float_sequence(nb::handle object, const char* parameter) {
+    std::vector<double> values;
+    for_each_item(object, parameter, [&](nb::handle item) { values.push_back(extract_float(item, parameter)); });
+    return values;
 }
 
 std::string extract_str(nb::handle object, const char* parameter) {
@@ -455,7 +501,130 @@ constexpr std::array<vectorcallfunc, sizeof...(K)> make_trampolines(std::index_s
 constexpr std::array<vectorcallfunc, dispatcher_capacity> trampolines =
     make_trampolines(std::make_index_sequence<dispatcher_capacity>{});
 
+// --- Signatures ---------------------------------------------------------------
+//
+// nanobind's function objects carry no text signature that `inspect` reads,
+// and the interpreter derives a class's signature from its `__init__`, which
+// is such a function. Each function object type (and the metaclass) is given
+// a `__signature__` getter once, answering from the parameters declared for
+// the function (`described_functions`); objects it knows nothing of (those
+// of another extension) answer AttributeError, as before.
+
+std::unordered_set<PyObject*>& described_classes() {
+    static auto* classes = new std::unordered_set<PyObject*>();
+    return *classes;
+}
+
+PyObject* no_signature() {
+    PyErr_SetString(PyExc_AttributeError, "__signature__");
+    return nullptr;
+}
+
+// The `inspect.Signature` of the parameters, after a `self` where asked.
+PyObject* make_signature(const Parameters& parameters, bool with_self) {
+    try {
+        const nb::object inspect = nb::module_::import_("inspect");
+        const nb::object parameter = inspect.attr("Parameter");
+        const nb::object kind = parameter.attr("POSITIONAL_OR_KEYWORD");
+        nb::list list;
+        if (with_self) list.append(parameter("self", kind));
+        for (std::size_t i = 0; i < parameters.names.size(); ++i) {
+            const nb::object fallback = i < parameters.defaults.size() ? parameters.defaults[i] : nb::object();
+            if (fallback.is_valid())
+                list.append(parameter(parameters.names[i], kind, nb::arg("default") = fallback));
+            else
+                list.append(parameter(parameters.names[i], kind));
+        }
+        return inspect.attr("Signature")(list).release().ptr();
+    } catch (nb::python_error& error) {
+        error.restore();
+    } catch (...) {
+        set_error_from_current_exception();
+    }
+    return nullptr;
+}
+
+PyObject* function_signature(PyObject* function, void*) {
+    const auto found = described_functions().find(function);
+    if (found == described_functions().end()) return no_signature();
+    return make_signature(found->second, found->second.bound);
+}
+
+PyObject* bound_method_signature(PyObject* method, void*) {
+    PyObject* function = PyObject_GetAttrString(method, "__func__");
+    if (!function) return nullptr;
+    // The bound method keeps its function alive.
+    Py_DECREF(function);
+    const auto found = described_functions().find(function);
+    if (found == described_functions().end()) return no_signature();
+    return make_signature(found->second, false);
+}
+
+// The first class of the type's method resolution order whose own dictionary
+// holds `name`, with that entry (borrowed); nulls where none does.
+std::pair<PyObject*, PyObject*> defined_in_mro(PyTypeObject* type, const char* name) {
+    PyObject* mro = type->tp_mro;
+    if (!mro || !PyTuple_Check(mro)) return {nullptr, nullptr};
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(mro); ++i) {
+        PyObject* owner = PyTuple_GET_ITEM(mro, i);
+        PyObject* dict = reinterpret_cast<PyTypeObject*>(owner)->tp_dict;
+        if (!dict) continue;
+        if (PyObject* entry = PyDict_GetItemString(dict, name)) return {owner, entry};
+    }
+    return {nullptr, nullptr};
+}
+
+// A class answers the parameters of the `__init__` it uses, without `self`;
+// a class of this module without a constructor answers no parameters. A
+// signature written into a class body (of a Python subclass) stands.
+PyObject* class_signature(PyObject* type, void*) {
+    auto* object = reinterpret_cast<PyTypeObject*>(type);
+    if (const auto [owner, declared] = defined_in_mro(object, "__signature__"); declared)
+        return Py_NewRef(declared);
+    const auto [owner, init] = defined_in_mro(object, "__init__");
+    if (init) {
+        const auto found = described_functions().find(init);
+        if (found != described_functions().end()) return make_signature(found->second, false);
+    }
+    if (owner && described_classes().contains(owner)) return make_signature(Parameters{}, false);
+    return no_signature();
+}
+
+PyGetSetDef function_getters[] = {{"__signature__", function_signature, nullptr, nullptr, nullptr},
+                                  {nullptr, nullptr, nullptr, nullptr, nullptr}};
+PyGetSetDef bound_method_getters[] = {{"__signature__", bound_method_signature, nullptr, nullptr, nullptr},
+                                      {nullptr, nullptr, nullptr, nullptr, nullptr}};
+PyGetSetDef class_getters[] = {{"__signature__", class_signature, nullptr, nullptr, nullptr},
+                               {nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+// Adds the getter to a type that lacks it. The interpreter reads the type's
+// dictionary through a cache, which `PyType_Modified` clears.
+void add_getter(PyTypeObject* type, PyGetSetDef* getter) {
+    if (PyDict_GetItemString(type->tp_dict, getter->name)) return;
+    nb::object descriptor = nb::steal(PyDescr_NewGetSet(type, getter));
+    if (!descriptor || PyDict_SetItemString(type->tp_dict, getter->name, descriptor.ptr()) < 0)
+        throw nb::python_error();
+    PyType_Modified(type);
+}
+
+// The function's type and, for a method, the type of the method bound to an
+// instance.
+void add_signature_getters(PyObject* function) {
+    PyTypeObject* type = Py_TYPE(function);
+    if (PyDict_GetItemString(type->tp_dict, function_getters->name)) return;
+    add_getter(type, function_getters);
+    if (!type->tp_descr_get) return;
+    nb::object bound = nb::steal(type->tp_descr_get(function, Py_None, nullptr));
+    if (!bound) throw nb::python_error();
+    if (Py_TYPE(bound.ptr()) != type) add_getter(Py_TYPE(bound.ptr()), bound_method_getters);
+}
+
 }  // namespace
+
+void describe_class(nb::handle type) {
+    add_getter(Py_TYPE(type.ptr()), class_getters);
+    described_classes().insert(type.ptr());
+}
 
 void word_argument_errors(nb::handle function, Parameters parameters) {
     PyObject* object = function.ptr();
@@ -472,6 +641,7 @@ void word_argument_errors(nb::handle function, Parameters parameters) {
         dispatchers[k] = *slot;
         *slot = trampolines[k];
     }
+    add_signature_getters(object);
     described_functions()[object] = std::move(parameters);
 }
 

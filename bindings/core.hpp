@@ -26,6 +26,13 @@
 //   cls.method("set_value", Access::Shared, "(self, value: float) -> None",
 //              [](PySimpleQuote& self, Call& call, nb::handle value) {...},
 //              arg("value"));
+//
+// A class is described by its wrapper (Python name, type path, base) and one
+// `ClassSpec` row (sub-module, docstring, whether Python may derive from it,
+// whether it takes weak references); its registration declares the
+// constructor, if any, and the methods. A class level below another derives
+// from `Subclass<PyX, PyBase>`. Every class and every function answers
+// `inspect.signature` with its declared parameters (`__signature__`).
 
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
@@ -81,6 +88,11 @@ class PyFailure : public std::exception {
 
 // The note attached to an argument's conversion failure.
 std::string processing_note(std::string_view parameter);
+
+// Test hook of the note helper: with `false`, its call of the exception's
+// `add_note` fails as on an interpreter without exception notes, and the
+// exception is raised as it is, without the note.
+void set_exception_notes_for_testing(bool available) noexcept;
 
 // The process-wide objects of the call road: the exception classes, the
 // exception translators and the interpreter's character categories (for
@@ -152,6 +164,18 @@ class Owner {
 
 void report_dropped_on_other_thread(const char* type_path) noexcept;
 
+// Whether the instances of wrapper class W are bound to their creating
+// thread: every class with a type path is; an immutable class shared by all
+// threads declares a null one.
+template <class W>
+inline constexpr bool thread_bound = W::type_path != nullptr;
+
+// The thread rule of class W, naming W's type path.
+template <class W>
+void check_thread(const W& wrapper) {
+    if constexpr (thread_bound<W>) wrapper.owner().check_thread(W::type_path);
+}
+
 // Base of every wrapper class. Dropping an instance on a thread other than
 // the creating one must not touch the wrapped value (it may be a shared
 // library object that the other thread does not own): it is leaked and the
@@ -166,15 +190,18 @@ class Wrapped {
     Wrapped& operator=(const Wrapped&) = delete;
 
     ~Wrapped() {
-        if (!owner_.on_creating_thread()) [[unlikely]] {
-            value_.leaked = true;
-            report_dropped_on_other_thread(Derived::type_path);
+        if constexpr (thread_bound<Derived>) {
+            if (!owner_.on_creating_thread()) [[unlikely]] {
+                value_.leaked = true;
+                report_dropped_on_other_thread(Derived::type_path);
+            }
         }
     }
 
     T& value() noexcept { return value_.value; }
     const T& value() const noexcept { return value_.value; }
     Owner& owner() noexcept { return owner_; }
+    const Owner& owner() const noexcept { return owner_; }
 
     // The class object, set once when the class is created (`Class`).
     static inline PyTypeObject* python_type = nullptr;
@@ -192,6 +219,29 @@ class Wrapped {
     };
     Slot value_;
     Owner owner_;
+};
+
+// A class level below another (`FlatForward` below `YieldTermStructure`). It
+// shares the base's value and owner record (one borrow state, one creating
+// thread for all levels) and adds no fields of its own. Each level keeps its
+// own class object and type path; dropped on another thread, an instance
+// reports every level, the most derived first, and leaks the value.
+template <class Self, class Base>
+class Subclass : public Base {
+  public:
+    using base_wrapper = Base;
+    using Base::Base;
+    Subclass(const Subclass&) = default;
+    Subclass& operator=(const Subclass&) = delete;
+
+    ~Subclass() {
+        if constexpr (thread_bound<Self>) {
+            if (!this->owner().on_creating_thread()) [[unlikely]]
+                report_dropped_on_other_thread(Self::type_path);
+        }
+    }
+
+    static inline PyTypeObject* python_type = nullptr;
 };
 
 // Holds a borrow for the rest of a call.
@@ -249,8 +299,13 @@ class Call {
 
 // --- Argument extraction -----------------------------------------------------
 
-// Name of the Python type of an object, as type-mismatch messages show it.
+// Name of the Python type of an object, as the interpreter's own conversion
+// errors show it.
 std::string python_type_name(nb::handle object);
+
+// Qualified name of the Python type of an object, as type-mismatch messages
+// show it; "<failed to extract type name>" when it cannot be read.
+std::string python_type_qualname(nb::handle object);
 
 // The type-mismatch TypeError, noted with the parameter where there is one.
 [[noreturn]] void raise_type_mismatch(nb::handle given, std::string_view expected,
@@ -290,9 +345,39 @@ W& extract_wrapped(Call& call, nb::handle object, const char* parameter) {
     if (!is_instance<W>(object)) [[unlikely]]
         raise_type_mismatch(object, W::python_name, parameter);
     W& wrapper = *nb::inst_ptr<W>(object);
-    wrapper.owner().check_thread(W::type_path);
+    check_thread(wrapper);
     call.hold(wrapper.owner(), object, parameter);
     return wrapper;
+}
+
+// The conversion of an argument of class W (or of a subclass): a view of the
+// value the object holds, valid until the call ends. The accepted class, its
+// type path and the Python name in the refusal are W's; declaring the
+// conversion of a further class is one line:
+//
+//   const Curve& extract_curve(Call& c, nb::handle o, const char* p) { return extract_value<PyCurve>(c, o, p); }
+template <class W>
+const typename W::value_type& extract_value(Call& call, nb::handle object, const char* parameter) {
+    return extract_wrapped<W>(call, object, parameter).value();
+}
+
+// The optional form: None gives null, with no check and no access taken.
+template <class W>
+const typename W::value_type* extract_optional_value(Call& call, nb::handle object, const char* parameter) {
+    if (object.is_none()) return nullptr;
+    return &extract_value<W>(call, object, parameter);
+}
+
+// The items of a sequence argument (any sequence but a str), in order: the
+// size, refusing anything else as "Sequence" with the note, then each item
+// as a new reference. A failure of the sequence itself carries the note.
+Py_ssize_t sequence_size(nb::handle sequence, const char* parameter);
+nb::object sequence_item(nb::handle sequence, Py_ssize_t index, const char* parameter);
+
+template <class Each>
+void for_each_item(nb::handle sequence, const char* parameter, Each&& each) {
+    const Py_ssize_t size = sequence_size(sequence, parameter);
+    for (Py_ssize_t i = 0; i < size; ++i) each(sequence_item(sequence, i, parameter));
 }
 
 // Standard conversions, with the note naming the parameter on failure (no
@@ -303,6 +388,8 @@ std::int64_t extract_int(nb::handle object, const char* parameter);
 std::int32_t extract_int32(nb::handle object, const char* parameter);
 std::uint64_t extract_uint64(nb::handle object, const char* parameter);
 std::string extract_str(nb::handle object, const char* parameter);
+// A sequence of floats; an item that does not convert fails the argument.
+std::vector<double> extract_float_sequence(nb::handle object, const char* parameter);
 
 // The answer of a comparison that does not apply to the other operand.
 inline nb::object not_implemented() { return nb::borrow(Py_NotImplemented); }
@@ -332,14 +419,23 @@ struct Parameters {
     std::vector<std::string> names;
     std::size_t required = 0;
     bool bound = false;
+    // One entry per name: the default, or null for a required parameter.
+    std::vector<nb::object> defaults;
 };
 
 // Makes `function` (a function object that nanobind built) refuse arguments
 // that do not fit its parameters in the interpreter's own wording, such as
 // "Calendar.joint() missing 1 required positional argument: 'calendars'",
 // in place of nanobind's list of overloads. The call itself is unchanged:
-// the wording is worked out only after nanobind has refused.
+// the wording is worked out only after nanobind has refused. The same
+// parameters answer the function's `__signature__` (and that of the method
+// bound to an instance, without `self`).
 void word_argument_errors(nb::handle function, Parameters parameters);
+
+// Makes `inspect.signature(type)` answer for a class of this module: the
+// parameters of its `__init__` without `self`, or no parameters for a class
+// without a constructor (calling it is refused).
+void describe_class(nb::handle type);
 
 // Makes `type` refuse `__new__` (and calls of the class) with the
 // interpreter's "cannot create '<class>' instances", until
@@ -365,12 +461,17 @@ inline constexpr bool all_declared = (std::size_t{0} + ... + (is_parameter<Extra
 
 template <class... Extra>
 Parameters parameters_of(std::string function, bool bound, const Extra&... extra) {
-    Parameters parameters{std::move(function), {}, 0, bound};
+    Parameters parameters{std::move(function), {}, 0, bound, {}};
     [[maybe_unused]] auto add = [&parameters](const auto& one) {
         using E = std::decay_t<decltype(one)>;
         if constexpr (is_parameter<E>) {
             parameters.names.emplace_back(one.name_);
-            if constexpr (!requires { one.value; }) parameters.required = parameters.names.size();
+            if constexpr (requires { one.value; }) {
+                parameters.defaults.push_back(one.value);
+            } else {
+                parameters.defaults.emplace_back();
+                parameters.required = parameters.names.size();
+            }
         }
     };
     (add(extra), ...);
@@ -414,7 +515,7 @@ template <class Self, class Body, class... Args>
 auto guarded_method(Access access, Body body, TypeList<Args...>) {
     return [access, body](nb::handle object, Args... args) -> decltype(auto) {
         Self& self = self_of<Self>(object);
-        self.owner().check_thread(Self::type_path);
+        check_thread(self);
         Borrow borrow(self.owner(), access);
         Call call;
         return body(self, call, std::forward<Args>(args)...);
@@ -493,7 +594,7 @@ template <class Self>
 PyObject* run_operator(typename Operators<Self>::Body body, PyObject* self, PyObject* other) noexcept {
     try {
         Self& wrapper = *nb::inst_ptr<Self>(self);
-        wrapper.owner().check_thread(Self::type_path);
+        check_thread(wrapper);
         Borrow borrow(wrapper.owner(), Access::Shared);
         Call call;
         return body(wrapper, call, other).release().ptr();
@@ -547,19 +648,58 @@ struct OperatorSlots {
 
 }  // namespace detail
 
+// The settings of a class object besides its name, its base and its members:
+// one row of the class registry.
+struct ClassSpec {
+    // The dotted path of the sub-module, the class's `__module__`.
+    const char* module;
+    // For a class with a constructor: the constructor's text signature (the
+    // class name and its parameters with their defaults), a line "--", an
+    // empty line, then prose; for a class without one, prose only.
+    const char* doc;
+    // Python code may derive from the class; every other class is final.
+    bool subclassable = false;
+    // Instances take weak references.
+    bool weak_references = false;
+};
+
+namespace detail {
+
+template <class Self>
+struct NanobindClass {
+    using type = nb::class_<Self>;
+};
+
+template <class Self>
+    requires requires { typename Self::base_wrapper; }
+struct NanobindClass<Self> {
+    using type = nb::class_<Self, typename Self::base_wrapper>;
+};
+
+}  // namespace detail
+
 template <class Self>
 class Class {
   public:
-    // A final class (Python code may not derive from it), without instance
-    // dictionary, whose __module__ is the dotted path of its sub-module. It
-    // cannot be instantiated unless a constructor is declared.
+    using nanobind_class = typename detail::NanobindClass<Self>::type;
+
+    // A class without instance dictionary, whose __module__ is the dotted path
+    // of its sub-module and whose base is that of its wrapper. It cannot be
+    // instantiated unless a constructor is declared.
+    Class(nb::handle scope, const ClassSpec& spec, const Operators<Self>& operators = {})
+        : Class(scope, Self::python_name, spec, operators) {}
+
+    // A final class without weak references.
     Class(nb::handle scope, const char* name, const char* module_path, const char* doc,
           const Operators<Self>& operators = {})
-        : cls_(scope, name, doc, nb::is_final(), nb::type_slots(detail::OperatorSlots<Self>::slots(operators))),
-          name_(name) {
-        cls_.attr("__module__") = module_path;
+        : Class(scope, name, ClassSpec{module_path, doc}, operators) {}
+
+    Class(nb::handle scope, const char* name, const ClassSpec& spec, const Operators<Self>& operators)
+        : cls_(make(scope, name, spec, detail::OperatorSlots<Self>::slots(operators))), name_(name) {
+        cls_.attr("__module__") = spec.module;
         Self::python_type = reinterpret_cast<PyTypeObject*>(cls_.ptr());
         refuse_instantiation(cls_);
+        describe_class(cls_);
     }
 
     template <class Body, class... Extra>
@@ -607,12 +747,20 @@ class Class {
         return *this;
     }
 
-    nb::class_<Self>& raw() { return cls_; }
+    nanobind_class& raw() { return cls_; }
 
   private:
+    static nanobind_class make(nb::handle scope, const char* name, const ClassSpec& spec, PyType_Slot* slots) {
+        const auto with = [&](const auto&... flags) {
+            return nanobind_class(scope, name, spec.doc, flags..., nb::type_slots(slots));
+        };
+        if (spec.subclassable) return spec.weak_references ? with(nb::is_weak_referenceable()) : with();
+        return spec.weak_references ? with(nb::is_final(), nb::is_weak_referenceable()) : with(nb::is_final());
+    }
+
     std::string qualified(const char* member) const { return name_ + "." + member; }
 
-    nb::class_<Self> cls_;
+    nanobind_class cls_;
     std::string name_;
 };
 

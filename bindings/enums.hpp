@@ -45,6 +45,7 @@ class Enumeration {
         cls.attr("__module__") = module_path;
         // No member can be made beyond those listed.
         refuse_instantiation(cls);
+        describe_class(cls);
         const auto def = [&cls](const char* name, auto body, const auto&... extra) {
             cls.def(name, std::move(body), extra...);
             word_argument_errors(detail::class_member(cls, name),

@@ -124,6 +124,7 @@ void build_objects(Modules& modules) {
     register_schedule(modules);
     register_market(modules);
     register_currency(modules);
+    register_curves(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

@@ -28,5 +28,6 @@ void register_calendar(Modules& modules);
 void register_schedule(Modules& modules);
 void register_market(Modules& modules);
 void register_currency(Modules& modules);
+void register_curves(Modules& modules);
 
 }  // namespace zelmar

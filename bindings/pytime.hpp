@@ -2,6 +2,7 @@
 // Python classes of the time types and their argument extractors.
 
 #include <optional>
+#include <vector>
 
 #include "core.hpp"
 #include "enums.hpp"
@@ -107,6 +108,9 @@ const kestrone::Schedule& extract_schedule(Call& call, nb::handle object, const 
 const kestrone::DayCounter& extract_day_counter(Call& call, nb::handle object, const char* parameter);
 
 const kestrone::Date& extract_date(Call& call, nb::handle object, const char* parameter);
+// A sequence of dates, in the given order; an item that is not a Date fails
+// the argument.
+std::vector<kestrone::Date> extract_date_sequence(Call& call, nb::handle object, const char* parameter);
 std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle object, const char* parameter);
 const kestrone::Period& extract_period(Call& call, nb::handle object, const char* parameter);
 

@@ -13,6 +13,13 @@ const kestrone::Date& extract_date(Call& call, nb::handle object, const char* pa
     return extract_wrapped<time::PyDate>(call, object, parameter).value();
 }
 
+std::vector<kestrone::Date> extract_date_sequence(Call& call, nb::handle object, const char* parameter) {
+    std::vector<kestrone::Date> dates;
+    for_each_item(object, parameter,
+                  [&](nb::handle item) { dates.push_back(extract_date(call, item, parameter)); });
+    return dates;
+}
+
 std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle object, const char* parameter) {
     if (object.is_none()) return std::nullopt;
     return extract_date(call, object, parameter);

@@ -13,7 +13,11 @@
 namespace kestrone {
 
 IborCouponPricer::IborCouponPricer()
-    : observable_(std::make_shared<Observable>()), link_observer_(CallbackObserver::forwarding(observable_)) {}
+    : observable_(std::make_shared<Observable>()), link_observer_(CallbackObserver::forwarding(observable_)) {
+    // The empty handle is shareable: linking a copy of it changes what the
+    // pricer prices on, so its observers must hear of that too.
+    optionlet_volatility_.register_observer(link_observer_);
+}
 
 IborCouponPricer::~IborCouponPricer() = default;
 
@@ -82,8 +86,9 @@ double IborCouponPricer::optionlet(OptionType type, double strike, double forwar
     const Date fixing = captured_fixing_date();
     KS_REQUIRE(evaluation_date_.has_value(), "no evaluation date set: a caplet needs a reference date");
     const double w = option_sign(type);
-    // A fixed rate: the payoff is known.
-    if (fixing <= *evaluation_date_) return std::max(w * (forward - strike), 0.0);
+    // A fixed rate: the payoff is known. Adding +0 turns the -0 that the sign
+    // makes of an at-the-money floorlet into +0 (NaN passes through).
+    if (fixing <= *evaluation_date_) return std::max(w * (forward - strike), 0.0) + 0.0;
     KS_REQUIRE(!optionlet_volatility_.is_empty(), "missing optionlet volatility");
     const std::shared_ptr<OptionletVolatilityStructure> volatility = optionlet_volatility_.current_link();
     const double std_dev = std::sqrt(volatility->black_variance_date(fixing, strike, false));

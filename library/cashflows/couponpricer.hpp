@@ -97,7 +97,8 @@ class FloatingRateCouponPricer {
 // does, so costs no second fixing and no second date computation.
 class IborCouponPricer final : public FloatingRateCouponPricer {
   public:
-    // Gearing 1, spread 0, nothing captured, no optionlet volatility.
+    // Gearing 1, spread 0, nothing captured, an empty optionlet volatility
+    // handle that the pricer already observes.
     IborCouponPricer();
     ~IborCouponPricer() override;
 

@@ -408,6 +408,12 @@ TEST_F(IborCouponPricerTest, OptionletsOnAKnownFixingAreIntrinsic) {
     EXPECT_EQ(pricer.caplet_rate(0.035, 0.03), 0.0);
     EXPECT_DOUBLE_EQ(pricer.floorlet_rate(0.035, 0.03), 2.0 * (0.035 - 0.03));
     EXPECT_EQ(pricer.floorlet_rate(0.025, 0.03), 0.0);
+    // At the money neither side is worth anything, and neither carries a
+    // negative sign (a "-0" rate once printed).
+    for (const double rate : {pricer.caplet_rate(0.03, 0.03), pricer.floorlet_rate(0.03, 0.03)}) {
+        EXPECT_EQ(rate, 0.0);
+        EXPECT_FALSE(std::signbit(rate));
+    }
 
     // On the fixing date itself the fixing is known too.
     settings->set_evaluation_date(past_fixing);
@@ -498,6 +504,19 @@ TEST_F(IborCouponPricerTest, TheCouponHearsItsPricersVolatility) {
     EXPECT_EQ(watcher->updates, 3);
     volatility.link_to(nullptr);
     EXPECT_EQ(watcher->updates, 3);
+}
+
+TEST_F(IborCouponPricerTest, LinkingTheHandleAFreshPricerHoldsReachesItsCoupons) {
+    // A fresh pricer's handle is empty but shareable: whoever links a copy of
+    // it changes what the pricer prices on, so the coupons must hear of it.
+    const auto c = coupon(short_start, short_end);
+    auto watcher = std::make_shared<CountingObserver>();
+    c->observable().register_observer(watcher);
+    auto& pricer = static_cast<IborCouponPricer&>(*c->pricer());
+    Handle<OptionletVolatilityStructure> shared = pricer.optionlet_volatility();
+    shared.link_to(std::make_shared<ConstantVarianceOptionlet>(today, 0.04, VolatilityType::ShiftedLognormal, 0.0));
+    EXPECT_EQ(watcher->updates, 1);
+    EXPECT_FALSE(pricer.optionlet_volatility().is_empty());
 }
 
 }  // namespace
