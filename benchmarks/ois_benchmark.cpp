@@ -1,6 +1,6 @@
 // Overnight coupon rates: one ESTR coupon over a year (Thu 4 January 2024 to
-// Mon 6 January 2025, 256 TARGET days) on a 30-node log-linear discount
-// curve.
+// Mon 6 January 2025, 256 TARGET days) on the 30-node log-linear discount
+// curve of `benchmark_curves.hpp`, fixed on the evaluation date.
 //   - compounded, nothing fixed yet: the evaluation-date check, the search
 //     for the days before the accrual end, two range checks, one discount
 //     ratio (two discount factors) and the period's year fraction;
@@ -11,14 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <vector>
 
+#include "benchmark_curves.hpp"
 #include "cashflows/overnightindexedcoupon.hpp"
 #include "indexes/ibor/overnight.hpp"
 #include "settings.hpp"
-#include "termstructures/yields/discountcurve.hpp"
 #include "time/calendars/target.hpp"
 
 namespace {
@@ -27,27 +25,14 @@ using namespace kestrone;
 
 const Date start(4, 1, 2024);
 const Date end(6, 1, 2025);
-const DayCounter act365 = DayCounter::actual365_fixed();
-
-// Thirty nodes from `reference` to thirty years, densest at the short end.
-std::shared_ptr<DiscountCurve> discount_curve(Date reference) {
-    std::vector<Date> dates{reference};
-    for (int i = 1; i < 30; ++i) dates.push_back(reference + 30 + (i - 1) * (i - 1) * 14);
-    std::vector<double> discounts;
-    for (Date d : dates) {
-        const double t = act365.year_fraction(reference, d);
-        discounts.push_back(std::exp(-(0.03 + 0.002 * t) * t));
-    }
-    return std::make_shared<DiscountCurve>(dates, discounts, act365);
-}
 
 // The coupon's rate, priced on `today` on a curve fixed that day, with the
-// fixings of every TARGET day before `today` in the year stored at 3.5 %.
+// fixings of every TARGET day before `today` in the year stored at 2.5 %.
 void run_rate(benchmark::State& state, Date today, RateAveraging averaging) {
     auto settings = std::make_shared<Settings>();
     settings->set_evaluation_date(today);
-    const auto estr = Estr::make(Handle<YieldTermStructure>(discount_curve(today)), settings);
-    for (Date d : calendars::target().business_day_list(start, today - 1)) estr->add_fixing(d, 0.035);
+    const auto estr = Estr::make(Handle<YieldTermStructure>(benchmarks::rising_discount_curve(today)), settings);
+    for (Date d : calendars::target().business_day_list(start, today - 1)) estr->add_fixing(d, 0.025);
     const OvernightIndexedCoupon coupon(end, 1.0e6, start, end, estr, 1.0, 0.0, std::nullopt, std::nullopt,
                                         std::nullopt, averaging);
     for (auto _ : state) benchmark::DoNotOptimize(coupon.rate());

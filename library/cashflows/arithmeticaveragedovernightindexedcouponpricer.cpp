@@ -11,19 +11,10 @@ namespace kestrone {
 ArithmeticAveragedOvernightIndexedCouponPricer::ArithmeticAveragedOvernightIndexedCouponPricer(
     std::shared_ptr<const OvernightIndex> index, std::shared_ptr<const OvernightFixingSchedule> schedule,
     double gearing, double spread, double accrual)
-    : index_(std::move(index)),
-      schedule_(std::move(schedule)),
-      gearing_(gearing),
-      spread_(spread),
-      accrual_(accrual),
-      observable_(std::make_shared<Observable>()) {
-    KS_STOP_UNLESS(index_ != nullptr && schedule_ != nullptr, "an overnight pricer needs its index and schedule");
-}
-
-ArithmeticAveragedOvernightIndexedCouponPricer::~ArithmeticAveragedOvernightIndexedCouponPricer() = default;
+    : OvernightIndexedCouponPricer(std::move(index), std::move(schedule), gearing, spread), accrual_(accrual) {}
 
 double ArithmeticAveragedOvernightIndexedCouponPricer::swaplet_rate() const {
-    return averaged_rate(schedule_->last_interest_date(), accrual_);
+    return averaged_rate(schedule()->last_interest_date(), accrual_);
 }
 
 double ArithmeticAveragedOvernightIndexedCouponPricer::swaplet_rate_for(const FixingResult&) const {
@@ -39,11 +30,11 @@ double ArithmeticAveragedOvernightIndexedCouponPricer::floorlet_rate(double, con
 }
 
 double ArithmeticAveragedOvernightIndexedCouponPricer::averaged_rate(Date d, double divisor) const {
-    const OvernightIndex& index = *index_;
+    const OvernightIndex& index = *this->index();
     const std::optional<Date> today = index.settings()->evaluation_date();
     KS_REQUIRE(today.has_value(), "no evaluation date set: an overnight coupon needs a reference date");
 
-    const OvernightFixingSchedule& schedule = *schedule_;
+    const OvernightFixingSchedule& schedule = *this->schedule();
     const std::span<const Date> fixing = schedule.fixing_dates();
     const DayCounter& dc = index.day_counter();
     const std::size_t n = schedule.n(d);
@@ -61,7 +52,7 @@ double ArithmeticAveragedOvernightIndexedCouponPricer::averaged_rate(Date d, dou
         const double rate = index.fixing(fixing[i], false);
         sum += (rate * schedule.span(i, d, dc) + 1.0) - 1.0;
     }
-    return sum / divisor * gearing_ + spread_;
+    return sum / divisor * gearing() + spread();
 }
 
 }  // namespace kestrone

@@ -15,18 +15,13 @@
 
 namespace kestrone {
 
-class ArithmeticAveragedOvernightIndexedCouponPricer final : public FloatingRateCouponPricer {
+class ArithmeticAveragedOvernightIndexedCouponPricer final : public OvernightIndexedCouponPricer {
   public:
     // `accrual`: the coupon's accrual fraction, the divisor of its rate.
     ArithmeticAveragedOvernightIndexedCouponPricer(std::shared_ptr<const OvernightIndex> index,
                                                    std::shared_ptr<const OvernightFixingSchedule> schedule,
                                                    double gearing, double spread, double accrual);
-    ~ArithmeticAveragedOvernightIndexedCouponPricer() override;
 
-    // Never notified: the coupon observes the index itself.
-    Observable& observable() const override { return *observable_; }
-    // Nothing to capture: the pricer serves its one coupon.
-    void initialize(const FloatingRateCoupon&) override {}
     // The average over the whole accrual period, divided by the accrual.
     double swaplet_rate() const override;
     // Refused: the rate reads the whole daily schedule, not one fixing.
@@ -41,19 +36,10 @@ class ArithmeticAveragedOvernightIndexedCouponPricer final : public FloatingRate
     // index, with its errors.
     double averaged_rate(Date d, double divisor) const;
 
-    const std::shared_ptr<const OvernightIndex>& index() const noexcept { return index_; }
-    const std::shared_ptr<const OvernightFixingSchedule>& schedule() const noexcept { return schedule_; }
-    double gearing() const noexcept { return gearing_; }
-    double spread() const noexcept { return spread_; }
     double accrual() const noexcept { return accrual_; }
 
   private:
-    std::shared_ptr<const OvernightIndex> index_;
-    std::shared_ptr<const OvernightFixingSchedule> schedule_;
-    double gearing_;
-    double spread_;
     double accrual_;
-    std::shared_ptr<Observable> observable_;
 };
 
 }  // namespace kestrone

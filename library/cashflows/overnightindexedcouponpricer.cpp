@@ -114,22 +114,27 @@ struct CompoundFactors {
 
 }  // namespace
 
-CompoundingOvernightIndexedCouponPricer::CompoundingOvernightIndexedCouponPricer(
-    std::shared_ptr<const OvernightIndex> index, std::shared_ptr<const OvernightFixingSchedule> schedule,
-    double gearing, double spread, bool include_spread)
+OvernightIndexedCouponPricer::OvernightIndexedCouponPricer(std::shared_ptr<const OvernightIndex> index,
+                                                           std::shared_ptr<const OvernightFixingSchedule> schedule,
+                                                           double gearing, double spread)
     : index_(std::move(index)),
       schedule_(std::move(schedule)),
       gearing_(gearing),
       spread_(spread),
-      observable_(std::make_shared<Observable>()),
-      include_spread_(include_spread) {
+      observable_(std::make_shared<Observable>()) {
     KS_STOP_UNLESS(index_ != nullptr && schedule_ != nullptr, "an overnight pricer needs its index and schedule");
 }
 
-CompoundingOvernightIndexedCouponPricer::~CompoundingOvernightIndexedCouponPricer() = default;
+OvernightIndexedCouponPricer::~OvernightIndexedCouponPricer() = default;
+
+CompoundingOvernightIndexedCouponPricer::CompoundingOvernightIndexedCouponPricer(
+    std::shared_ptr<const OvernightIndex> index, std::shared_ptr<const OvernightFixingSchedule> schedule,
+    double gearing, double spread, bool include_spread)
+    : OvernightIndexedCouponPricer(std::move(index), std::move(schedule), gearing, spread),
+      include_spread_(include_spread) {}
 
 double CompoundingOvernightIndexedCouponPricer::swaplet_rate() const {
-    return compounded_rate(schedule_->last_interest_date()).swaplet_rate;
+    return compounded_rate(schedule()->last_interest_date()).swaplet_rate;
 }
 
 double CompoundingOvernightIndexedCouponPricer::swaplet_rate_for(const FixingResult&) const {
@@ -146,18 +151,20 @@ double CompoundingOvernightIndexedCouponPricer::floorlet_rate(double, const Fixi
 
 CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightIndexedCouponPricer::compounded_rate(
     Date d) const {
-    const OvernightIndex& index = *index_;
+    const OvernightIndex& index = *this->index();
     const std::optional<Date> today = index.settings()->evaluation_date();
     KS_REQUIRE(today.has_value(), "no evaluation date set: an overnight coupon needs a reference date");
 
-    const OvernightFixingSchedule& schedule = *schedule_;
+    const OvernightFixingSchedule& schedule = *this->schedule();
+    const double spread = this->spread();
+    const double gearing = this->gearing();
     const std::span<const Date> value = schedule.value_dates();
     const std::span<const Date> fixing = schedule.fixing_dates();
     const DayCounter& dc = index.day_counter();
     const std::size_t n = schedule.n(d);
     CompoundFactors factors;
     const auto step = [&](double rate, std::size_t day) {
-        factors.step(rate, schedule.span(day, d, dc), spread_, include_spread_);
+        factors.step(rate, schedule.span(day, d, dc), spread, include_spread_);
     };
 
     std::size_t i = 0;
@@ -177,7 +184,7 @@ CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightInde
         const std::size_t hi = schedule.hi(n, d);
         // The ratio holds no spread: with one compounded in, every day is
         // stepped on its own.
-        const bool ratio_compounds_alike = !include_spread_ || spread_ == 0.0;
+        const bool ratio_compounds_alike = !include_spread_ || spread == 0.0;
         if (lo < hi && ratio_compounds_alike) {
             for (; i < lo; ++i) step(index.fixing(fixing[i], false), i);
             factors.scale(schedule.discount_ratio(*curve, lo, hi));
@@ -191,9 +198,9 @@ CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightInde
     const double rate = (factors.with_spread - 1.0) / tau;
     if (include_spread_) {
         const double effective_spread = rate - (factors.without_spread - 1.0) / tau;
-        return {gearing_ * rate, effective_spread, rate - effective_spread};
+        return {gearing * rate, effective_spread, rate - effective_spread};
     }
-    return {gearing_ * rate + spread_, spread_, rate};
+    return {gearing * rate + spread, spread, rate};
 }
 
 }  // namespace kestrone

@@ -107,6 +107,36 @@ class OvernightFixingSchedule {
 std::optional<double> fixed_overnight_rate(const OvernightIndex& index, Date fixing_date, Date today,
                                            std::source_location where = std::source_location::current());
 
+// What both overnight pricers hold: the coupon's index, its shared schedule,
+// gearing and spread. They serve one coupon each, capture nothing and cache
+// nothing.
+class OvernightIndexedCouponPricer : public FloatingRateCouponPricer {
+  public:
+    ~OvernightIndexedCouponPricer() override;
+
+    // Never notified: the coupon observes the index itself.
+    Observable& observable() const override { return *observable_; }
+    // Nothing to capture.
+    void initialize(const FloatingRateCoupon&) override {}
+
+    const std::shared_ptr<const OvernightIndex>& index() const noexcept { return index_; }
+    const std::shared_ptr<const OvernightFixingSchedule>& schedule() const noexcept { return schedule_; }
+    double gearing() const noexcept { return gearing_; }
+    double spread() const noexcept { return spread_; }
+
+  protected:
+    OvernightIndexedCouponPricer(std::shared_ptr<const OvernightIndex> index,
+                                 std::shared_ptr<const OvernightFixingSchedule> schedule, double gearing,
+                                 double spread);
+
+  private:
+    std::shared_ptr<const OvernightIndex> index_;
+    std::shared_ptr<const OvernightFixingSchedule> schedule_;
+    double gearing_;
+    double spread_;
+    std::shared_ptr<Observable> observable_;
+};
+
 // Compounds the daily fixings: the coupon rate is
 //   gearing x (prod_i (1 + r_i span_i) - 1) / tau + spread,
 // tau the index day counter's fraction of the period. With `include_spread`
@@ -114,17 +144,12 @@ std::optional<double> fixed_overnight_rate(const OvernightIndex& index, Date fix
 //   gearing x (prod_i (1 + r_i span_i + s span_i) - 1) / tau,
 // and the spread the coupon effectively pays on top of the compounded index
 // is reported beside the rate. Caches nothing.
-class CompoundingOvernightIndexedCouponPricer final : public FloatingRateCouponPricer {
+class CompoundingOvernightIndexedCouponPricer final : public OvernightIndexedCouponPricer {
   public:
     CompoundingOvernightIndexedCouponPricer(std::shared_ptr<const OvernightIndex> index,
                                             std::shared_ptr<const OvernightFixingSchedule> schedule,
                                             double gearing, double spread, bool include_spread);
-    ~CompoundingOvernightIndexedCouponPricer() override;
 
-    // Never notified: the coupon observes the index itself.
-    Observable& observable() const override { return *observable_; }
-    // Nothing to capture: the pricer serves its one coupon.
-    void initialize(const FloatingRateCoupon&) override {}
     // The compounded rate over the whole accrual period.
     double swaplet_rate() const override;
     // Refused: the rate reads the whole daily schedule, not one fixing.
@@ -148,18 +173,9 @@ class CompoundingOvernightIndexedCouponPricer final : public FloatingRateCouponP
     // to this instance of {}") whose range holds the forecast value dates.
     CompoundedRate compounded_rate(Date d) const;
 
-    const std::shared_ptr<const OvernightIndex>& index() const noexcept { return index_; }
-    const std::shared_ptr<const OvernightFixingSchedule>& schedule() const noexcept { return schedule_; }
-    double gearing() const noexcept { return gearing_; }
-    double spread() const noexcept { return spread_; }
     bool include_spread() const noexcept { return include_spread_; }
 
   private:
-    std::shared_ptr<const OvernightIndex> index_;
-    std::shared_ptr<const OvernightFixingSchedule> schedule_;
-    double gearing_;
-    double spread_;
-    std::shared_ptr<Observable> observable_;
     bool include_spread_;
 };
 

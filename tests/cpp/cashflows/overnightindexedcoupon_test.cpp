@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "cashflows/overnight_testing.hpp"
 #include "indexes/ibor/overnight.hpp"
 #include "testing/counting_curve.hpp"
 #include "testing/error_text.hpp"
@@ -24,21 +25,7 @@ namespace {
 using namespace kestrone;
 using kestrone::testing::CountingCurve;
 using kestrone::testing::error_text;
-
-const Date fri12(12, 1, 2024);
-const Date mon15(15, 1, 2024);
-const Date tue16(16, 1, 2024);
-const Date wed17(17, 1, 2024);
-const Date thu18(18, 1, 2024);
-const Date fri19(19, 1, 2024);
-const Date sat20(20, 1, 2024);
-const Date mon22(22, 1, 2024);
-
-// See the pricer tests: a compound factor near 1 over a short period.
-constexpr double rate_tolerance = 5e-14;
-
-// The simple forward rate of the 3 % curve over `days` days, on Actual/360.
-double forward(int days) { return (std::exp(0.03 * days / 365.0) - 1.0) / (days / 360.0); }
+using namespace kestrone::testing::overnight;
 
 class OvernightCouponTest : public ::testing::Test {
   protected:

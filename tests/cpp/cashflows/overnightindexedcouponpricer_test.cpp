@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cashflows/arithmeticaveragedovernightindexedcouponpricer.hpp"
+#include "cashflows/overnight_testing.hpp"
 #include "cashflows/overnightindexedcoupon.hpp"
 #include "indexes/ibor/overnight.hpp"
 #include "indexes/index_testing.hpp"
@@ -30,28 +31,10 @@ using namespace kestrone;
 using kestrone::testing::CountingCurve;
 using kestrone::testing::error_file;
 using kestrone::testing::error_text;
+using namespace kestrone::testing::overnight;
 
 const DayCounter act360 = DayCounter::actual360();
 const Calendar target = calendars::target();
-
-const Date fri12(12, 1, 2024);
-const Date sat13(13, 1, 2024);
-const Date mon15(15, 1, 2024);
-const Date tue16(16, 1, 2024);
-const Date wed17(17, 1, 2024);
-const Date thu18(18, 1, 2024);
-const Date fri19(19, 1, 2024);
-const Date sat20(20, 1, 2024);
-const Date mon22(22, 1, 2024);
-const Date tue23(23, 1, 2024);
-
-// A compound factor near 1 loses its last bits in F - 1, which a period of
-// days then divides: rates agree to a few 1e-14.
-constexpr double rate_tolerance = 5e-14;
-
-// The simple forward rate of a flat 3 % continuous Actual/365 (Fixed) curve
-// over `days` days, on Actual/360: the index's forecast for such a day.
-double forward(int days) { return (std::exp(0.03 * days / 365.0) - 1.0) / (days / 360.0); }
 
 std::vector<Date> to_vector(std::span<const Date> dates) { return {dates.begin(), dates.end()}; }
 std::vector<double> to_vector(std::span<const double> values) { return {values.begin(), values.end()}; }
@@ -351,7 +334,8 @@ TEST_F(OvernightPricerTest, NeitherPricerPricesAFixingOrOptionlets) {
     EXPECT_EQ(error_text([&] { arithmetic.swaplet_rate_for(0.03); }),
               "swaplet_rate_for not applicable: the overnight arithmetic pricer reads the whole daily schedule");
     for (const FloatingRateCouponPricer* p : {&compounding, &arithmetic}) {
-        EXPECT_EQ(error_text([&] { p->caplet_rate(0.02, 0.03); }), "caplet rate is not supported for overnight coupons");
+        EXPECT_EQ(error_text([&] { p->caplet_rate(0.02, 0.03); }),
+                  "caplet rate is not supported for overnight coupons");
         EXPECT_EQ(error_text([&] { p->floorlet_rate(0.02, 0.03); }),
                   "floorlet rate is not supported for overnight coupons");
     }
