@@ -12,9 +12,9 @@
 // pricer slot, which gives the coupon its rate, and is kept by the coupon
 // too, for the rate up to a date that the accrued amount needs.
 //
-// An arithmetic coupon divides by its accrual up to the date asked, which an
-// ex-coupon period makes negative or zero; so averaging is refused an
-// ex-coupon date, while a compounded coupon accepts one.
+// An averaged coupon divides by its accrual up to the date asked, which an
+// ex-coupon period makes negative or zero; so it refuses an ex-coupon date,
+// while a compounded coupon accepts one.
 
 #include <memory>
 #include <optional>
