@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -123,6 +124,35 @@ TEST_F(SwapIndexTest, FixingDatesMustBeRealBusinessDays) {
     EXPECT_EQ(error_text([&] { index->underlying_swap(Date()); }), "null fixing date");
     const Date saturday(20, 1, 2024);
     EXPECT_EQ(error_text([&] { index->forecast_fixing(saturday); }), record(saturday) + " is not a valid fixing date");
+}
+
+// Every forecast builds and values a swap whose coupons register with the
+// IBOR index and which registers with the evaluation date; once the forecast
+// returns, nothing of it stays alive or registered.
+TEST_F(SwapIndexTest, ForecastsLeaveNothingBehind) {
+    const auto index = swap_index(Period(5, TimeUnit::Years));
+    index->forecast_fixing(fixing_day);
+    const std::size_t on_ibor = euribor->observable().observer_count();
+    const std::size_t on_dates = settings->evaluation_date_observable().observer_count();
+    const std::size_t on_curve = forwarding.observable().observer_count();
+    for (int i = 0; i < 5; ++i) index->forecast_fixing(fixing_day);
+    EXPECT_EQ(euribor->observable().observer_count(), on_ibor);
+    EXPECT_EQ(settings->evaluation_date_observable().observer_count(), on_dates);
+    EXPECT_EQ(forwarding.observable().observer_count(), on_curve);
+
+    std::weak_ptr<FixedVsFloatingSwap> swap;
+    std::weak_ptr<PricingEngine> engine;
+    std::weak_ptr<IborCoupon> coupon;
+    {
+        const VanillaSwap underlying = index->underlying_swap(fixing_day);
+        underlying->npv();
+        swap = underlying.swap();
+        engine = underlying->pricing_engine();
+        coupon = underlying.last_floating_coupon();
+    }
+    EXPECT_TRUE(swap.expired());
+    EXPECT_TRUE(engine.expired());
+    EXPECT_TRUE(coupon.expired());
 }
 
 TEST_F(SwapIndexTest, PassesOnWhatItObserves) {
