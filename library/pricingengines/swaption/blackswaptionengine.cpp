@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <numeric>
+#include <type_traits>
 #include <ostream>
 #include <utility>
 
@@ -82,15 +84,28 @@ namespace {
 
 constexpr std::size_t result_count = swaption_engine_result_keys.size();
 
-// The keys as map keys, built once: a calculation never builds a key.
-const std::array<std::string, result_count>& result_keys() {
-    static const std::array<std::string, result_count> keys = [] {
-        std::array<std::string, result_count> k;
-        std::transform(swaption_engine_result_keys.begin(), swaption_engine_result_keys.end(), k.begin(),
-                       [](std::string_view key) { return std::string(key); });
-        return k;
+// The keys as the map orders them, built once so that a calculation never
+// builds a key, with the position of each in the writing order.
+struct SortedKeys {
+    std::array<std::string, result_count> keys;
+    std::array<std::size_t, result_count> position;
+};
+
+const SortedKeys& sorted_keys() {
+    static const SortedKeys sorted = [] {
+        SortedKeys s;
+        std::array<std::size_t, result_count> order;
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+            return swaption_engine_result_keys[a] < swaption_engine_result_keys[b];
+        });
+        for (std::size_t j = 0; j < result_count; ++j) {
+            s.keys[j] = std::string(swaption_engine_result_keys[order[j]]);
+            s.position[j] = order[j];
+        }
+        return s;
     }();
-    return keys;
+    return sorted;
 }
 
 template <class Formulas>
@@ -131,11 +146,14 @@ std::shared_ptr<BlackStyleSwaptionEngine<Formulas>> BlackStyleSwaptionEngine<For
 template <class Formulas>
 void BlackStyleSwaptionEngine<Formulas>::reset() {
     AdditionalResults& extra = results_.additional_results;
-    const auto& keys = result_keys();
-    for (std::size_t i = 0; i < result_count; ++i) {
-        spare_nodes_[i] = extra.extract(keys[i]);
-        // The value may be shared with an instrument's results: let it go now.
-        if (!spare_nodes_[i].empty()) spare_nodes_[i].mapped().reset();
+    // Only `write_results` fills the map: it holds either nothing or the
+    // eleven keys, in key order.
+    if (extra.size() == result_count) {
+        for (auto& node : spare_nodes_) {
+            node = extra.extract(extra.begin());
+            // The value may be shared with an instrument's results: let it go.
+            node.mapped().reset();
+        }
     }
     results_.reset();
 }
@@ -143,15 +161,21 @@ void BlackStyleSwaptionEngine<Formulas>::reset() {
 template <class Formulas>
 void BlackStyleSwaptionEngine<Formulas>::write_results(const std::array<double, result_count>& values) {
     AdditionalResults& extra = results_.additional_results;
-    const auto& keys = result_keys();
-    for (std::size_t i = 0; i < result_count; ++i) {
-        auto value = std::make_shared<const std::any>(values[i]);
-        AdditionalResults::node_type& node = spare_nodes_[i];
+    const SortedKeys& sorted = sorted_keys();
+    // One allocation for the eleven values: each result shares the block,
+    // which lives as long as any of them is held.
+    const auto block = std::make_shared<std::array<std::any, result_count>>();
+    // In key order, each at the end: no search.
+    for (std::size_t j = 0; j < result_count; ++j) {
+        std::any& slot = (*block)[j];
+        slot = values[sorted.position[j]];
+        std::shared_ptr<const std::any> value(block, &slot);
+        AdditionalResults::node_type& node = spare_nodes_[j];
         if (node.empty()) {
-            extra.insert_or_assign(keys[i], std::move(value));
+            extra.emplace_hint(extra.end(), sorted.keys[j], std::move(value));
         } else {
             node.mapped() = std::move(value);
-            extra.insert(std::move(node));
+            extra.insert(extra.end(), std::move(node));
         }
     }
 }

@@ -150,7 +150,7 @@ class BlackStyleSwaptionEngine final : public GenericEngine<SwaptionArguments, I
     Handle<SwaptionVolatilityStructure> volatility_;
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<DiscountingSwapEngine> swap_engine_;
-    // By key position; empty where no node is kept.
+    // In key order; empty where no node is kept.
     std::array<AdditionalResults::node_type, swaption_engine_result_keys.size()> spare_nodes_;
     CashAnnuityModel model_;
 };
