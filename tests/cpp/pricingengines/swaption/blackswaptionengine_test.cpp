@@ -291,6 +291,24 @@ TEST_F(BlackSwaptionEngineTest, PutsItsDiscountingOnTheUnderlyingSwap) {
     EXPECT_EQ(underlying->pricing_engine(), swap_engine);
 }
 
+TEST_F(BlackSwaptionEngineTest, ResultsTakenEarlierKeepTheirValues) {
+    const auto engine = flat_engine(Variant::Black);
+    const auto first = option(swap(SwapType::Payer, 0.04, in_one_year, 5));
+    const auto second = option(swap(SwapType::Payer, 0.03, in_one_year, 2));
+    first->set_pricing_engine(engine);
+    second->set_pricing_engine(engine);
+    first->npv();
+    const AdditionalResults taken = first->additional_results();
+    volatility->set_value(0.3);
+    second->npv();
+    first->npv();
+    EXPECT_EQ(*additional_result<double>(taken, "stdDev"), 0.2);
+    EXPECT_EQ(*additional_result<double>(taken, "swapLength"), 5.0);
+    EXPECT_EQ(result(*first, "stdDev"), 0.3);
+    EXPECT_EQ(result(*second, "swapLength"), 2.0);
+    EXPECT_EQ(result(*first, "swapLength"), 5.0);
+}
+
 TEST_F(BlackSwaptionEngineTest, RelinkingTheSurfaceReachesEverySwaptionOnTheEngine) {
     Handle<SwaptionVolatilityStructure> surface(
         std::make_shared<ConstantSwaptionVolatility>(today, Calendar::null_calendar(), BusinessDayConvention::Following,
