@@ -1,7 +1,7 @@
 // Valuing a 5y x 5y EUR payer swaption (annual 30/360 fixed leg against
 // Euribor 6M, at the money) on the Black swaption engine over a flat
-// volatility quote, discounting and forwarding on one 30-node log-linear
-// discount curve.
+// volatility quote, discounting and forwarding on one flat curve over a
+// quote.
 //
 // - The pricing step alone: the engine's reset and calculation on an
 //   argument block already filled, the underlying swap already valued on the
@@ -20,10 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 #include "allocation_counter.hpp"
 #include "handle.hpp"
@@ -34,7 +32,7 @@
 #include "pricingengines/swaption/blackswaptionengine.hpp"
 #include "quotes/simplequote.hpp"
 #include "settings.hpp"
-#include "termstructures/yields/discountcurve.hpp"
+#include "termstructures/yields/flatforward.hpp"
 #include "time/calendars/target.hpp"
 
 namespace {
@@ -43,19 +41,6 @@ using namespace kestrone;
 
 const Date today(2, 1, 2025);
 const DayCounter act365 = DayCounter::actual365_fixed();
-
-// Nodes from three months to a little over thirty years; a zero rate rising
-// from 2 % by 0.1 % a year, shifted by `shift`.
-std::shared_ptr<YieldTermStructure> curve(double shift) {
-    std::vector<Date> dates{today};
-    for (int i = 1; i < 30; ++i) dates.push_back(today + 90 + (i - 1) * (i - 1) * 14);
-    std::vector<double> discounts;
-    for (Date d : dates) {
-        const double t = act365.year_fraction(today, d);
-        discounts.push_back(std::exp(-(0.02 + shift + 0.001 * t) * t));
-    }
-    return std::make_shared<DiscountCurve>(dates, discounts, act365);
-}
 
 std::shared_ptr<Settings> dated_settings() {
     auto settings = std::make_shared<Settings>();
@@ -70,9 +55,8 @@ struct Market {
     }
 
     std::shared_ptr<Settings> settings = dated_settings();
-    std::shared_ptr<YieldTermStructure> down = curve(0.0);
-    std::shared_ptr<YieldTermStructure> up = curve(0.0001);
-    Handle<YieldTermStructure> handle{down};
+    std::shared_ptr<SimpleQuote> rate = std::make_shared<SimpleQuote>(0.025);
+    Handle<YieldTermStructure> handle{FlatForward::from_quote_handle(today, QuoteHandle(rate), act365)};
     std::shared_ptr<SimpleQuote> volatility = std::make_shared<SimpleQuote>(0.2);
     std::shared_ptr<SwapIndex> index = std::make_shared<SwapIndex>(
         "EuriborSwapIsdaFixA", Period(5, TimeUnit::Years), 2, Currency::eur(), calendars::target(),
@@ -123,7 +107,7 @@ void BM_SwaptionRepriceAfterCurveChange(benchmark::State& state) {
     bool flip = false;
     counting_allocations(state, [&] {
         flip = !flip;
-        market.handle.link_to(flip ? market.up : market.down);
+        market.rate->set_value(flip ? 0.0251 : 0.025);
         return market.swaption->npv();
     });
 }

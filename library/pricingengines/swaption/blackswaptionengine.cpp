@@ -4,7 +4,6 @@
 #include <any>
 #include <cmath>
 #include <numeric>
-#include <type_traits>
 #include <ostream>
 #include <utility>
 
@@ -34,45 +33,73 @@ std::ostream& operator<<(std::ostream& out, CashAnnuityModel model) { return out
 
 namespace detail {
 
+// `annuity` is the discount argument of the formulas.
+template <VolatilityType Type>
+struct SwaptionFormulas {
+    static constexpr VolatilityType volatility_type = Type;
+    static void check_volatility_type(VolatilityType type);
+    static double displacement(const SwaptionVolatilityStructure& volatility, Date exercise, double swap_length);
+    static double price(OptionType type, double strike, double forward, double std_dev, double annuity,
+                        double displacement);
+    static double std_dev_derivative(double strike, double forward, double std_dev, double annuity,
+                                     double displacement);
+    static double forward_derivative(OptionType type, double strike, double forward, double std_dev,
+                                     double annuity, double displacement);
+};
+
+template <>
 void BlackSwaptionFormulas::check_volatility_type(VolatilityType type) {
     KS_REQUIRE(type == VolatilityType::ShiftedLognormal,
                "BlackSwaptionEngine requires (shifted) lognormal input volatility");
 }
 
+template <>
 double BlackSwaptionFormulas::displacement(const SwaptionVolatilityStructure& volatility, Date exercise,
                                            double swap_length) {
     return volatility.shift_date(exercise, swap_length, false);
 }
 
+template <>
 double BlackSwaptionFormulas::price(OptionType type, double strike, double forward, double std_dev, double annuity,
                                     double displacement) {
     return black_formula(type, strike, forward, std_dev, annuity, displacement);
 }
 
+template <>
 double BlackSwaptionFormulas::std_dev_derivative(double strike, double forward, double std_dev, double annuity,
                                                  double displacement) {
     return black_formula_std_dev_derivative(strike, forward, std_dev, annuity, displacement);
 }
 
+template <>
 double BlackSwaptionFormulas::forward_derivative(OptionType type, double strike, double forward, double std_dev,
                                                  double annuity, double displacement) {
     return black_formula_forward_derivative(type, strike, forward, std_dev, annuity, displacement);
 }
 
+template <>
 void BachelierSwaptionFormulas::check_volatility_type(VolatilityType type) {
     KS_REQUIRE(type != VolatilityType::ShiftedLognormal, "BachelierSwaptionEngine requires normal input volatility");
 }
 
+template <>
+double BachelierSwaptionFormulas::displacement(const SwaptionVolatilityStructure&, Date, double) {
+    return 0.0;
+}
+
+template <>
 double BachelierSwaptionFormulas::price(OptionType type, double strike, double forward, double std_dev,
                                         double annuity, double) {
     return bachelier_black_formula(type, strike, forward, std_dev, annuity);
 }
 
+template <>
 double BachelierSwaptionFormulas::std_dev_derivative(double strike, double forward, double std_dev, double annuity,
                                                      double) {
     return bachelier_black_formula_std_dev_derivative(strike, forward, std_dev, annuity);
 }
 
+template <>
 double BachelierSwaptionFormulas::forward_derivative(OptionType type, double strike, double forward,
                                                      double std_dev, double annuity, double) {
     return bachelier_black_formula_forward_derivative(type, strike, forward, std_dev, annuity);
@@ -108,12 +135,6 @@ const SortedKeys& sorted_keys() {
     return sorted;
 }
 
-template <class Formulas>
-constexpr VolatilityType flat_volatility_type() {
-    return std::is_same_v<Formulas, detail::BlackSwaptionFormulas> ? VolatilityType::ShiftedLognormal
-                                                                   : VolatilityType::Normal;
-}
-
 }  // namespace
 
 template <class Formulas>
@@ -138,7 +159,7 @@ std::shared_ptr<BlackStyleSwaptionEngine<Formulas>> BlackStyleSwaptionEngine<For
     CashAnnuityModel model, std::shared_ptr<Settings> settings) {
     Handle<SwaptionVolatilityStructure> surface(ConstantSwaptionVolatility::moving_with_quote(
         0, Calendar::null_calendar(), BusinessDayConvention::Following, std::move(volatility),
-        std::move(day_counter), flat_volatility_type<Formulas>(), displacement, settings));
+        std::move(day_counter), Formulas::volatility_type, displacement, settings));
     return std::make_shared<BlackStyleSwaptionEngine>(std::move(discount_curve), std::move(surface), model,
                                                       std::move(settings));
 }

@@ -70,32 +70,17 @@ std::ostream& operator<<(std::ostream& out, CashAnnuityModel model);
 
 namespace detail {
 
-// The formula families. Each checks the surface's volatility type (its
-// message names the engine), gives the displacement of the surface at the
-// exercise date and swap length, and the price with its two derivatives;
-// `annuity` is the formulas' discount argument.
-struct BlackSwaptionFormulas {
-    static void check_volatility_type(VolatilityType type);
-    static double displacement(const SwaptionVolatilityStructure& volatility, Date exercise, double swap_length);
-    static double price(OptionType type, double strike, double forward, double std_dev, double annuity,
-                        double displacement);
-    static double std_dev_derivative(double strike, double forward, double std_dev, double annuity,
-                                     double displacement);
-    static double forward_derivative(OptionType type, double strike, double forward, double std_dev,
-                                     double annuity, double displacement);
-};
+// The formula family of a volatility type: Black with displacement for
+// shifted lognormal surfaces, Bachelier for normal ones. Each checks the
+// surface's volatility type (its message names the engine), gives the
+// displacement of the surface at the exercise date and swap length (always
+// 0 for Bachelier, whose formulas never read it), and the price with its two
+// derivatives. Defined with the engine.
+template <VolatilityType Type>
+struct SwaptionFormulas;
 
-// The displacement is always 0 and never read.
-struct BachelierSwaptionFormulas {
-    static void check_volatility_type(VolatilityType type);
-    static double displacement(const SwaptionVolatilityStructure&, Date, double) { return 0.0; }
-    static double price(OptionType type, double strike, double forward, double std_dev, double annuity,
-                        double displacement);
-    static double std_dev_derivative(double strike, double forward, double std_dev, double annuity,
-                                     double displacement);
-    static double forward_derivative(OptionType type, double strike, double forward, double std_dev,
-                                     double annuity, double displacement);
-};
+using BlackSwaptionFormulas = SwaptionFormulas<VolatilityType::ShiftedLognormal>;
+using BachelierSwaptionFormulas = SwaptionFormulas<VolatilityType::Normal>;
 
 }  // namespace detail
 
