@@ -126,6 +126,10 @@ TEST_F(MakeSwaptionTest, RefusesInItsOrder) {
         {MakeSwaption(index, one_month).with_exercise_calendar(Calendar::null_calendar()),
          record(christmas) + " is not a valid fixing date"},
         {MakeSwaption(index, Date(28, 12, 2024), 0.03), record(Date(28, 12, 2024)) + " is not a valid fixing date"},
+        // The swap builder's own refusals pass through.
+        {MakeSwaption(index, fixing, 0.03).with_indexed_coupons(true),
+         "with_indexed_coupons(true) conflicts with Settings::using_at_par_coupons(): a per-swap override is not "
+         "supported, so the coupon mode must match Settings"},
     };
     for (const auto& c : cases) EXPECT_EQ(error_text([&] { c.builder.build(); }), c.refusal);
 

@@ -105,6 +105,12 @@ TEST_F(SwaptionTest, ExpiredOnceTheLastExerciseDateHasOccurred) {
         underlying, std::make_shared<BermudanExercise>(std::vector<Date>{in_one_year, today}), Physical, PhysicalOTC,
         settings);
     EXPECT_FALSE(bermudan->is_expired());
+    // A Bermudan schedule, even of one date, is not for the closed forms.
+    const auto one_date = std::make_shared<Swaption>(
+        underlying, std::make_shared<BermudanExercise>(std::vector<Date>{in_one_year}), Physical, PhysicalOTC,
+        settings);
+    one_date->set_pricing_engine(black_engine());
+    EXPECT_EQ(error_text([&] { one_date->npv(); }), "not a European option");
 
     const auto bare = std::make_shared<Settings>();
     const Swaption undated(underlying, std::make_shared<EuropeanExercise>(in_one_year), Physical, PhysicalOTC, bare);
