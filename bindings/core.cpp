@@ -613,11 +613,34 @@ PyObject* class_signature(PyObject* type, void*) {
     return no_signature();
 }
 
+// The getter sits on the metaclass, which every class of nanobind shares (a
+// Python subclass of this module's classes, and the classes of any other
+// extension built on it), and as a data descriptor it also takes the
+// assignments to `__signature__` of those classes. It stores and deletes
+// them in the class's own dictionary, where `class_signature` finds them,
+// and refuses them on an immutable type, as the interpreter would.
+int set_class_signature(PyObject* type, PyObject* value, void*) {
+    auto* object = reinterpret_cast<PyTypeObject*>(type);
+    if (PyType_HasFeature(object, Py_TPFLAGS_IMMUTABLETYPE)) {
+        PyErr_Format(PyExc_TypeError, "cannot set '__signature__' attribute of immutable type '%s'", object->tp_name);
+        return -1;
+    }
+    if (value) {
+        if (PyDict_SetItemString(object->tp_dict, "__signature__", value) < 0) return -1;
+    } else if (PyDict_DelItemString(object->tp_dict, "__signature__") < 0) {
+        if (!PyErr_ExceptionMatches(PyExc_KeyError)) return -1;
+        PyErr_Format(PyExc_AttributeError, "type object '%s' has no attribute '__signature__'", object->tp_name);
+        return -1;
+    }
+    PyType_Modified(object);
+    return 0;
+}
+
 PyGetSetDef function_getters[] = {{"__signature__", function_signature, nullptr, nullptr, nullptr},
                                   {nullptr, nullptr, nullptr, nullptr, nullptr}};
 PyGetSetDef bound_method_getters[] = {{"__signature__", bound_method_signature, nullptr, nullptr, nullptr},
                                       {nullptr, nullptr, nullptr, nullptr, nullptr}};
-PyGetSetDef class_getters[] = {{"__signature__", class_signature, nullptr, nullptr, nullptr},
+PyGetSetDef class_getters[] = {{"__signature__", class_signature, set_class_signature, nullptr, nullptr},
                                {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 // Adds the getter to a type that lacks it. The interpreter reads the type's
