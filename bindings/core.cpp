@@ -599,11 +599,18 @@ std::pair<PyObject*, PyObject*> defined_in_mro(PyTypeObject* type, const char* n
 
 // A class answers the parameters of the `__init__` it uses, without `self`;
 // a class of this module without a constructor answers no parameters. A
-// signature written into a class body (of a Python subclass) stands.
+// signature written into a class body (of a Python subclass) stands, read as
+// the interpreter reads a class attribute: through its descriptor, if any.
 PyObject* class_signature(PyObject* type, void*) {
     auto* object = reinterpret_cast<PyTypeObject*>(type);
-    if (const auto [owner, declared] = defined_in_mro(object, "__signature__"); declared)
+    if (const auto [owner, declared] = defined_in_mro(object, "__signature__"); declared) {
+        if (const descrgetfunc get = Py_TYPE(declared)->tp_descr_get) {
+            // The descriptor's code may drop the class's own reference.
+            const nb::object held = nb::borrow(declared);
+            return get(declared, nullptr, type);
+        }
         return Py_NewRef(declared);
+    }
     const auto [owner, init] = defined_in_mro(object, "__init__");
     if (init) {
         const auto found = described_functions().find(init);

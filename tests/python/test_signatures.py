@@ -146,3 +146,19 @@ def test_a_python_subclass_takes_a_signature_assigned_later():
         with pytest.raises(TypeError, match="immutable type"):
             del cls.__signature__
     assert str(inspect.signature(FlatForward)) == "(reference_date, rate, day_counter)"
+
+
+def test_a_signature_declared_through_a_descriptor_is_read_through_it():
+    from zelmar.termstructures import YieldTermStructure
+
+    declared = inspect.Signature([inspect.Parameter("y", inspect.Parameter.POSITIONAL_OR_KEYWORD)])
+
+    class Computed:
+        def __get__(self, instance, owner):
+            return declared
+
+    class Described(YieldTermStructure):
+        __signature__ = Computed()
+
+    assert Described.__signature__ is declared
+    assert str(inspect.signature(Described)) == "(y)"
