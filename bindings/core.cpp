@@ -461,11 +461,13 @@ std::string argument_error(const Parameters& parameters, std::size_t given, PyOb
         if (!filled[i]) missing.push_back(parameters.names[i]);
     if (missing.empty()) {
         // The arguments fit: the refusal is the body's own, or nanobind's of
-        // an instance that is None, which it hands to no method body.
-        if (instance == Py_None) {
-            const std::string_view owner = std::string_view(function).substr(0, function.rfind('.'));
-            return kestrone::format("'None' is not an instance of '{}'", owner);
-        }
+        // an instance that is None, which it hands to no method body, or of
+        // one of another class that a constructor was called on.
+        const std::string_view owner = std::string_view(function).substr(0, function.rfind('.'));
+        if (instance == Py_None) return kestrone::format("'None' is not an instance of '{}'", owner);
+        if (instance && parameters.constructed &&
+            !PyObject_TypeCheck(instance, reinterpret_cast<PyTypeObject*>(parameters.constructed)))
+            return kestrone::format("'{}' object is not an instance of '{}'", python_type_qualname(instance), owner);
         return {};
     }
     return kestrone::format("{}() missing {} required positional argument{}: {}", function, missing.size(),

@@ -212,6 +212,11 @@ def test_a_type_whose_name_is_not_text_is_refused_by_its_class_name():
         (lambda: DateGeneration.__eq__(0, DateGeneration.Backward), "'int' object is not an instance of 'DateGeneration'"),
         (lambda: BusinessDayConvention.__ne__(Frequency.Annual, 0),
          "'Frequency' object is not an instance of 'BusinessDayConvention'"),
+        # A constructor run on an object of another class, with arguments
+        # that would build one of its own.
+        (lambda: Date.__init__(5, 1, 2, 2024), "'int' object is not an instance of 'Date'"),
+        (lambda: SimpleQuote.__init__(Period(1, "Days"), 0.5), "'Period' object is not an instance of 'SimpleQuote'"),
+        (lambda: zelmar.Settings.__init__(None), "'None' is not an instance of 'Settings'"),
     ],
 )
 def test_method_called_on_an_instance_of_another_class(call, message):
