@@ -504,6 +504,28 @@ void reword_argument_error(PyObject* function, PyObject* const* args, std::size_
     PyErr_SetString(PyExc_TypeError, message.c_str());
 }
 
+// Whether a keyword name is of a subclass of str. nanobind matches names by
+// identity with interned strings, and the interpreter interns no subclass,
+// so such a name would match no parameter although its text does.
+bool has_str_subclass_name(PyObject* keywords) noexcept {
+    for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(keywords); ++k)
+        if (!PyUnicode_CheckExact(PyTuple_GET_ITEM(keywords, k))) [[unlikely]]
+            return true;
+    return false;
+}
+
+// The keyword names as plain str, in order; null with the error set.
+nb::object plain_names(PyObject* keywords) noexcept {
+    const Py_ssize_t count = PyTuple_GET_SIZE(keywords);
+    nb::object names = nb::steal(PyTuple_New(count));
+    for (Py_ssize_t k = 0; names && k < count; ++k) {
+        PyObject* name = PyUnicode_FromObject(PyTuple_GET_ITEM(keywords, k));
+        if (!name) return nb::object();
+        PyTuple_SET_ITEM(names.ptr(), k, name);
+    }
+    return names;
+}
+
 // The vector calls that nanobind gave the worded functions, one entry per
 // distinct dispatcher (nanobind has a handful), each reached through its own
 // trampoline so that a call costs one more indirect jump and nothing else.
@@ -512,6 +534,12 @@ std::array<vectorcallfunc, dispatcher_capacity> dispatchers{};
 
 template <std::size_t K>
 PyObject* worded_call(PyObject* function, PyObject* const* args, std::size_t nargsf, PyObject* keywords) {
+    nb::object plain;
+    if (keywords && has_str_subclass_name(keywords)) [[unlikely]] {
+        plain = plain_names(keywords);
+        if (!plain) return nullptr;
+        keywords = plain.ptr();
+    }
     PyObject* result = dispatchers[K](function, args, nargsf, keywords);
     if (!result) [[unlikely]]
         reword_argument_error(function, args, nargsf, keywords);

@@ -114,6 +114,20 @@ def test_arguments_by_keyword_and_wrong_counts():
         Date(1, 1, 2024, hour=3)
 
 
+def test_keywords_may_be_str_subclasses():
+    # The interpreter matches keyword names by their text, whatever class of
+    # str carries it (a str-valued enumeration member, say).
+    class Name(str):
+        pass
+
+    assert Date(**{Name("day"): 5, Name("month"): 3, "year": 2024}) == Date(5, 3, 2024)
+    assert Calendar.target().is_business_day(**{Name("date"): Date(5, 3, 2024)})
+    assert Calendar.germany(**{Name("market"): "Settlement"}).name == Calendar.germany().name
+    with pytest.raises(TypeError) as caught:
+        Date(1, 1, 2024, **{Name("hour"): 3})
+    assert str(caught.value) == "Date.__init__() got an unexpected keyword argument 'hour'"
+
+
 D = Date(5, 3, 2024)
 
 
