@@ -73,7 +73,7 @@ IborIborBasisSwapRateHelper::IborIborBasisSwapRateHelper(Private, QuoteHandle qu
     // still count; the other index and the discount curve are inputs like
     // the quote.
     const std::shared_ptr<Observer>& observer = base().observer();
-    index()->settings()->register_with_fixings(index()->name(), observer);
+    index()->settings()->register_with_fixings(index()->core().fixings_key(), observer);
     (bootstrap_base_curve ? *other_index : *base_index).observable().register_observer(observer);
     discount_.register_observer(observer);
 }
