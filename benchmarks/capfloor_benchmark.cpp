@@ -105,7 +105,8 @@ void BM_StripTenYearsTenStrikes(benchmark::State& state) {
         std::vector<QuoteHandle> row;
         for (std::size_t j = 0; j < strikes.size(); ++j) {
             const double k = strikes[j] - 0.025;
-            quotes.push_back(std::make_shared<SimpleQuote>(0.18 + 0.04 / (1.0 + static_cast<double>(i)) + 10.0 * k * k));
+            const double volatility = 0.18 + 0.04 / (1.0 + static_cast<double>(i)) + 10.0 * k * k;
+            quotes.push_back(std::make_shared<SimpleQuote>(volatility));
             row.emplace_back(quotes.back());
         }
         rows.push_back(row);

@@ -150,8 +150,8 @@ TEST_F(CapFloorTest, CouponsPaidBeforeTodayHaveNoForward) {
     const auto bare_index = Euribor::three_months(curve, missing);
     const auto unfixed =
         CapFloor::cap(IborLeg(Schedule(leg_dates), bare_index).with_notional(1.0).build(), {0.03}, missing);
-    EXPECT_EQ(error_text([&] { unfixed->setup_arguments(block); }).rfind("Missing " + bare_index->name() + " fixing", 0),
-              0u);
+    const std::string message = error_text([&] { unfixed->setup_arguments(block); });
+    EXPECT_EQ(message.rfind("Missing " + bare_index->name() + " fixing", 0), 0u) << message;
 }
 
 TEST_F(CapFloorTest, ExpiresWhenEveryCouponHasBeenPaid) {

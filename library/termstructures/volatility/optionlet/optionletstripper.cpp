@@ -26,8 +26,8 @@ Layout optionlet_layout(const CapFloorTermVolSurface& surface, Period step, Vola
     Layout layout;
     Period length = same_unit(2 * step.length());
     const std::optional<bool> too_short = Period::less_than(max_tenor, length);
-    KS_REQUIRE(too_short != std::optional<bool>(true), "too short ({}) capfloor term vol surface for optionlet tenor {}",
-               max_tenor, step);
+    KS_REQUIRE(too_short != std::optional<bool>(true),
+               "too short ({}) capfloor term vol surface for optionlet tenor {}", max_tenor, step);
     const std::optional<bool> longer = Period::less_than(length, max_tenor);
     KS_REQUIRE(too_short.has_value() ? longer.has_value() : longer == std::optional<bool>(true),
                "undecidable comparison between surface tenor {} and capfloor length {}", max_tenor, length);

@@ -38,7 +38,8 @@ OptionletStripper1::OptionletStripper1(std::shared_ptr<CapFloorTermVolSurface> t
                         displacement, optionlet_frequency),
       lazy_(std::make_shared<LazyStrip>(*this)),
       accuracy_(accuracy),
-      optionlet_std_devs_(optionlet_maturities(), std::vector<double>(this->term_vol_surface()->strikes().size(), 0.14)),
+      optionlet_std_devs_(optionlet_maturities(),
+                          std::vector<double>(this->term_vol_surface()->strikes().size(), 0.14)),
       max_iter_(max_iter) {
     this->term_vol_surface()->observable().register_observer(lazy_);
     ibor_index()->observable().register_observer(lazy_);

@@ -139,7 +139,8 @@ TEST_F(BlackCapFloorEngineTest, TheDisplacementIsTheSurfaces) {
         const char* message;
     } refused[] = {
         {surface(0.2), 0.01, "displacement (0.01) differs from the surface's (0)"},
-        {surface(0.2, VolatilityType::ShiftedLognormal, 0.01), 0.0, "displacement (0) differs from the surface's (0.01)"},
+        {surface(0.2, VolatilityType::ShiftedLognormal, 0.01), 0.0,
+         "displacement (0) differs from the surface's (0.01)"},
         {surface(0.01, VolatilityType::Normal), std::nullopt,
          "BlackCapFloorEngine needs a shifted-lognormal optionlet surface"},
         {Handle<OptionletVolatilityStructure>(), std::nullopt, "empty Handle cannot be dereferenced"},

@@ -70,8 +70,8 @@ class CapFloorEngineTest : public ::testing::Test {
                                                  VolatilityType type = VolatilityType::ShiftedLognormal,
                                                  double displacement = 0.0) const {
         return Handle<OptionletVolatilityStructure>(std::make_shared<ConstantOptionletVolatility>(
-            today, calendars::target(), BusinessDayConvention::Following, volatility, DayCounter::actual365_fixed(), type,
-            displacement));
+            today, calendars::target(), BusinessDayConvention::Following, volatility, DayCounter::actual365_fixed(),
+            type, displacement));
     }
 
     // The hand-written inputs of one coupon.
@@ -82,8 +82,8 @@ class CapFloorEngineTest : public ::testing::Test {
     };
     CouponInputs inputs(const IborCoupon& coupon) const {
         const double days_to_payment = static_cast<double>(coupon.date().serial_number() - today.serial_number());
-        const double accrual_days =
-            static_cast<double>(coupon.accrual_end_date().serial_number() - coupon.accrual_start_date().serial_number());
+        const double accrual_days = static_cast<double>(coupon.accrual_end_date().serial_number() -
+                                                        coupon.accrual_start_date().serial_number());
         const double discount = std::exp(-0.03 * days_to_payment / 365.0);
         const double days_to_fixing =
             static_cast<double>(coupon.fixing_date().serial_number() - today.serial_number());

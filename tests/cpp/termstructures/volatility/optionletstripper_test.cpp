@@ -57,7 +57,8 @@ std::vector<Period> months(int first, int last, int step) {
 }
 
 TEST_F(OptionletStripperLayoutTest, OptionletsRunUpToTheLastTenor) {
-    const auto ten_years = surface({Period(1, TimeUnit::Years), Period(5, TimeUnit::Years), Period(10, TimeUnit::Years)});
+    const auto ten_years =
+        surface({Period(1, TimeUnit::Years), Period(5, TimeUnit::Years), Period(10, TimeUnit::Years)});
     struct Case {
         std::shared_ptr<CapFloorTermVolSurface> surface;
         std::optional<Period> frequency;
@@ -100,10 +101,12 @@ TEST_F(OptionletStripperLayoutTest, RefusesShortAndUndecidableGrids) {
         {surface({Period(3, TimeUnit::Months), six_months}), std::nullopt, VolatilityType::ShiftedLognormal, 0.0,
          "too short (6M) capfloor term vol surface for optionlet tenor 6M"},
         // Two months are 56 to 62 days: not comparable with 60 days.
-        {surface({Period(1, TimeUnit::Months), Period(2, TimeUnit::Months)}), Period(30, TimeUnit::Days), VolatilityType::ShiftedLognormal, 0.0,
+        {surface({Period(1, TimeUnit::Months), Period(2, TimeUnit::Months)}), Period(30, TimeUnit::Days),
+         VolatilityType::ShiftedLognormal, 0.0,
          "undecidable comparison between surface tenor 2M and capfloor length 60D"},
         // 60 days are less than three months, 90 days are not comparable.
-        {surface({Period(1, TimeUnit::Months), Period(3, TimeUnit::Months)}), Period(30, TimeUnit::Days), VolatilityType::ShiftedLognormal, 0.0,
+        {surface({Period(1, TimeUnit::Months), Period(3, TimeUnit::Months)}), Period(30, TimeUnit::Days),
+         VolatilityType::ShiftedLognormal, 0.0,
          "undecidable comparison between capfloor length 90D and surface tenor 3M"},
         // The displacement is checked first.
         {surface({Period(3, TimeUnit::Months), six_months}), std::nullopt, VolatilityType::Normal, 0.01,
@@ -127,8 +130,9 @@ TEST_F(OptionletStripperLayoutTest, ReportsItsSurfaceWithoutStripping) {
     EXPECT_FALSE(s->is_calculated());
 
     const auto pinned = std::make_shared<CapFloorTermVolSurface>(
-        today, calendars::target(), BusinessDayConvention::Following, std::vector<Period>{Period(1, TimeUnit::Years), Period(2, TimeUnit::Years)},
-        std::vector<double>{0.02, 0.04}, Matrix::from_rows({{0.2, 0.2}, {0.2, 0.2}}), act365);
+        today, calendars::target(), BusinessDayConvention::Following,
+        std::vector<Period>{Period(1, TimeUnit::Years), Period(2, TimeUnit::Years)}, std::vector<double>{0.02, 0.04},
+        Matrix::from_rows({{0.2, 0.2}, {0.2, 0.2}}), act365);
     EXPECT_EQ(error_text([&] { stripper(pinned)->settlement_days(); }),
               "settlement days not provided for this instance");
 

@@ -86,7 +86,8 @@ TEST_F(StrippedOptionletAdapterTest, InterpolatesInStrikeThenInTime) {
 
     // On the nodes: the stripped volatilities themselves.
     for (std::size_t i = 0; i < 5; ++i)
-        for (std::size_t j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(adapter.volatility_time(times[i], strikes[j]), smiles[i][j]);
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_DOUBLE_EQ(adapter.volatility_time(times[i], strikes[j]), smiles[i][j]);
 
     // Between strikes and between fixing times.
     const double k = 0.0365;
