@@ -10,10 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <vector>
 
+#include "benchmark_curves.hpp"
 #include "cashflows/cashflows.hpp"
 #include "cashflows/fixedrateleg.hpp"
 #include "cashflows/iborleg.hpp"
@@ -27,22 +26,9 @@ namespace {
 
 using namespace kestrone;
 
-constexpr int node_count = 30;
 const Date reference(2, 1, 2025);
-const DayCounter act365 = DayCounter::actual365_fixed();
 
-// Node dates from three months to a little over thirty years, densest at the
-// short end.
-std::shared_ptr<DiscountCurve> discount_curve() {
-    std::vector<Date> dates{reference};
-    for (int i = 1; i < node_count; ++i) dates.push_back(reference + 90 + (i - 1) * (i - 1) * 14);
-    std::vector<double> discounts;
-    for (Date d : dates) {
-        const double t = act365.year_fraction(reference, d);
-        discounts.push_back(std::exp(-(0.02 + 0.001 * t) * t));
-    }
-    return std::make_shared<DiscountCurve>(dates, discounts, act365);
-}
+std::shared_ptr<DiscountCurve> discount_curve() { return benchmarks::rising_discount_curve(reference); }
 
 Schedule quarterly_schedule() {
     return MakeSchedule()

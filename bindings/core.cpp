@@ -187,14 +187,17 @@ void Call::hold(Owner& owner, nb::handle object, const char* parameter) {
 }
 
 std::string python_type_name(nb::handle object) {
-    PyObject* name = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object.ptr())), "__name__");
-    if (!name) {
+    // A metaclass may answer `__name__` with anything, or fail; the name the
+    // type was made with stands in for what is not text.
+    PyTypeObject* type = Py_TYPE(object.ptr());
+    nb::object name = nb::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__name__"));
+    Py_ssize_t size = 0;
+    const char* data = name && PyUnicode_Check(name.ptr()) ? PyUnicode_AsUTF8AndSize(name.ptr(), &size) : nullptr;
+    if (!data) {
         PyErr_Clear();
-        return Py_TYPE(object.ptr())->tp_name;
+        return type->tp_name;
     }
-    std::string result = nb::cast<std::string>(nb::handle(name));
-    Py_DECREF(name);
-    return result;
+    return std::string(data, static_cast<std::size_t>(size));
 }
 
 std::string python_type_qualname(nb::handle object) {
@@ -412,16 +415,10 @@ std::string name_list(const std::vector<std::string_view>& names) {
 // The interpreter's refusal of arguments that do not fit the parameters, in
 // the order it checks them (keywords, then the count of positional
 // arguments, then the missing ones); empty when they fit.
-std::string argument_error(const Parameters& parameters, std::size_t given, PyObject* keywords) {
+std::string argument_error(const Parameters& parameters, std::size_t given, PyObject* keywords, PyObject* instance) {
     const std::string& function = parameters.function;
-    if (parameters.bound) {
-        if (given == 0) return kestrone::format("unbound method {}() needs an argument", function);
-        --given;
-    }
-    const std::size_t count = parameters.names.size();
-    std::vector<bool> filled(count, false);
-    for (std::size_t i = 0; i < std::min(given, count); ++i) filled[i] = true;
     const Py_ssize_t keyword_count = keywords ? PyTuple_GET_SIZE(keywords) : 0;
+    std::vector<std::string_view> keyword_names;
     for (Py_ssize_t k = 0; k < keyword_count; ++k) {
         Py_ssize_t size = 0;
         const char* data = PyUnicode_AsUTF8AndSize(PyTuple_GET_ITEM(keywords, k), &size);
@@ -429,7 +426,23 @@ std::string argument_error(const Parameters& parameters, std::size_t given, PyOb
             PyErr_Clear();
             return {};
         }
-        const std::string_view keyword(data, static_cast<std::size_t>(size));
+        keyword_names.emplace_back(data, static_cast<std::size_t>(size));
+    }
+    if (parameters.bound) {
+        // nanobind takes the instance by the keyword self as well.
+        const bool self_by_keyword =
+            std::find(keyword_names.begin(), keyword_names.end(), "self") != keyword_names.end();
+        if (given == 0 && !self_by_keyword)
+            return kestrone::format("unbound method {}() needs an argument", function);
+        if (given > 0 && self_by_keyword)
+            return kestrone::format("{}() got multiple values for argument 'self'", function);
+        if (given > 0) --given;
+    }
+    const std::size_t count = parameters.names.size();
+    std::vector<bool> filled(count, false);
+    for (std::size_t i = 0; i < std::min(given, count); ++i) filled[i] = true;
+    for (const std::string_view keyword : keyword_names) {
+        if (parameters.bound && keyword == "self") continue;
         std::size_t index = 0;
         while (index < count && parameters.names[index] != keyword) ++index;
         if (index == count) return kestrone::format("{}() got an unexpected keyword argument '{}'", function, keyword);
@@ -446,7 +459,15 @@ std::string argument_error(const Parameters& parameters, std::size_t given, PyOb
     std::vector<std::string_view> missing;
     for (std::size_t i = 0; i < parameters.required; ++i)
         if (!filled[i]) missing.push_back(parameters.names[i]);
-    if (missing.empty()) return {};
+    if (missing.empty()) {
+        // The arguments fit: the refusal is the body's own, or nanobind's of
+        // an instance that is None, which it hands to no method body.
+        if (instance == Py_None) {
+            const std::string_view owner = std::string_view(function).substr(0, function.rfind('.'));
+            return kestrone::format("'None' is not an instance of '{}'", owner);
+        }
+        return {};
+    }
     return kestrone::format("{}() missing {} required positional argument{}: {}", function, missing.size(),
                             missing.size() == 1 ? "" : "s", name_list(missing));
 }
@@ -454,7 +475,7 @@ std::string argument_error(const Parameters& parameters, std::size_t given, PyOb
 // Replaces nanobind's refusal of a call whose arguments do not fit by the
 // interpreter's wording. nanobind calls the body only when they fit, so a
 // pending error of a call whose arguments fit is the body's own and stays.
-void reword_argument_error(PyObject* function, std::size_t nargsf, PyObject* keywords) noexcept {
+void reword_argument_error(PyObject* function, PyObject* const* args, std::size_t nargsf, PyObject* keywords) noexcept {
     if (!PyErr_ExceptionMatches(PyExc_TypeError)) return;
     const auto found = described_functions().find(function);
     if (found == described_functions().end()) return;
@@ -465,7 +486,9 @@ void reword_argument_error(PyObject* function, std::size_t nargsf, PyObject* key
     PyErr_Fetch(&type, &value, &traceback);
     std::string message;
     try {
-        message = argument_error(found->second, nargsf & ~flags, keywords);
+        const std::size_t given = nargsf & ~flags;
+        PyObject* instance = found->second.bound && given > 0 ? args[0] : nullptr;
+        message = argument_error(found->second, given, keywords, instance);
     } catch (...) {
         message.clear();
     }
@@ -489,7 +512,7 @@ template <std::size_t K>
 PyObject* worded_call(PyObject* function, PyObject* const* args, std::size_t nargsf, PyObject* keywords) {
     PyObject* result = dispatchers[K](function, args, nargsf, keywords);
     if (!result) [[unlikely]]
-        reword_argument_error(function, nargsf, keywords);
+        reword_argument_error(function, args, nargsf, keywords);
     return result;
 }
 
@@ -689,6 +712,11 @@ void allow_instantiation(nb::handle type) {
     object->tp_new = found->second.first;
     object->tp_vectorcall = found->second.second;
     withheld_constructors().erase(found);
+}
+
+void detail::raise_initialised_meanwhile(const char* python_name) {
+    throw PyFailure(PyExc_TypeError,
+                    kestrone::format("'{}' object was initialised while its constructor ran", python_name));
 }
 
 nb::handle detail::class_member(nb::handle type, const char* name) {

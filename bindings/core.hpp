@@ -187,6 +187,7 @@ class Wrapped {
 
     explicit Wrapped(T value) : value_(std::move(value)) {}
     Wrapped(const Wrapped& other) : value_(other.value()) {}
+    Wrapped(Wrapped&& other) : value_(std::move(other.value())) {}
     Wrapped& operator=(const Wrapped&) = delete;
 
     ~Wrapped() {
@@ -530,11 +531,26 @@ auto guarded_static(Body body, TypeList<Args...>) {
     };
 }
 
+// The body may run Python code (an argument's conversion) that initialises
+// this same instance meanwhile; constructing it again would drop that value
+// without releasing it, and cut off whatever was built from it since. Only a
+// body during which some constructor completed (on any thread, since Python
+// code may let others run) looks the instance up.
+inline std::uint64_t constructors_completed = 0;
+[[noreturn]] void raise_initialised_meanwhile(const char* python_name);
+
 template <class Self, class Body, class... Args>
 auto guarded_constructor(Body body, TypeList<Args...>) {
     return [body](Self* self, Args... args) {
+        const std::uint64_t completed = constructors_completed;
         Call call;
-        new (self) Self(body(call, std::forward<Args>(args)...));
+        Self made(body(call, std::forward<Args>(args)...));
+        if (constructors_completed != completed) [[unlikely]] {
+            const nb::object instance = nb::find(self);
+            if (instance.is_valid() && nb::inst_ready(instance)) raise_initialised_meanwhile(Self::python_name);
+        }
+        new (self) Self(std::move(made));
+        ++constructors_completed;
     };
 }
 

@@ -51,10 +51,14 @@ class Enumeration {
             word_argument_errors(detail::class_member(cls, name),
                                  detail::parameters_of(std::string(Tag::name) + "." + name, true, extra...));
         };
-        def("__repr__", [](const Member& m) { return repr(m.value); });
-        def("__int__", [](const Member& m) { return m.value; });
-        def("__eq__", [](const Member& m, nb::handle other) { return equals(m.value, other, false); }, arg("other"));
-        def("__ne__", [](const Member& m, nb::handle other) { return equals(m.value, other, true); }, arg("other"));
+        // The instance comes as a handle, so that an unbound call on another
+        // object (`Frequency.__int__(1.5)`) is refused in the module's words.
+        def("__repr__", [](nb::handle self) { return repr(value_of(self)); });
+        def("__int__", [](nb::handle self) { return value_of(self); });
+        def("__eq__", [](nb::handle self, nb::handle other) { return equals(value_of(self), other, false); },
+            arg("other"));
+        def("__ne__", [](nb::handle self, nb::handle other) { return equals(value_of(self), other, true); },
+            arg("other"));
         cls.attr("__hash__") = nb::none();
         members().clear();
         for (std::size_t i = 0; i < size; ++i) {
@@ -78,6 +82,11 @@ class Enumeration {
     }
 
   private:
+    static int value_of(nb::handle self) {
+        if (!nb::isinstance<Member>(self)) raise_type_mismatch(self, Tag::name, {});
+        return nb::cast<const Member&>(self, false).value;
+    }
+
     static nb::object equals(int value, nb::handle other, bool negate) {
         if (nb::isinstance<Member>(other))
             return nb::bool_((value == nb::cast<const Member&>(other, false).value) != negate);

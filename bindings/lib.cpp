@@ -133,6 +133,16 @@ void build_objects(Modules& modules) {
             if (!name.starts_with("_")) built->objects.push_back({sub.member, std::move(name), nb::borrow(value)});
         }
     }
+    // Built, the classes are closed to Python code, as the interpreter's own
+    // are: a patched __new__ would make instances that the binding layer
+    // never registered (it aborts the process when one is dropped), and a
+    // patched method would go round the call road.
+    for (const Built& object : built->objects) {
+        if (!PyType_Check(object.object.ptr())) continue;
+        auto* type = reinterpret_cast<PyTypeObject*>(object.object.ptr());
+        type->tp_flags |= Py_TPFLAGS_IMMUTABLETYPE;
+        PyType_Modified(type);
+    }
     built_objects = built;
 }
 

@@ -13,9 +13,13 @@ std::optional<Date> LegPaymentRules::ex_coupon_date(Date payment_date) const {
 }
 
 Date stub_reference_date(const Schedule& schedule, Date from, std::int32_t direction, bool end_of_month) {
+    return stub_reference_date(schedule, from, direction, schedule.business_day_convention(), end_of_month);
+}
+
+Date stub_reference_date(const Schedule& schedule, Date from, std::int32_t direction,
+                         BusinessDayConvention convention, bool end_of_month) {
     const Period tenor = schedule.tenor();
-    return schedule.calendar().advance(from, direction * tenor.length(), tenor.unit(),
-                                       schedule.business_day_convention(), end_of_month);
+    return schedule.calendar().advance(from, direction * tenor.length(), tenor.unit(), convention, end_of_month);
 }
 
 }  // namespace kestrone

@@ -47,5 +47,8 @@ struct LegPaymentRules {
 // `from`, backwards for `direction` -1 and forwards for +1, on the schedule's
 // calendar with its convention and the given end-of-month rule.
 Date stub_reference_date(const Schedule& schedule, Date from, std::int32_t direction, bool end_of_month);
+// The same rolled by `convention` in place of the schedule's.
+Date stub_reference_date(const Schedule& schedule, Date from, std::int32_t direction,
+                         BusinessDayConvention convention, bool end_of_month);
 
 }  // namespace kestrone

@@ -65,7 +65,9 @@ class FloatingRateCoupon : public Coupon {
     std::uint32_t fixing_days() const noexcept { return fixing_days_; }
     bool is_in_arrears() const noexcept { return is_in_arrears_; }
     BusinessDayConvention fixing_convention() const noexcept { return fixing_convention_; }
-    Date fixing_date() const {
+    // A coupon that fixes on more than one date (an overnight coupon) gives
+    // its last.
+    virtual Date fixing_date() const {
         return fixing_date_from(fixing_calendar_, fixing_anchor(), fixing_days_, fixing_convention_);
     }
     // The date the fixing is counted back from: the accrual end in arrears,

@@ -40,6 +40,12 @@ std::shared_ptr<IborIndex> IborIndex::with_calendars(std::string family_name, Pe
                                        std::move(day_counter), std::move(forwarding), std::move(settings));
 }
 
+std::shared_ptr<IborIndex> IborIndex::clone_with_forwarding(Handle<YieldTermStructure> forwarding) const {
+    return std::make_shared<IborIndex>(family_name(), tenor(), fixing_days(), currency(), fixing_calendar(),
+                                       value_calendar_, maturity_calendar_, custom_calendars_, convention_,
+                                       end_of_month_, day_counter(), std::move(forwarding), settings());
+}
+
 IborIndex::Rolling IborIndex::market_rolling(TimeUnit unit) noexcept {
     if (unit == TimeUnit::Days || unit == TimeUnit::Weeks) return {BusinessDayConvention::Following, false};
     return {BusinessDayConvention::ModifiedFollowing, true};

@@ -58,6 +58,12 @@ class IborIndex : public InterestRateIndex {
     };
     static Rolling market_rolling(TimeUnit unit) noexcept;
 
+    // A copy of this index that forecasts on `forwarding` and differs in
+    // nothing else: the same name, tenor, calendars, conventions, day counter
+    // and `Settings` (shared, so both read and write one fixing history). The
+    // rate helpers bind such a copy to the curve they bootstrap.
+    std::shared_ptr<IborIndex> clone_with_forwarding(Handle<YieldTermStructure> forwarding) const;
+
     // Custom calendars: back `fixing_days` business days on the value
     // calendar, then Preceding onto the fixing calendar. Otherwise back on the
     // fixing calendar.

@@ -161,18 +161,63 @@ def test_argument_count_errors_name_the_class_and_the_parameter(call, message):
     assert notes(caught.value) == []
 
 
-def test_a_body_that_refuses_fitting_arguments_keeps_its_own_error():
+@pytest.mark.parametrize(
+    "call, parameter",
+    [
+        (lambda: DayCounter.actual360().year_fraction(D, d2=5), "d2"),
+        # The instance given by keyword is the instance: the arguments fit.
+        (lambda: Calendar.is_business_day(self=Calendar.target(), date=5), "date"),
+        (lambda: DayCounter.year_fraction(d1=D, self=DayCounter.actual360(), d2=5), "d2"),
+    ],
+)
+def test_a_body_that_refuses_fitting_arguments_keeps_its_own_error(call, parameter):
     with pytest.raises(TypeError) as caught:
-        DayCounter.actual360().year_fraction(D, d2=5)
+        call()
     assert str(caught.value) == "'int' object is not an instance of 'Date'"
     if sys.version_info >= (3, 11):
-        assert notes(caught.value) == ["while processing 'd2'"]
+        assert notes(caught.value) == [f"while processing '{parameter}'"]
 
 
-def test_method_called_on_an_instance_of_another_class():
+def test_the_instance_given_twice():
     with pytest.raises(TypeError) as caught:
-        Calendar.is_business_day(5, D)
-    assert str(caught.value) == "'int' object is not an instance of 'Calendar'"
+        Calendar.is_business_day(Calendar.target(), D, self=Calendar.target())
+    assert str(caught.value) == "Calendar.is_business_day() got multiple values for argument 'self'"
+
+
+def test_a_type_whose_name_is_not_text_is_refused_by_its_class_name():
+    # The type's own name stands in the refusal even when a metaclass hides
+    # it behind a property that gives no text.
+    class Meta(type):
+        @property
+        def __name__(cls):
+            return 5
+
+    odd = Meta("Odd", (), {})()
+    with pytest.raises(TypeError) as caught:
+        Calendar.target().is_business_day(odd)
+    assert str(caught.value) == "'Odd' object is not an instance of 'Date'"
+    with pytest.raises(TypeError) as caught:
+        Date(odd, 1, 2024)
+    assert str(caught.value) == "'Odd' object cannot be interpreted as an integer"
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: Calendar.is_business_day(5, D), "'int' object is not an instance of 'Calendar'"),
+        (lambda: Calendar.is_business_day(None, D), "'None' is not an instance of 'Calendar'"),
+        (lambda: Date.year.fget(None), "'None' is not an instance of 'Date'"),
+        (lambda: Frequency.__int__(1.5), "'float' object is not an instance of 'Frequency'"),
+        (lambda: Frequency.__repr__(None), "'None' is not an instance of 'Frequency'"),
+        (lambda: DateGeneration.__eq__(0, DateGeneration.Backward), "'int' object is not an instance of 'DateGeneration'"),
+        (lambda: BusinessDayConvention.__ne__(Frequency.Annual, 0),
+         "'Frequency' object is not an instance of 'BusinessDayConvention'"),
+    ],
+)
+def test_method_called_on_an_instance_of_another_class(call, message):
+    with pytest.raises(TypeError) as caught:
+        call()
+    assert str(caught.value) == message
     assert notes(caught.value) == []
 
 
@@ -255,6 +300,44 @@ def test_a_class_without_constructor_makes_no_instance(cls):
         object.__new__(cls)
 
 
+def test_classes_cannot_be_patched(run_python):
+    # An instance made by object.__new__ behind a patched __new__ is unknown
+    # to the binding layer, which aborts the process when it is dropped; a
+    # patched method could likewise bypass every check of the call road.
+    output = run_python(
+        """
+        import zelmar
+
+        classes = [zelmar.Settings] + [
+            getattr(module, name)
+            for module in (zelmar.time, zelmar.quotes, zelmar.indexes)
+            for name in module.__all__
+            if isinstance(getattr(module, name), type)
+        ]
+        refused = 0
+        for cls in classes:
+            for patch in (
+                lambda: setattr(cls, "__new__", staticmethod(lambda c, *a, **k: object.__new__(c))),
+                lambda: setattr(cls, "__repr__", lambda self: "patched"),
+                lambda: delattr(cls, "__repr__"),
+            ):
+                try:
+                    patch()
+                except TypeError as error:
+                    assert "immutable type" in str(error), error
+                    refused += 1
+            try:
+                made = cls()
+            except TypeError:
+                pass
+            else:
+                del made
+        print(len(classes), refused)
+        """
+    )
+    assert output == "11 33\n"
+
+
 # Every method that takes a wrapped argument goes through the same extractor;
 # dates are the wrapped arguments that today's methods take.
 @pytest.mark.parametrize(
@@ -303,6 +386,23 @@ def test_an_instance_without_value_compares_unequal_and_can_still_be_initialised
     assert not (Period(1, "Days") == Period.__new__(Period))
     empty.__init__(5, 3, 2024)
     assert empty == Date(5, 3, 2024)
+
+
+def test_an_instance_initialised_while_its_constructor_runs_keeps_that_value():
+    # The argument's conversion runs Python code that initialises the same
+    # instance; constructing it a second time would drop the first value
+    # without releasing it.
+    quote = SimpleQuote.__new__(SimpleQuote)
+
+    class Reentrant:
+        def __float__(self):
+            quote.__init__(1.0)
+            return 2.0
+
+    with pytest.raises(TypeError) as caught:
+        quote.__init__(Reentrant())
+    assert str(caught.value) == "'SimpleQuote' object was initialised while its constructor ran"
+    assert quote.value() == 1.0
 
 
 # --- Cases that could crash or hang: each runs in its own interpreter --------------

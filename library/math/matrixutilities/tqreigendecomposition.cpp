@@ -24,6 +24,12 @@ inline bool off_diagonal_is_negligible(const std::vector<double>& d, const std::
     return half_sum + 0.5 * std::fabs(e[k]) == half_sum;
 }
 
+// Sweeps with Wilkinson's shift deflate a row in a handful (nine at most over
+// the random, Wilkinson and Laguerre matrices of the tests). A row that has
+// taken this many more is stalled: its part of the block is graded so that
+// the rotations underflow before they reach it.
+constexpr std::size_t stalled_sweeps = 40;
+
 // Blocks whose largest entry has a binary exponent in this range are swept as
 // they are: the squares p^2 + q^2 of the rotations stay below 1e303, and every
 // quantity that matters (down to the rounding of the largest entry) keeps a
@@ -69,6 +75,24 @@ void scale_block(std::vector<double>& d, std::vector<double>& e, std::size_t fir
     for (std::size_t i = first + 1; i <= last; ++i) e[i] = std::ldexp(e[i], exponent);
 }
 
+// Sets to zero every coupling of rows l..m that is within the rounding of
+// the part's largest magnitude, and says whether there was one. Each such
+// coupling perturbs the matrix by less than a rotation's own rounding does,
+// so the decomposition stays as backward stable as the sweeps make it, but
+// the local test above never calls it negligible when the diagonal entries
+// beside it are smaller still.
+bool cut_couplings_below_rounding(std::vector<double>& e, std::size_t l, std::size_t m, double largest) {
+    const double rounding = std::numeric_limits<double>::epsilon() * largest;
+    bool cut = false;
+    for (std::size_t i = l + 1; i <= m; ++i) {
+        if (e[i] != 0.0 && std::fabs(e[i]) <= rounding) {
+            e[i] = 0.0;
+            cut = true;
+        }
+    }
+    return cut;
+}
+
 // The eigenvalue of [[upper, coupling], [coupling, lower]] nearer `lower`, a
 // tie taking the smaller one: lower - coupling^2 / (delta + sign(delta) r) with
 // delta = (upper - lower) / 2 and r = hypot(delta, coupling). Unlike
@@ -102,8 +126,16 @@ void sweep(std::vector<double>& d, std::vector<double>& e, Matrix& z, std::size_
                 // p and q are both below 1e-162 while the block's largest
                 // entry is above 1e-121: cutting the coupling here is far
                 // below rounding, and it is what moves a graded block on once
-                // its rotations no longer carry anything to the far end.
+                // its rotations no longer carry anything to the far end. Row
+                // i - 1 keeps what the rotations so far made of it: diagonal
+                // g and coupling h = cosine e[i] to row i (a cosine near -1
+                // flips that coupling's sign, and with it which eigenvector
+                // goes with which eigenvalue below). At the first row of the
+                // sweep p is the coupling e[i] itself and q no entry at all,
+                // so the cut falls on e[i]; cutting e[l] would change nothing
+                // and the next sweep would do the same again.
                 e[i - 1] = 0.0;
+                e[i] = i == l + 1 ? 0.0 : h;
                 d[i - 1] -= u;
                 e[l] = 0.0;
                 return;
@@ -190,16 +222,21 @@ TqrEigenDecomposition::TqrEigenDecomposition(std::span<const double> diagonal,
                 const int exponent = block_scale_exponent(largest);
                 if (exponent != 0) scale_block(d, e, l, m, -exponent);
 
-                double q = d[l];
-                if (shift_mode != ShiftMode::Unshifted) {
-                    const double lambda = nearest_eigenvalue(d[m - 1], d[m], e[m]);
-                    if (shift_mode == ShiftMode::Overrelaxed && m == n - 1 &&
-                        sweeps_on_row <= max_overrelaxed_sweeps)
-                        q -= 1.25 * lambda;
-                    else
-                        q -= lambda;
+                // The unshifted sweeps converge only linearly and are left to
+                // the sweep bound.
+                const std::size_t plain_from =
+                    shift_mode == ShiftMode::Overrelaxed && m == n - 1 ? max_overrelaxed_sweeps : 0;
+                if (shift_mode != ShiftMode::Unshifted && sweeps_on_row > plain_from + stalled_sweeps &&
+                    cut_couplings_below_rounding(e, l, m, std::ldexp(largest, -exponent))) {
+                    sweeps_on_row = plain_from;
+                } else {
+                    double q = d[l];
+                    if (shift_mode != ShiftMode::Unshifted) {
+                        const double lambda = nearest_eigenvalue(d[m - 1], d[m], e[m]);
+                        q -= sweeps_on_row <= plain_from ? 1.25 * lambda : lambda;
+                    }
+                    sweep(d, e, z, r, l, m, q);
                 }
-                sweep(d, e, z, r, l, m, q);
 
                 if (exponent != 0) scale_block(d, e, l, m, exponent);
             }

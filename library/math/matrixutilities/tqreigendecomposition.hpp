@@ -18,7 +18,11 @@
 // of a graded block that a sweep works on when that part is far smaller than
 // the block: the sums of squares in the rotations then neither overflow nor
 // underflow, and as such a scaling is exact the results are those of unscaled
-// sweeps with an unbounded exponent range.
+// sweeps with an unbounded exponent range. Where a block is graded so that
+// its rotations still underflow before they reach the row being deflated,
+// the sweeps on that row stall; after a few dozen of them the couplings of
+// the block that lie within the rounding of its largest entry are set to
+// zero, a perturbation no larger than the rotations' own rounding.
 //
 // The constructor does all the work. Eigenvalues come out in descending
 // order; each eigenvector (or only its first component, by the mode) sits in

@@ -1,10 +1,18 @@
 #include "math/optimization/costfunction.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "errors.hpp"
 
 namespace kestrone {
+
+bool CostFunction::values_into(const Array& x, std::span<double> out) const {
+    const Array r = values(x);
+    if (r.size() != out.size()) return false;
+    std::copy(r.begin(), r.end(), out.begin());
+    return true;
+}
 
 double CostFunction::value(const Array& x) const {
     const Array r = values(x);

@@ -7,6 +7,8 @@
 // returns non-finite numbers, which the minimiser turns into a penalty. Size
 // mismatches between caller and problem are broken invariants and stop.
 
+#include <span>
+
 #include "math/array.hpp"
 #include "math/matrix.hpp"
 
@@ -18,6 +20,12 @@ class CostFunction {
 
     // The residuals at x; every problem supplies them.
     virtual Array values(const Array& x) const = 0;
+    // The residuals at x written into `out`, for a minimiser that evaluates
+    // into one buffer again and again. False, with `out` untouched, when the
+    // problem has another number of residuals than `out` holds. Default:
+    // `values`, copied; a problem on a hot path writes directly and allocates
+    // nothing.
+    virtual bool values_into(const Array& x, std::span<double> out) const;
     // Default: the root mean square of the residuals.
     virtual double value(const Array& x) const;
     // Default: central differences of `value`, into g (of x's length).

@@ -31,10 +31,7 @@ class ProblemCallback final : public LmdifCallback {
             return;
         }
         ++problem_.function_evaluations;
-        const Array r = problem_.cost_function.values(x_);
-        if (r.size() == fvec.size() && all_finite(r))
-            std::copy(r.begin(), r.end(), fvec.begin());
-        else
+        if (!problem_.cost_function.values_into(x_, fvec) || !all_finite(fvec))
             std::fill(fvec.begin(), fvec.end(), LevenbergMarquardt::penalty);
     }
 

@@ -25,17 +25,29 @@ Array Projection::project(const Array& parameters) const {
 }
 
 Array Projection::include(const Array& projected_parameters) const {
+    Array result(parameter_values_.size());
+    include_into(projected_parameters, result);
+    return result;
+}
+
+void Projection::include_into(const Array& projected_parameters, Array& full) const {
     KS_STOP_UNLESS(projected_parameters.size() == number_of_free_parameters_,
                    "projectedParameters.size()!=numberOfFreeParameters");
-    Array result = parameter_values_;
+    KS_STOP_UNLESS(full.size() == parameter_values_.size(),
+                   "full.size()!=parametersFreedoms_.size()");
     std::size_t k = 0;
     for (std::size_t i = 0; i < fix_parameters_.size(); ++i)
-        if (!fix_parameters_[i]) result[i] = projected_parameters[k++];
-    return result;
+        full[i] = fix_parameters_[i] ? parameter_values_[i] : projected_parameters[k++];
 }
 
 Array ProjectedCostFunction::values(const Array& free_parameters) const {
     return inner_->values(projection_.include(free_parameters));
+}
+
+bool ProjectedCostFunction::values_into(const Array& free_parameters,
+                                        std::span<double> out) const {
+    projection_.include_into(free_parameters, full_);
+    return inner_->values_into(full_, out);
 }
 
 double ProjectedCostFunction::value(const Array& free_parameters) const {

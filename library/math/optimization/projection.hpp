@@ -22,6 +22,9 @@ class Projection {
     Array project(const Array& parameters) const;
     // The full vector: the fixed values with the free ones put in place.
     Array include(const Array& projected_parameters) const;
+    // The same into `full`, which must hold one element per parameter; no
+    // allocation.
+    void include_into(const Array& projected_parameters, Array& full) const;
 
     const Array& parameter_values() const noexcept { return parameter_values_; }
     const std::vector<bool>& fix_parameters() const noexcept { return fix_parameters_; }
@@ -35,13 +38,19 @@ class Projection {
 
 // The inner problem evaluated at the full vector rebuilt from the free
 // parameters; its finite differences move one free parameter at a time.
+// `values_into` rebuilds the full vector in a scratch copy held here, so it
+// allocates nothing when the inner problem does not: one object serves one
+// evaluation at a time.
 class ProjectedCostFunction final : public CostFunction {
   public:
     // `inner` must outlive this object.
     ProjectedCostFunction(const CostFunction& inner, Projection projection)
-        : projection_(std::move(projection)), inner_(&inner) {}
+        : projection_(std::move(projection)),
+          inner_(&inner),
+          full_(projection_.parameter_values()) {}
 
     Array values(const Array& free_parameters) const override;
+    bool values_into(const Array& free_parameters, std::span<double> out) const override;
     double value(const Array& free_parameters) const override;
 
     const Projection& projection() const noexcept { return projection_; }
@@ -49,6 +58,7 @@ class ProjectedCostFunction final : public CostFunction {
   private:
     Projection projection_;
     const CostFunction* inner_;
+    mutable Array full_;
 };
 
 // The inner constraint applied to the full vector; its bounds are projected.

@@ -411,3 +411,99 @@ TEST(TqrEigenDecomposition, EntriesAtTheEdgesOfTheDoubleRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two 2x2 blocks [[0, a], [a, 0]] and [[0, b], [b, 0]] joined by a coupling
+// c so small that the rotations of a sweep square to zero when they reach
+// it. The eigenvalues are +-|a| and +-|b| to within c; a sweep that stops
+// there must leave the coupling it has rotated (its sign included) in the
+// lower block, or that block's eigenvectors come out paired with the
+// eigenvalues of the opposite sign.
+TEST(TqrEigenDecomposition, UnderflowingRotationsKeepEachVectorWithItsEigenvalue) {
+    struct Case {
+        std::vector<double> sub;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases{
+        {{-1.0, 1e-170, 1.0}, {1.0, 1.0, -1.0, -1.0}},
+        {{-1.5e-3, 2e-174, 1.7}, {1.7, 1.5e-3, -1.5e-3, -1.7}},
+        {{-1.5e259, 2e88, 1.7e262}, {1.7e262, 1.5e259, -1.5e259, -1.7e262}},
+    };
+    const std::vector<double> diag(4, 0.0);
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        for (Shift shift : {Shift::Overrelaxed, Shift::NearestEigenvalue}) {
+            const std::string label = "case " + std::to_string(c) +
+                                      (shift == Shift::Overrelaxed ? " overrelaxed" : " nearest");
+            const TqrEigenDecomposition tqr(diag, cases[c].sub, Mode::Full, shift);
+            for (std::size_t i = 0; i < 4; ++i) {
+                EXPECT_NEAR(tqr.eigenvalues()[i] / cases[c].expected[i], 1.0, 1e-15) << label << " at " << i;
+            }
+            expect_valid_decomposition(diag, cases[c].sub, tqr, 1e-14, label);
+        }
+    }
+}
+
+// Diagonal entries and couplings far below the largest entry of their block,
+// which the local negligibility test never sets apart: a sweep shifted by an
+// eigenvalue of the block's large end moves nothing at its small end, where
+// every rotation underflows. Such a row is split off at the rounding of the
+// block. Eigenvalues below that rounding are known only to it (+-1e-128 here
+// would do as well), so the large pair, the residuals and the orthogonality
+// are what is checked.
+TEST(TqrEigenDecomposition, RowsFarBelowTheirBlockAreSplitOff) {
+    struct Case {
+        std::vector<double> diag;
+        std::vector<double> sub;
+        double largest;  // the largest eigenvalue, and minus the smallest
+    };
+    const std::vector<Case> cases{
+        {{-1e-183, 1e-144, 0.0, 0.0}, {1e-128, 1e-155, 1e43}, 1e43},
+        {{-1e-292, 0.0, 0.0, 1e-267, 1e-258}, {1e-293, 1e-28, 1.0, 1e-191}, 1.0},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        for (Shift shift : {Shift::Overrelaxed, Shift::NearestEigenvalue}) {
+            const std::string label = "case " + std::to_string(c) +
+                                      (shift == Shift::Overrelaxed ? " overrelaxed" : " nearest");
+            try {
+                const TqrEigenDecomposition tqr(cases[c].diag, cases[c].sub, Mode::Full, shift);
+                const auto& lambda = tqr.eigenvalues();
+                EXPECT_NEAR(lambda.front() / cases[c].largest, 1.0, 1e-15) << label;
+                EXPECT_NEAR(lambda.back() / cases[c].largest, -1.0, 1e-15) << label;
+                expect_valid_decomposition(cases[c].diag, cases[c].sub, tqr, 1e-14, label);
+            } catch (const kestrone::KestroneError& error) {
+                ADD_FAILURE() << label << ": " << error.message();
+            }
+        }
+    }
+}
+
+// Entries of random sign and of magnitudes spread over most of the double
+// range, some diagonals zero: couplings that no neighbouring diagonal can
+// call negligible, rotations that underflow mid-sweep, and blocks that are
+// graded in both directions at once.
+TEST(TqrEigenDecomposition, RandomMatricesSpanningTheExponentRange) {
+    std::mt19937 rng(1968);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::uniform_real_distribution<double> exponent(-300.0, 300.0);
+    std::uniform_int_distribution<std::size_t> size(2, 30);
+    for (int m = 0; m < 300; ++m) {
+        const std::size_t n = size(rng);
+        std::vector<double> diag(n), sub(n - 1);
+        const bool zero_diagonals = m % 3 == 0;
+        for (auto& x : diag) x = zero_diagonals && rng() % 2 ? 0.0 : uniform(rng) * std::pow(10.0, exponent(rng));
+        for (auto& x : sub) x = uniform(rng) * std::pow(10.0, exponent(rng));
+        for (Shift shift : {Shift::Overrelaxed, Shift::NearestEigenvalue}) {
+            const std::string label = "matrix " + std::to_string(m) + " of size " + std::to_string(n) +
+                                      (shift == Shift::Overrelaxed ? " overrelaxed" : " nearest");
+            try {
+                const TqrEigenDecomposition tqr(diag, sub, Mode::Full, shift);
+                expect_valid_decomposition(diag, sub, tqr, 1e-12, label);
+            } catch (const kestrone::KestroneError& error) {
+                ADD_FAILURE() << label << ": " << error.message();
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -138,6 +138,38 @@ TEST(Projection, ProjectAndIncludeFreeParameters) {
                  "fixedParameters_.size()!=parametersFreedoms_.size()", file);
 }
 
+TEST(Projection, ResidualsIntoABufferSeeTheFullVector) {
+    const Projection p(Array{1, 2, 3}, {false, true, false});
+    Array full{9, 9, 9};
+    p.include_into(Array{7, 8}, full);
+    EXPECT_EQ(full, (Array{7, 2, 8}));
+    expect_stop([&] { p.include_into(Array{7}, full); },
+                "projectedParameters.size()!=numberOfFreeParameters");
+
+    // The projected problem hands the rebuilt vector to the inner problem's
+    // own buffer form, never to the allocating one.
+    class Inner final : public CostFunction {
+      public:
+        Array values(const Array&) const override {
+            ADD_FAILURE() << "allocating form called";
+            return Array{};
+        }
+        bool values_into(const Array& x, std::span<double> out) const override {
+            seen = x;
+            out[0] = x[0] + x[1] + x[2];
+            return true;
+        }
+        mutable Array seen;
+    } inner;
+    const ProjectedCostFunction f(inner, p);
+    std::vector<double> out(1);
+    EXPECT_TRUE(f.values_into(Array{4, 5}, out));
+    EXPECT_EQ(inner.seen, (Array{4, 2, 5}));
+    EXPECT_EQ(out[0], 11.0);
+    EXPECT_TRUE(f.values_into(Array{-1, -1}, out));
+    EXPECT_EQ(inner.seen, (Array{-1, 2, -1}));
+}
+
 TEST(Projection, ProjectedConstraintAndCostFunctionSeeTheFullVector) {
     const ProjectedConstraint never(std::make_shared<PositiveConstraint>(),
                                     Projection(Array{1, -1}, {false, true}));

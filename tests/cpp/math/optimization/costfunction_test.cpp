@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "errors.hpp"
 #include "math/optimization/costfunction.hpp"
@@ -39,6 +40,16 @@ TEST(CostFunction, DefaultCostIsTheRootMeanSquare) {
     EXPECT_EQ(Residuals([](const Array&) { return Array{3, 4}; }).value(Array{}), std::sqrt(12.5));
     expect_stop([] { Residuals([](const Array&) { return Array{}; }).value(Array{1}); },
                 "no residuals returned by the cost function");
+}
+
+TEST(CostFunction, DefaultResidualsIntoABufferCopyOrRefuseAnotherLength) {
+    const Residuals two([](const Array& x) { return Array{x[0], 2 * x[0]}; });
+    std::vector<double> out{9, 9};
+    EXPECT_TRUE(two.values_into(Array{3}, out));
+    EXPECT_EQ(out, (std::vector<double>{3, 6}));
+    std::vector<double> three{9, 9, 9};
+    EXPECT_FALSE(two.values_into(Array{3}, three));
+    EXPECT_EQ(three, (std::vector<double>{9, 9, 9}));
 }
 
 TEST(CostFunction, CentralDifferenceGradient) {

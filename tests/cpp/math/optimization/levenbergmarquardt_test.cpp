@@ -185,6 +185,43 @@ TEST(LevenbergMarquardt, EvaluationBudgetAndCounting) {
     EXPECT_TRUE(std::isfinite(q.function_value));
 }
 
+TEST(LevenbergMarquardt, IteratesThroughTheBufferFormOfTheResiduals) {
+    // Only the unchecked start and the final cost use the allocating form.
+    class Buffered final : public CostFunction {
+      public:
+        Array values(const Array& x) const override {
+            ++allocating_calls;
+            return Array{10 * (x[1] - x[0] * x[0]), 1 - x[0]};
+        }
+        bool values_into(const Array& x, std::span<double> out) const override {
+            ++buffer_calls;
+            if (out.size() != 2) return false;
+            out[0] = 10 * (x[1] - x[0] * x[0]);
+            out[1] = 1 - x[0];
+            return true;
+        }
+        mutable int allocating_calls = 0;
+        mutable int buffer_calls = 0;
+    } rosen;
+    NoConstraint none;
+    Problem p(rosen, none, Array{-1.2, 1});
+    EXPECT_EQ(LevenbergMarquardt().minimize(p, criteria()), EndCriteriaType::StationaryFunctionValue);
+    EXPECT_NEAR(p.current_value[0], 1.0, 1e-8);
+    EXPECT_EQ(rosen.allocating_calls, 2);
+    EXPECT_EQ(rosen.buffer_calls, static_cast<int>(p.function_evaluations));
+    EXPECT_GT(rosen.buffer_calls, 10);
+
+    // A buffer form that reports another residual count earns the penalty.
+    class Refusing final : public CostFunction {
+      public:
+        Array values(const Array& x) const override { return Array{x[0] - 2}; }
+        bool values_into(const Array&, std::span<double>) const override { return false; }
+    } refusing;
+    Problem q(refusing, none, Array{0});
+    LevenbergMarquardt().minimize(q, criteria());
+    EXPECT_EQ(q.current_value, Array{0});
+}
+
 TEST(LevenbergMarquardt, InfeasibleAndUnusablePointsArePenalised) {
     // Minimum of (x - 3)^2 at 3, outside [-1, 1]: trial points beyond 1 get
     // the penalty and are refused, so the run ends inside the region.

@@ -12,6 +12,7 @@
 #include "termstructures/bootstrap/testhelpers.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
+#include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/target.hpp"
 
@@ -20,7 +21,7 @@ namespace {
 
 using testing::error_text;
 using testing::Quotes;
-using testing::UpdateCounter;
+using testing::CountingObserver;
 
 const DayCounter act365 = DayCounter::actual365_fixed();
 const Date today(15, 1, 2025);  // Wednesday; bonds settle two TARGET days later, on Friday 17 January
@@ -251,7 +252,7 @@ TEST_F(BondCurveTest, BondsPricedOffAFlatCurveBootstrapBackToIt) {
 TEST_F(BondCurveTest, AMovedEvaluationDateMakesTheCurveRefitAtTheNewSettlement) {
     const BondStrip s = strip();
     const auto curve = PiecewiseLogLinearDiscount::make(today, s.list(), act365);
-    const auto counter = std::make_shared<UpdateCounter>();
+    const auto counter = std::make_shared<CountingObserver>();
     curve->observable().register_observer(counter);
     const Date probe(1, 3, 2028);
     const double before = curve->discount_date(probe);

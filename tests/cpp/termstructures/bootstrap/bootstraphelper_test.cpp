@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "termstructures/bootstrap/testhelpers.hpp"
+#include "testing/counting_observer.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "testing/error_text.hpp"
 
@@ -22,7 +23,7 @@ using testing::RelativeDepositHelper;
 const DayCounter act365 = DayCounter::actual365_fixed();
 const Date today(2, 1, 2025);
 
-using Recorder = testing::UpdateCounter;
+using Recorder = testing::CountingObserver;
 
 TEST(BootstrapHelper, DateFallbackChains) {
     const Date e(1, 2, 2025), l(1, 3, 2025), m(1, 4, 2025), r(1, 5, 2025), p(1, 6, 2025);
@@ -145,7 +146,7 @@ TEST(RelativeDateHelper, RebuildsItsDatesOnlyWhenTheEvaluationDateChanges) {
     // The curves hear of the change after the dates were rebuilt.
     auto recorder = std::make_shared<Recorder>();
     std::vector<Date> pillars_seen;
-    recorder->on_update = [&] { pillars_seen.push_back(helper->pillar_date()); };
+    recorder->action = [&] { pillars_seen.push_back(helper->pillar_date()); };
     helper->observable().register_observer(recorder);
 
     // The same date notifies nobody; a quote change notifies without a

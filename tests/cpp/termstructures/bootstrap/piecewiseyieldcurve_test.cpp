@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "termstructures/bootstrap/testhelpers.hpp"
+#include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
 
 namespace kestrone {
@@ -21,7 +22,7 @@ using testing::RelativeDepositHelper;
 const DayCounter act365 = DayCounter::actual365_fixed();
 const Date today(2, 1, 2025);
 
-using Recorder = testing::UpdateCounter;
+using Recorder = testing::CountingObserver;
 
 // Deposits from today to 1, 3, 6 and 12 months, then forward deposits
 // chained to 2, 3, 5 and 10 years; the latest date is the last end.

@@ -145,18 +145,6 @@ class RelativeDepositHelper final : public RateHelper {
     int tenor_days_;
 };
 
-// An observer that counts its notifications, optionally acting on each.
-class UpdateCounter : public Observer {
-  public:
-    void update() override {
-        ++updates;
-        if (on_update) on_update();
-    }
-    bool defers_when_busy() const override { return false; }
-    int updates = 0;
-    std::function<void()> on_update;
-};
-
 // Quote handles on fresh quotes, for helper lists built in one go; the
 // handles given out share their links with the ones kept here.
 struct Quotes {

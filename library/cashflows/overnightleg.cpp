@@ -1,0 +1,96 @@
+#include "cashflows/overnightleg.hpp"
+
+#include <utility>
+
+#include "errors.hpp"
+
+namespace kestrone {
+
+OvernightLeg::OvernightLeg(Schedule schedule, std::shared_ptr<OvernightIndex> index)
+    : schedule_(std::move(schedule)),
+      index_(std::move(index)),
+      payment_{.payment_calendar = schedule_.calendar()} {}
+
+OvernightLeg& OvernightLeg::with_notionals(std::vector<double> notionals) {
+    notionals_ = std::move(notionals);
+    return *this;
+}
+
+OvernightLeg& OvernightLeg::with_gearings(std::vector<double> gearings) {
+    gearings_ = std::move(gearings);
+    return *this;
+}
+
+OvernightLeg& OvernightLeg::with_spreads(std::vector<double> spreads) {
+    spreads_ = std::move(spreads);
+    return *this;
+}
+
+OvernightLeg& OvernightLeg::with_payment_day_counter(DayCounter day_counter) {
+    payment_day_counter_ = std::move(day_counter);
+    return *this;
+}
+
+OvernightLeg& OvernightLeg::with_payment_calendar(Calendar calendar) {
+    payment_.payment_calendar = std::move(calendar);
+    return *this;
+}
+
+OvernightLeg& OvernightLeg::with_payment_adjustment(BusinessDayConvention convention) {
+    payment_.payment_adjustment = convention;
+    return *this;
+}
+
+OvernightLeg& OvernightLeg::with_payment_lag(std::int32_t days) {
+    payment_.payment_lag = days;
+    return *this;
+}
+
+OvernightLeg& OvernightLeg::with_averaging(RateAveraging averaging) {
+    averaging_ = averaging;
+    return *this;
+}
+
+OvernightLeg& OvernightLeg::with_include_spread(bool include_spread) {
+    include_spread_ = include_spread;
+    return *this;
+}
+
+std::vector<std::shared_ptr<OvernightIndexedCoupon>> OvernightLeg::build() const {
+    KS_REQUIRE(!notionals_.empty(), "no notional given");
+    const std::vector<Date>& dates = schedule_.dates();
+    KS_REQUIRE(dates.size() >= 2, "schedule with {} date(s) spans no period", dates.size());
+    const std::size_t n = dates.size() - 1;
+    KS_REQUIRE(notionals_.size() <= n, "too many notionals ({}), only {} required", notionals_.size(), n);
+    KS_REQUIRE(gearings_.size() <= n, "too many gearings ({}), only {} required", gearings_.size(), n);
+    KS_REQUIRE(spreads_.size() <= n, "too many spreads ({}), only {} required", spreads_.size(), n);
+
+    // Stub reference periods need a tenor and the regularity flags.
+    const bool stubs_known = schedule_.has_tenor() && !schedule_.regularity().empty();
+    const BusinessDayConvention stub_roll = payment_.payment_adjustment;
+    std::vector<std::shared_ptr<OvernightIndexedCoupon>> coupons;
+    coupons.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Date start = dates[i];
+        const Date end = dates[i + 1];
+        // Flags are numbered from 1 by period.
+        const Date reference_start = i == 0 && stubs_known && !schedule_.is_regular(1)
+                                         ? stub_reference_date(schedule_, end, -1, stub_roll, false)
+                                         : start;
+        const Date reference_end = i == n - 1 && stubs_known && !schedule_.is_regular(n)
+                                       ? stub_reference_date(schedule_, start, 1, stub_roll, false)
+                                       : end;
+        coupons.push_back(std::make_shared<OvernightIndexedCoupon>(
+            payment_.payment_date(end), per_period_entry(notionals_, i), start, end, index_,
+            gearings_.empty() ? 1.0 : per_period_entry(gearings_, i),
+            spreads_.empty() ? 0.0 : per_period_entry(spreads_, i), reference_start, reference_end,
+            payment_day_counter_, averaging_, include_spread_));
+    }
+    return coupons;
+}
+
+Leg OvernightLeg::into_leg(const std::vector<std::shared_ptr<OvernightIndexedCoupon>>& coupons) {
+    return Leg(coupons.begin(), coupons.end());
+}
+
+}  // namespace kestrone

@@ -1,0 +1,292 @@
+#include "termstructures/yields/ratehelpers.hpp"
+
+#include <cstdlib>
+#include <limits>
+#include <tuple>
+#include <utility>
+
+#include "quotes/simplequote.hpp"
+#include "time/asx.hpp"
+#include "time/imm.hpp"
+
+namespace kestrone {
+
+namespace {
+
+constexpr std::uint32_t max_signed_length = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::int64_t supported_span_days = Date::max_serial - Date::min_serial;
+
+// Runs the date arithmetic of a set-up. The date machinery reports a date
+// leaving 1901-2199 in its own terms; a helper reports it in its own.
+template <class F>
+auto within_supported_dates(F&& arithmetic) {
+    try {
+        return arithmetic();
+    } catch (const KestroneError&) {
+        KS_FAIL("helper dates exceed supported range");
+    }
+}
+
+}  // namespace
+
+// ---- IborRateHelper
+
+IborRateHelper::IborRateHelper(QuoteHandle quote, const IborIndex& index, std::shared_ptr<Settings> settings,
+                               bool follows_evaluation_date)
+    : RateHelper(RelativeDateHelperBase::make(std::move(quote), std::move(settings), follows_evaluation_date)),
+      index_(index.clone_with_forwarding(forwarding_)) {}
+
+void IborRateHelper::initialize_dates() {
+    try {
+        set_up_dates();
+        last_error_.reset();
+    } catch (const KestroneError& failure) {
+        last_error_ = failure;
+    }
+}
+
+void IborRateHelper::rethrow_last_error() const { throw KestroneError(*last_error_); }
+
+Date IborRateHelper::evaluation_date() const {
+    const std::optional<Date>& seen = base().date_watch()->last_evaluation_date;
+    KS_REQUIRE(seen.has_value(), "a relative-date helper always tracks an evaluation date");
+    return *seen;
+}
+
+// ---- DepositRateHelper
+
+DepositRateHelper::DepositRateHelper(Private, QuoteHandle quote, const IborIndex& index)
+    : IborRateHelper(std::move(quote), index, index.settings(), true) {}
+
+std::shared_ptr<DepositRateHelper> DepositRateHelper::make(QuoteHandle quote, const IborIndex& index) {
+    return finish(std::make_shared<DepositRateHelper>(Private{}, std::move(quote), index));
+}
+
+std::shared_ptr<DepositRateHelper> DepositRateHelper::from_rate(double rate, const IborIndex& index) {
+    return make(quote_handle_from_value(rate), index);
+}
+
+void DepositRateHelper::set_up_dates() {
+    const Date today = evaluation_date();
+    const IborIndex& idx = *index();
+    struct Dates {
+        Date value, fixing, maturity;
+    };
+    const Dates dates = within_supported_dates([&] {
+        const Date reference = idx.fixing_calendar().adjust(today, BusinessDayConvention::Following);
+        const Date value = idx.value_date(reference);
+        return Dates{value, idx.fixing_date(value), idx.maturity_date(value)};
+    });
+    fixing_date_ = dates.fixing;
+    BootstrapHelperBase& base = mutable_base();
+    base.set_earliest_date(dates.value);
+    base.set_latest_date(dates.maturity);
+    base.set_maturity_date(dates.maturity);
+    base.set_latest_relevant_date(dates.maturity);
+    base.set_pillar_date(dates.maturity);
+}
+
+double DepositRateHelper::implied_quote() const {
+    check_dates();
+    term_structure();
+    return index()->fixing(fixing_date_, true);
+}
+
+// ---- FraRateHelper
+
+FraRateHelper::FraRateHelper(Private, QuoteHandle quote, std::optional<Period> period_to_start,
+                             const IborIndex& index, bool use_indexed_coupon, Pillar pillar, Date custom_pillar_date)
+    : IborRateHelper(std::move(quote), index, index.settings(), period_to_start.has_value()),
+      pillar_(pillar),
+      custom_pillar_date_(custom_pillar_date),
+      period_to_start_(period_to_start),
+      use_indexed_coupon_(use_indexed_coupon) {}
+
+std::shared_ptr<FraRateHelper> FraRateHelper::create(QuoteHandle quote, std::optional<Period> period_to_start,
+                                                     Date start_date, Date end_date, const IborIndex& index,
+                                                     bool use_indexed_coupon, Pillar pillar,
+                                                     Date custom_pillar_date) {
+    auto helper = std::make_shared<FraRateHelper>(Private{}, std::move(quote), period_to_start, index,
+                                                  use_indexed_coupon, pillar, custom_pillar_date);
+    if (!period_to_start) {
+        // The window of a helper over explicit dates.
+        helper->mutable_base().set_earliest_date(start_date);
+        helper->mutable_base().set_maturity_date(end_date);
+    }
+    return finish(std::move(helper));
+}
+
+std::shared_ptr<FraRateHelper> FraRateHelper::make(QuoteHandle quote, Period period_to_start, const IborIndex& index,
+                                                   bool use_indexed_coupon, Pillar pillar, Date custom_pillar_date) {
+    return create(std::move(quote), period_to_start, Date(), Date(), index, use_indexed_coupon, pillar,
+                  custom_pillar_date);
+}
+
+std::shared_ptr<FraRateHelper> FraRateHelper::from_rate(double rate, Period period_to_start, const IborIndex& index,
+                                                        bool use_indexed_coupon, Pillar pillar,
+                                                        Date custom_pillar_date) {
+    return make(quote_handle_from_value(rate), period_to_start, index, use_indexed_coupon, pillar,
+                custom_pillar_date);
+}
+
+std::shared_ptr<FraRateHelper> FraRateHelper::from_months(QuoteHandle quote, std::uint32_t months_to_start,
+                                                          const IborIndex& index, bool use_indexed_coupon,
+                                                          Pillar pillar, Date custom_pillar_date) {
+    KS_REQUIRE(months_to_start <= max_signed_length, "months to start exceed supported range");
+    return make(std::move(quote), Period(static_cast<std::int32_t>(months_to_start), TimeUnit::Months), index,
+                use_indexed_coupon, pillar, custom_pillar_date);
+}
+
+std::shared_ptr<FraRateHelper> FraRateHelper::from_dates(QuoteHandle quote, Date start_date, Date end_date,
+                                                         const IborIndex& index, bool use_indexed_coupon,
+                                                         Pillar pillar, Date custom_pillar_date) {
+    return create(std::move(quote), std::nullopt, start_date, end_date, index, use_indexed_coupon, pillar,
+                  custom_pillar_date);
+}
+
+void FraRateHelper::set_up_dates() {
+    const IborIndex& idx = *index();
+    Date start;
+    Date end;
+    if (period_to_start_) {
+        const Date today = evaluation_date();
+        // A period longer than the span of supported dates, in any date
+        // unit, gives no supported date; refusing it first also keeps the
+        // sum below from overflowing.
+        const Period to_start = *period_to_start_;
+        if (to_start.unit() <= TimeUnit::Years && std::abs(std::int64_t{to_start.length()}) > supported_span_days)
+            [[unlikely]]
+            KS_FAIL("helper dates exceed supported range");
+        // Fails for units that do not add (months and weeks) before any date
+        // is computed.
+        const Period to_end = to_start + idx.tenor();
+        std::tie(start, end) = within_supported_dates([&] {
+            const Calendar& calendar = idx.fixing_calendar();
+            const BusinessDayConvention convention = idx.business_day_convention();
+            const Date spot = idx.value_date(calendar.adjust(today, BusinessDayConvention::Following));
+            return std::pair(calendar.advance(spot, to_start, convention, idx.end_of_month()),
+                             calendar.advance(spot, to_end, convention, idx.end_of_month()));
+        });
+    } else {
+        start = base().earliest_date();
+        end = base().maturity_date();
+    }
+    const double accrual = idx.day_counter().year_fraction(start, end);
+    const Date latest_relevant =
+        use_indexed_coupon_ ? within_supported_dates([&] { return idx.maturity_date(start); }) : end;
+    const Date pillar = resolve_pillar_date(pillar_, custom_pillar_date_, start, end, latest_relevant);
+    const Date fixing = within_supported_dates([&] { return idx.fixing_date(start); });
+
+    fixing_date_ = fixing;
+    accrual_ = accrual;
+    BootstrapHelperBase& base = mutable_base();
+    base.set_earliest_date(start);
+    base.set_maturity_date(end);
+    base.set_latest_relevant_date(latest_relevant);
+    base.set_pillar_date(pillar);
+    base.set_latest_date(pillar);
+}
+
+double FraRateHelper::implied_quote() const {
+    check_dates();
+    const std::shared_ptr<YieldTermStructure> curve = term_structure();
+    if (use_indexed_coupon_) return index()->fixing(fixing_date_, true);
+    const double start_discount = curve->discount_date(base().earliest_date(), false);
+    const double end_discount = curve->discount_date(base().maturity_date(), false);
+    return (start_discount / end_discount - 1.0) / accrual_;
+}
+
+// ---- FuturesRateHelper
+
+namespace {
+
+void check_futures_start(Date start, FuturesType type) {
+    switch (type) {
+        case FuturesType::Imm: KS_REQUIRE(is_imm_date(start, false), "{} is not a valid IMM date", start); return;
+        case FuturesType::Asx: KS_REQUIRE(is_asx_date(start, false), "{} is not a valid ASX date", start); return;
+        case FuturesType::Custom: return;
+    }
+    KS_STOP("unknown futures type {}", static_cast<int>(type));
+}
+
+}  // namespace
+
+FuturesRateHelper::FuturesRateHelper(Private, QuoteHandle price, QuoteHandle convexity_adjustment, Date start,
+                                     Date maturity, double year_fraction)
+    : RateHelper(BootstrapHelperBase::with_fixed_dates(std::move(price))),
+      convexity_adjustment_(std::move(convexity_adjustment)),
+      year_fraction_(year_fraction) {
+    // A convexity quote that changes moves the implied price.
+    convexity_adjustment_.register_observer(base().observer());
+    BootstrapHelperBase& base = mutable_base();
+    base.set_earliest_date(start);
+    base.set_latest_date(maturity);
+    base.set_maturity_date(maturity);
+    base.set_latest_relevant_date(maturity);
+    base.set_pillar_date(maturity);
+}
+
+std::shared_ptr<FuturesRateHelper> FuturesRateHelper::make(QuoteHandle price, Date ibor_start_date,
+                                                           std::uint32_t length_in_months, const Calendar& calendar,
+                                                           BusinessDayConvention convention, bool end_of_month,
+                                                           const DayCounter& day_counter,
+                                                           QuoteHandle convexity_adjustment,
+                                                           FuturesType futures_type) {
+    check_futures_start(ibor_start_date, futures_type);
+    KS_REQUIRE(length_in_months <= max_signed_length, "futures length in months exceeds supported range");
+    const Date maturity = calendar.advance(ibor_start_date, static_cast<std::int32_t>(length_in_months),
+                                           TimeUnit::Months, convention, end_of_month);
+    const double year_fraction = day_counter.year_fraction(ibor_start_date, maturity, ibor_start_date, maturity);
+    return std::make_shared<FuturesRateHelper>(Private{}, std::move(price), std::move(convexity_adjustment),
+                                               ibor_start_date, maturity, year_fraction);
+}
+
+std::shared_ptr<FuturesRateHelper> FuturesRateHelper::from_index(QuoteHandle price, Date ibor_start_date,
+                                                                 const IborIndex& index,
+                                                                 QuoteHandle convexity_adjustment,
+                                                                 FuturesType futures_type) {
+    check_futures_start(ibor_start_date, futures_type);
+    const Date maturity =
+        index.fixing_calendar().advance(ibor_start_date, index.tenor(), index.business_day_convention(), false);
+    const double year_fraction =
+        index.day_counter().year_fraction(ibor_start_date, maturity, ibor_start_date, maturity);
+    return std::make_shared<FuturesRateHelper>(Private{}, std::move(price), std::move(convexity_adjustment),
+                                               ibor_start_date, maturity, year_fraction);
+}
+
+std::shared_ptr<FuturesRateHelper> FuturesRateHelper::from_end_date(QuoteHandle price, Date ibor_start_date,
+                                                                    Date ibor_end_date, const DayCounter& day_counter,
+                                                                    QuoteHandle convexity_adjustment,
+                                                                    FuturesType futures_type) {
+    check_futures_start(ibor_start_date, futures_type);
+    Date maturity = ibor_end_date;
+    if (futures_type == FuturesType::Custom) {
+        KS_REQUIRE(!ibor_end_date.is_null(), "a Custom futures helper requires an explicit end date");
+    } else if (!ibor_end_date.is_null()) {
+        KS_REQUIRE(ibor_end_date > ibor_start_date, "end date ({}) must be greater than start date ({})",
+                   ibor_end_date, ibor_start_date);
+    } else {
+        // Three contract months on: the third next IMM or ASX date of any month.
+        const auto next = futures_type == FuturesType::Imm ? next_imm_date : next_asx_date;
+        maturity = ibor_start_date;
+        for (int i = 0; i < 3; ++i) maturity = next(maturity, false);
+    }
+    const double year_fraction = day_counter.year_fraction(ibor_start_date, maturity, ibor_start_date, maturity);
+    return std::make_shared<FuturesRateHelper>(Private{}, std::move(price), std::move(convexity_adjustment),
+                                               ibor_start_date, maturity, year_fraction);
+}
+
+double FuturesRateHelper::convexity_adjustment() const {
+    if (convexity_adjustment_.is_empty()) return 0.0;
+    return convexity_adjustment_.current_link()->value();
+}
+
+double FuturesRateHelper::implied_quote() const {
+    const std::shared_ptr<YieldTermStructure> curve = term_structure();
+    const double start_discount = curve->discount_date(base().earliest_date(), false);
+    const double end_discount = curve->discount_date(base().maturity_date(), false);
+    const double forward = (start_discount / end_discount - 1.0) / year_fraction_;
+    return 100.0 * (1.0 - (forward + convexity_adjustment()));
+}
+
+}  // namespace kestrone

@@ -1,0 +1,283 @@
+#pragma once
+// Rate helpers: market quotes turned into conditions on the yield curve being
+// bootstrapped. Deposits and forward-rate agreements quote a rate of an IBOR
+// index; interest-rate futures quote 100 minus a forward rate plus a
+// convexity adjustment.
+//
+// The helpers that forecast through an index derive from `IborRateHelper`,
+// which owns what they share:
+//   - a private copy of the caller's index (`IborIndex::clone_with_forwarding`)
+//     over a forwarding handle of the helper's own; `set_term_structure`
+//     links that handle weakly to the curve, without observer registration,
+//     so the curve, which holds the helper, is never kept alive by it and the
+//     copy forecasts off the nodes solved so far;
+//   - the relative-date record: the base follows the evaluation date of a
+//     `Settings` object (or, for helpers over explicit dates, does not) and
+//     re-runs the date set-up after every change, holding the helper weakly;
+//   - the set-up failure: a set-up computes every date before writing any,
+//     so a failure leaves the dates of the last good set-up in place; the
+//     failure is stored, reported first by `implied_quote` and cleared by the
+//     next set-up that succeeds. Construction reports the first set-up's
+//     failure instead of returning a helper.
+// A new helper of this kind (a swap or an overnight-indexed swap quoting a
+// fair rate) derives from `IborRateHelper`, implements `set_up_dates` (build
+// what it prices, compute the dates, throw on failure, write on success) and
+// `implied_quote` (`check_dates()` first), gets a constructor taking the
+// passkey, and creates itself through `IborRateHelper::finish`. Helpers that
+// link more handles to the curve (a swap engine's discount handle) override
+// `set_term_structure` as `link_forwarding`, their own links, then
+// `RateHelper::set_term_structure`.
+//
+// Construction is two-phase: the helper is shared before its first set-up
+// runs, so that the re-initialisation can hold it weakly. A curve that drops
+// its last reference frees itself and, unless the caller keeps them, its
+// helpers.
+//
+// The deposit, FRA and futures quotes read the curve directly (its discount
+// factors, or the index forecast off it), hold no state while they do and
+// allocate nothing: asked on a curve that is not calculated, they run the
+// curve's bootstrap first, which may ask the same helper again, and then
+// answer off the refitted curve.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "errors.hpp"
+#include "handle.hpp"
+#include "indexes/iborindex.hpp"
+#include "quote.hpp"
+#include "termstructures/bootstraphelper.hpp"
+#include "termstructures/yieldtermstructure.hpp"
+#include "time/calendar.hpp"
+#include "time/date.hpp"
+#include "time/daycounter.hpp"
+#include "time/period.hpp"
+
+namespace kestrone {
+
+// How the start date of an interest-rate future is checked.
+enum class FuturesType : std::uint8_t {
+    // The third Wednesday of a month (any month).
+    Imm = 0,
+    // The second Friday of a month (any month).
+    Asx = 1,
+    // Any date.
+    Custom = 2,
+};
+
+// The base of the helpers that forecast through a private copy of an IBOR or
+// overnight index and set their dates up, from the evaluation date or from
+// fixed dates. See the top of this file.
+class IborRateHelper : public RateHelper {
+  public:
+    // Links the private index's forwarding handle to `curve`, then the base's
+    // curve link; both weakly.
+    void set_term_structure(const std::shared_ptr<YieldTermStructure>& curve) override {
+        link_forwarding(curve);
+        RateHelper::set_term_structure(curve);
+    }
+
+    // The private copy of the index, forecasting on the linked curve.
+    const std::shared_ptr<IborIndex>& index() const noexcept { return index_; }
+    // The failure of the latest date set-up; empty after one that succeeded.
+    const std::optional<KestroneError>& last_error() const noexcept { return last_error_; }
+
+  protected:
+    // For the constructors of the derived helpers only.
+    struct Private {};
+
+    // Copies `index` onto a fresh, empty forwarding handle, and builds the
+    // relative-date base over `settings` (which the date watch keeps).
+    IborRateHelper(QuoteHandle quote, const IborIndex& index, std::shared_ptr<Settings> settings,
+                   bool follows_evaluation_date);
+
+    // Computes the helper's dates (and whatever it prices) and writes them
+    // only when every step succeeded; throws the failure otherwise.
+    virtual void set_up_dates() = 0;
+
+    void link_forwarding(const std::shared_ptr<YieldTermStructure>& curve) { forwarding_.link_to_weak(curve); }
+
+    // The first step of every implied quote: throws a copy of the stored
+    // set-up failure (located where it was first thrown).
+    void check_dates() const {
+        if (last_error_) [[unlikely]]
+            rethrow_last_error();
+    }
+
+    // The evaluation date the base saw last; "a relative-date helper always
+    // tracks an evaluation date" when it has none.
+    Date evaluation_date() const;
+
+    // The second phase of construction: installs the re-initialisation
+    // (holding the helper weakly), runs the first set-up, and throws its
+    // failure, dropping the helper, or returns the helper.
+    template <class Helper>
+    static std::shared_ptr<Helper> finish(std::shared_ptr<Helper> helper) {
+        RelativeDateHelperBase::bind_reinitialise(helper,
+                                                  [](Helper& h) { static_cast<IborRateHelper&>(h).initialize_dates(); });
+        IborRateHelper& self = *helper;
+        self.initialize_dates();
+        self.check_dates();
+        return helper;
+    }
+
+  private:
+    // Runs `set_up_dates` and stores or clears its failure; never throws a
+    // `KestroneError`.
+    void initialize_dates();
+    [[noreturn, gnu::cold]] void rethrow_last_error() const;
+
+    Handle<YieldTermStructure> forwarding_;
+    std::shared_ptr<IborIndex> index_;
+    std::optional<KestroneError> last_error_;
+};
+
+// A deposit from the index's spot date over the index tenor; its implied
+// quote is the index fixing for the deposit's fixing date, forecast off the
+// curve (a fixing date before the evaluation date reads the stored fixing).
+// The dates follow the evaluation date of the index's `Settings`: the
+// evaluation date rolled to a business day of the fixing calendar, its value
+// date as the start, the index maturity of that as every other date.
+class DepositRateHelper final : public IborRateHelper {
+  public:
+    // Fails without an evaluation date ("a relative-date helper always tracks
+    // an evaluation date") and when the dates leave the supported range
+    // ("helper dates exceed supported range").
+    static std::shared_ptr<DepositRateHelper> make(QuoteHandle quote, const IborIndex& index);
+    // On a quote of its own holding `rate`, which no caller can move.
+    static std::shared_ptr<DepositRateHelper> from_rate(double rate, const IborIndex& index);
+
+    DepositRateHelper(Private, QuoteHandle quote, const IborIndex& index);
+
+    double implied_quote() const override;
+
+    Date fixing_date() const noexcept { return fixing_date_; }
+
+  private:
+    void set_up_dates() override;
+
+    Date fixing_date_;
+};
+
+// A forward-rate agreement over a window that starts a period after the
+// index's spot date and spans the index tenor, or over two explicit dates.
+// Indexed (`use_indexed_coupon`): the implied quote is the index fixing
+// forecast for the window's fixing date, and the latest relevant date is the
+// index maturity of the start. Par: the simple forward rate between the
+// window's discount factors over the index day counter's year fraction, and
+// the latest relevant date is the window's end. The pillar follows the
+// `Pillar` choice (a custom date within [start, latest relevant]).
+class FraRateHelper final : public IborRateHelper {
+  public:
+    // The window follows the evaluation date of the index's `Settings`. Fails
+    // with "a relative-date helper always tracks an evaluation date", with
+    // "impossible addition between {} and {}" when `period_to_start` and the
+    // tenor do not add up (months and weeks), with "helper dates exceed
+    // supported range", and with the pillar messages.
+    static std::shared_ptr<FraRateHelper> make(QuoteHandle quote, Period period_to_start, const IborIndex& index,
+                                               bool use_indexed_coupon = true,
+                                               Pillar pillar = Pillar::LastRelevantDate,
+                                               Date custom_pillar_date = Date());
+    // On a quote of its own holding `rate`.
+    static std::shared_ptr<FraRateHelper> from_rate(double rate, Period period_to_start, const IborIndex& index,
+                                                    bool use_indexed_coupon = true,
+                                                    Pillar pillar = Pillar::LastRelevantDate,
+                                                    Date custom_pillar_date = Date());
+    // A period of `months_to_start` months; a count beyond the signed 32-bit
+    // range fails with "months to start exceed supported range".
+    static std::shared_ptr<FraRateHelper> from_months(QuoteHandle quote, std::uint32_t months_to_start,
+                                                      const IborIndex& index, bool use_indexed_coupon = true,
+                                                      Pillar pillar = Pillar::LastRelevantDate,
+                                                      Date custom_pillar_date = Date());
+    // The window from `start_date` to `end_date`, whatever the evaluation
+    // date does. Any two dates are taken: an empty window has a zero accrual
+    // and a par quote that is not finite, which the bootstrap reports.
+    static std::shared_ptr<FraRateHelper> from_dates(QuoteHandle quote, Date start_date, Date end_date,
+                                                     const IborIndex& index, bool use_indexed_coupon = true,
+                                                     Pillar pillar = Pillar::LastRelevantDate,
+                                                     Date custom_pillar_date = Date());
+
+    // `period_to_start` is absent for a window over explicit dates, whose
+    // ends are then the base's earliest and maturity dates.
+    FraRateHelper(Private, QuoteHandle quote, std::optional<Period> period_to_start, const IborIndex& index,
+                  bool use_indexed_coupon, Pillar pillar, Date custom_pillar_date);
+
+    double implied_quote() const override;
+
+    Date fixing_date() const noexcept { return fixing_date_; }
+    // The index day counter's year fraction over the window.
+    double accrual() const noexcept { return accrual_; }
+    bool use_indexed_coupon() const noexcept { return use_indexed_coupon_; }
+    const std::optional<Period>& period_to_start() const noexcept { return period_to_start_; }
+
+  private:
+    static std::shared_ptr<FraRateHelper> create(QuoteHandle quote, std::optional<Period> period_to_start,
+                                                 Date start_date, Date end_date, const IborIndex& index,
+                                                 bool use_indexed_coupon, Pillar pillar, Date custom_pillar_date);
+    void set_up_dates() override;
+
+    Pillar pillar_;
+    Date custom_pillar_date_;
+    std::optional<Period> period_to_start_;
+    double accrual_ = 0.0;
+    Date fixing_date_;
+    bool use_indexed_coupon_;
+};
+
+// An interest-rate future over a fixed window: its price is 100 x (1 -
+// (forward + adjustment)), the forward being the simple rate between the
+// window's discount factors over the window's year fraction and the
+// adjustment the convexity quote's value (0 for an empty handle; it may have
+// either sign). The window never moves with the evaluation date. The helper
+// hears of its price quote and of its convexity quote through the convexity
+// handle: a handle built with `Handle::new_unregistered` keeps the quote
+// without passing its changes on, so the curve is then not told.
+class FuturesRateHelper final : public RateHelper {
+    struct Private {};
+
+  public:
+    // The maturity is `calendar` advancing the start by `length_in_months`
+    // months under `convention` and `end_of_month`. Fails with "{} is not a
+    // valid IMM date" or "{} is not a valid ASX date" for a start that its
+    // type refuses, and with "futures length in months exceeds supported
+    // range" for a length beyond the signed 32-bit range.
+    static std::shared_ptr<FuturesRateHelper> make(QuoteHandle price, Date ibor_start_date,
+                                                   std::uint32_t length_in_months, const Calendar& calendar,
+                                                   BusinessDayConvention convention, bool end_of_month,
+                                                   const DayCounter& day_counter, QuoteHandle convexity_adjustment,
+                                                   FuturesType futures_type);
+    // The window of a deposit on `index` from the start: its fixing calendar
+    // advancing the start by its tenor under its convention (no end-of-month
+    // rule), with its day counter.
+    static std::shared_ptr<FuturesRateHelper> from_index(QuoteHandle price, Date ibor_start_date,
+                                                         const IborIndex& index, QuoteHandle convexity_adjustment,
+                                                         FuturesType futures_type);
+    // The window up to `ibor_end_date` (the null date when absent). `Custom`
+    // takes the end as given and needs one ("a Custom futures helper
+    // requires an explicit end date"); `Imm` and `Asx` need an end after the
+    // start ("end date ({}) must be greater than start date ({})") and,
+    // without one, end on the third IMM or ASX date (of any month) after the
+    // start.
+    static std::shared_ptr<FuturesRateHelper> from_end_date(QuoteHandle price, Date ibor_start_date,
+                                                            Date ibor_end_date, const DayCounter& day_counter,
+                                                            QuoteHandle convexity_adjustment,
+                                                            FuturesType futures_type);
+
+    FuturesRateHelper(Private, QuoteHandle price, QuoteHandle convexity_adjustment, Date start, Date maturity,
+                      double year_fraction);
+
+    double implied_quote() const override;
+
+    // 0 for an empty handle, else its quote's value (or that quote's error).
+    double convexity_adjustment() const;
+    const QuoteHandle& convexity_adjustment_handle() const noexcept { return convexity_adjustment_; }
+    // The window's year fraction, the window also being the reference period.
+    double year_fraction() const noexcept { return year_fraction_; }
+
+  private:
+    QuoteHandle convexity_adjustment_;
+    double year_fraction_;
+};
+
+}  // namespace kestrone
