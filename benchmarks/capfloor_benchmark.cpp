@@ -7,6 +7,7 @@
 //   and vega each).
 // - The Black engine's own run on that filled block, without the instrument:
 //   the caplet loop and the two additional results.
+// - The filling of that block alone: 40 fixing dates and 40 coupon rates.
 // - A new strip of a 10-year x 10-strike surface on Euribor 6M after one of
 //   its quotes changed: 19 optionlets, 19 caps for the dates, 190 cap prices
 //   on one flat-volatility engine and 190 implied-volatility solves, each
@@ -92,6 +93,17 @@ void BM_BlackCapFloorEngineRun(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_BlackCapFloorEngineRun);
+
+void BM_CapFloorArgumentsFill(benchmark::State& state) {
+    const Market market;
+    TenYearCap ten_years(market);
+    CapFloorArguments block;
+    counting_allocations(state, [&] {
+        ten_years.cap->fill_arguments(block);
+        return block.forwards.back();
+    });
+}
+BENCHMARK(BM_CapFloorArgumentsFill);
 
 void BM_StripTenYearsTenStrikes(benchmark::State& state) {
     const Market market;
