@@ -20,11 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
 #include <memory>
 
-#include "allocation_counter.hpp"
 #include "benchmark_curves.hpp"
+#include "counting_allocations.hpp"
 #include "cashflows/overnightindexedcoupon.hpp"
 #include "indexes/ibor/overnight.hpp"
 #include "instruments/makeois.hpp"
@@ -86,22 +85,10 @@ MakeOIS ten_year_ois(const SwapMarket& market, std::optional<double> fixed_rate)
     return builder;
 }
 
-// Runs `run` once to warm up, then per iteration, and reports the
-// allocations per iteration.
-template <class Run>
-void counting_allocations(benchmark::State& state, Run run) {
-    run();
-    if (!bench::allocation_counting_works()) state.SkipWithError("allocation counting is not in effect");
-    const std::size_t before = bench::allocation_count();
-    for (auto _ : state) benchmark::DoNotOptimize(run());
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(bench::allocation_count() - before),
-                                                       benchmark::Counter::kAvgIterations);
-}
-
 void BM_MakeOISAtPar(benchmark::State& state) {
     SwapMarket market;
     const MakeOIS builder = ten_year_ois(market, std::nullopt);
-    counting_allocations(state, [&] { return builder.build()->fixed_rate(); });
+    bench::counting_allocations(state, [&] { return builder.build()->fixed_rate(); });
 }
 BENCHMARK(BM_MakeOISAtPar)->Unit(benchmark::kMicrosecond);
 
@@ -110,7 +97,7 @@ BENCHMARK(BM_MakeOISAtPar)->Unit(benchmark::kMicrosecond);
 void BM_OISRevaluationAfterCurveChange(benchmark::State& state) {
     SwapMarket market;
     const auto swap = ten_year_ois(market, 0.025).build();
-    counting_allocations(state, [&] {
+    bench::counting_allocations(state, [&] {
         market.move();
         return swap->npv();
     });
