@@ -41,15 +41,15 @@ struct SwaptionCubeMarket {
     }
 
     // One new quote per grid node and strike spread, holding
-    // `per_spread[k]` at every node for spread k; row i * 3 + j is option
-    // tenor i and swap tenor j.
+    // `per_spread[k]` at every node for spread k; on the market's grid, row
+    // i * 3 + j is option tenor i and swap tenor j.
     struct SpreadQuotes {
         std::vector<std::vector<std::shared_ptr<SimpleQuote>>> quotes;
         SwaptionQuoteRows rows;
     };
-    SpreadQuotes spread_quotes(const std::vector<double>& per_spread) const {
+    SpreadQuotes spread_quotes(const std::vector<double>& per_spread, std::size_t nodes = 6) const {
         SpreadQuotes made;
-        for (std::size_t node = 0; node < option_tenors.size() * swap_tenors.size(); ++node) {
+        for (std::size_t node = 0; node < nodes; ++node) {
             made.quotes.emplace_back();
             made.rows.emplace_back();
             for (double value : per_spread) {

@@ -83,6 +83,7 @@ InterpolatedSwaptionVolatilityCube::InterpolatedSwaptionVolatilityCube(
     // Not calculated: the first query rebuilds from the quotes.
     spreads_ = std::make_shared<LazySpreads>(*this, std::move(built));
     this->base().observable().register_observer(spreads_);
+    connect_to_inputs();
 }
 
 InterpolatedSwaptionVolatilityCube::~InterpolatedSwaptionVolatilityCube() = default;

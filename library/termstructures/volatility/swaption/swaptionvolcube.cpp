@@ -76,9 +76,9 @@ SwaptionVolatilityCube::SwaptionVolatilityCube(AtmTerms terms, Handle<SwaptionVo
     const std::partial_ordering order = Period::partial_cmp(short_tenor, long_tenor);
     KS_REQUIRE(order == std::partial_ordering::less || order == std::partial_ordering::equivalent,
                "short index tenor ({}) is not less or equal than index tenor ({})", short_tenor, long_tenor);
+}
 
-    // Every check has passed: only now is anything outside the cube touched,
-    // the shared ATM surface above all.
+void SwaptionVolatilityCube::connect_to_inputs() const {
     const std::shared_ptr<Observer> cube_observer = observer();
     atm_vol_.register_observer(cube_observer);
     atm_vol_.current_link()->enable_extrapolation();

@@ -89,14 +89,19 @@ class SwaptionVolatilityCube : public SwaptionVolatilityDiscrete {
     // spreads, strictly increasing ("non increasing strike spreads: 1 is 0,
     // 2 is 0", NaN failing too); spread rows present, one per grid node, each
     // with one quote per strike spread; the short index's tenor not longer
-    // than the long index's (an order that cannot be decided fails). Only
-    // then does it observe the ATM handle, switch the ATM surface's
-    // extrapolation on, and observe the indexes and the quotes.
+    // than the long index's (an order that cannot be decided fails). It
+    // touches nothing outside the cube: see `connect_to_inputs`.
     SwaptionVolatilityCube(Handle<SwaptionVolatilityStructure> atm_vol, std::vector<Period> option_tenors,
                            std::vector<Period> swap_tenors, std::vector<double> strike_spreads,
                            SwaptionQuoteRows vol_spreads, std::shared_ptr<SwapIndex> swap_index_base,
                            std::shared_ptr<SwapIndex> short_swap_index_base, bool vega_weighted_smile_fit,
                            std::shared_ptr<Settings> settings);
+
+    // Observes the ATM handle, switches the ATM surface's extrapolation on,
+    // then observes both indexes and every spread quote. The last step of
+    // every cube's constructor, once its own checks have passed too, so that
+    // a construction that fails leaves the shared ATM surface as it was.
+    void connect_to_inputs() const;
 
   private:
     struct AtmTerms;

@@ -29,7 +29,9 @@ class RecordCube final : public SwaptionVolatilityCube {
                bool vega_weighted_smile_fit, std::shared_ptr<Settings> settings)
         : SwaptionVolatilityCube(std::move(atm_vol), std::move(option_tenors), std::move(swap_tenors),
                                  std::move(strike_spreads), std::move(vol_spreads), std::move(swap_index_base),
-                                 std::move(short_swap_index_base), vega_weighted_smile_fit, std::move(settings)) {}
+                                 std::move(short_swap_index_base), vega_weighted_smile_fit, std::move(settings)) {
+        connect_to_inputs();
+    }
 
     double volatility_impl(double, double, double) const override { return 0.2; }
     VolatilityType volatility_type() const override { return VolatilityType::ShiftedLognormal; }
