@@ -89,8 +89,8 @@ void SwaptionVolatilityCube::connect_to_inputs() const {
 }
 
 Date SwaptionVolatilityCube::max_date() const {
-    const std::shared_ptr<SwaptionVolatilityStructure> atm = atm_vol_.is_empty() ? nullptr : atm_vol_.current_link();
-    return atm ? atm->max_date() : Date::max_date();
+    if (atm_vol_.is_empty()) return Date::max_date();
+    return atm_vol_.current_link()->max_date();
 }
 
 Period SwaptionVolatilityCube::max_swap_tenor() const {
