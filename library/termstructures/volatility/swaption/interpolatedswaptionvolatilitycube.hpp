@@ -22,8 +22,9 @@
 //
 // A point whose adjusted option date is the reference date (T = 0) has no
 // smile: the section's volatilities would be 0 / 0. A swap length below half
-// a month rounds to zero months; the ATM forward is asked first and the query
-// then fails with "non-positive swap tenor (0M) given".
+// a month rounds to zero months: the ATM forward is asked for a swap of no
+// length first (its failure is reported unless a stored fixing answers), then
+// the query fails with "non-positive swap tenor (0M) given".
 
 #include <memory>
 #include <vector>
