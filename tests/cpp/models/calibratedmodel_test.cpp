@@ -13,6 +13,7 @@
 
 #include "errors.hpp"
 #include "math/optimization/levenbergmarquardt.hpp"
+#include "math/optimization/projection.hpp"
 #include "models/calibrationhelper.hpp"
 #include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
@@ -213,7 +214,10 @@ TEST_F(CalibratedModelTest, CalibrationFunctionIsTheNormOfTheWeightedErrors) {
     EXPECT_TRUE(std::isnan(wrong[0]) && std::isnan(wrong[1]) && std::isnan(wrong[2]));
     EXPECT_TRUE(std::isnan(unweighted.value(Array{1.0})));
     EXPECT_EQ(evaluations(), before);
+    // The minimiser sees it through a projection, which differences with
+    // the same step.
     EXPECT_EQ(unweighted.finite_difference_epsilon(), 1e-6);
+    EXPECT_EQ(ProjectedCostFunction(unweighted, Projection(at, {true, false})).finite_difference_epsilon(), 1e-6);
 }
 
 TEST_F(CalibratedModelTest, RefusalsComeInOrderAndChangeNothing) {
