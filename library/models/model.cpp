@@ -132,27 +132,20 @@ bool ModelConstraint::test(const Array& x) const {
     return true;
 }
 
-Array ModelConstraint::upper_bound(const Array& x) const {
-    Array bound(x.size());
+Array ModelConstraint::bounds(const Array& x, Array (Constraint::*bound)(const Array&) const) const {
+    Array result(x.size());
     std::size_t offset = 0;
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
         const std::size_t start = offset;
-        const Array b = parameters_[i].constraint().upper_bound(slice(x, i, offset));
-        for (std::size_t j = 0; j < b.size(); ++j) bound[start + j] = b[j];
+        const Array b = (parameters_[i].constraint().*bound)(slice(x, i, offset));
+        for (std::size_t j = 0; j < b.size(); ++j) result[start + j] = b[j];
     }
-    return bound;
+    return result;
 }
 
-Array ModelConstraint::lower_bound(const Array& x) const {
-    Array bound(x.size());
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < parameters_.size(); ++i) {
-        const std::size_t start = offset;
-        const Array b = parameters_[i].constraint().lower_bound(slice(x, i, offset));
-        for (std::size_t j = 0; j < b.size(); ++j) bound[start + j] = b[j];
-    }
-    return bound;
-}
+Array ModelConstraint::upper_bound(const Array& x) const { return bounds(x, &Constraint::upper_bound); }
+
+Array ModelConstraint::lower_bound(const Array& x) const { return bounds(x, &Constraint::lower_bound); }
 
 CalibrationFunction::CalibrationFunction(CalibratedModel& model,
                                          std::vector<std::shared_ptr<CalibrationHelper>> helpers,

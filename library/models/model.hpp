@@ -122,6 +122,8 @@ class ModelConstraint final : public Constraint {
   private:
     // Copies the slice of `x` for parameter i into its scratch array.
     const Array& slice(const Array& x, std::size_t i, std::size_t& offset) const;
+    // Each parameter constraint's bound for its slice, concatenated.
+    Array bounds(const Array& x, Array (Constraint::*bound)(const Array&) const) const;
 
     std::vector<Parameter> parameters_;
     // One per parameter, of its size; reused by every test.
