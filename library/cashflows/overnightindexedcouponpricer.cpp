@@ -85,7 +85,10 @@ std::optional<double> fixed_overnight_rate(const OvernightIndex& index, Date fix
                                            std::source_location where) {
     if (fixing_date > today) return std::nullopt;
     const std::optional<double> stored = index.past_fixing(fixing_date);
-    if (!stored && fixing_date < today) [[unlikely]]
+    // Today's fixing is required like a past one when the settings take
+    // today's fixings as historic, also for a day the discount ratio would
+    // otherwise forecast without asking the index.
+    if (!stored && (fixing_date < today || index.settings()->todays_fixings_historic())) [[unlikely]]
         fail_at(where, "Missing {} fixing for {}", index.name(), fixing_date.diagnostic());
     return stored;
 }
