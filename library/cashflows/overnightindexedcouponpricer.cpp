@@ -157,8 +157,12 @@ CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightInde
     const OvernightIndex& index = *this->index();
     const std::optional<Date> today = index.settings()->evaluation_date();
     KS_REQUIRE(today.has_value(), "no evaluation date set: an overnight coupon needs a reference date");
-
     const OvernightFixingSchedule& schedule = *this->schedule();
+    // Up to the accrual start the period's fraction is zero or negative.
+    const Date accrual_start = schedule.interest_dates().front();
+    KS_REQUIRE(d > accrual_start, "no accrual up to {}: the overnight coupon accrues from {}", d.diagnostic(),
+               accrual_start.diagnostic());
+
     const double spread = this->spread();
     const double gearing = this->gearing();
     const std::span<const Date> value = schedule.value_dates();

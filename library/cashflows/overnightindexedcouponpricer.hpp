@@ -170,7 +170,8 @@ class CompoundingOvernightIndexedCouponPricer final : public OvernightIndexedCou
     };
     // The rate from the accrual start up to `d`. Needs an evaluation date
     // ("no evaluation date set: an overnight coupon needs a reference
-    // date"); a forecast needs a forwarding curve ("null term structure set
+    // date") and a `d` after the accrual start ("no accrual up to {}: the
+    // overnight coupon accrues from {}"); a forecast needs a forwarding curve ("null term structure set
     // to this instance of {}") whose range holds the forecast value dates.
     CompoundedRate compounded_rate(Date d) const;
 

@@ -120,6 +120,29 @@ TEST_F(OvernightCouponTest, TheAccruedAmountCompoundsUpToTheDate) {
     EXPECT_NEAR(c->accrued_amount(Date(24, 1, 2024)), c->amount(), 1e-14);
 }
 
+TEST_F(OvernightCouponTest, TheRateUpToADateNeedsADateAfterTheAccrualStart) {
+    // Paid on Wed 24: up to the accrual start nothing has accrued, so there
+    // is no rate to give; past the accrual end, also past the payment date,
+    // the rate is the coupon's.
+    const std::string nothing_accrued = "no accrual up to Date { serial_number: 45306 }: the overnight coupon "
+                                        "accrues from Date { serial_number: 45306 }";
+    ASSERT_EQ(mon15.serial_number(), 45306);
+    for (RateAveraging averaging : {RateAveraging::Compound, RateAveraging::Simple}) {
+        const auto c = coupon(averaging, std::nullopt, Date(24, 1, 2024));
+        EXPECT_EQ(error_text([&] { c->average_rate(mon15); }), nothing_accrued);
+        EXPECT_NE(error_text([&] { c->average_rate(fri12); }).find("no accrual up to"), std::string::npos);
+        const double rate = c->rate();
+        EXPECT_EQ(c->average_rate(Date(24, 1, 2024)), rate);
+        EXPECT_EQ(c->average_rate(Date(30, 1, 2024)), rate);
+    }
+    // The pricers refuse such a date alike.
+    const auto compounded = coupon(RateAveraging::Compound);
+    EXPECT_EQ(error_text([&] { compounded->compounding_pricer()->compounded_rate(mon15); }), nothing_accrued);
+    const auto averaged = coupon(RateAveraging::Simple);
+    EXPECT_EQ(error_text([&] { averaged->arithmetic_pricer()->averaged_rate(mon15, 7.0 / 360.0); }),
+              nothing_accrued);
+}
+
 TEST_F(OvernightCouponTest, TheRatePastAnAccrualEndOnAHolidayIsTheCouponsRate) {
     // Thursday's rate runs from Thu 28 March over Easter to Tue 2 April, but
     // the coupon accrues it only to Good Friday, also when asked on a date
