@@ -16,14 +16,18 @@
 #include <string>
 
 #include "cashflows/overnight_testing.hpp"
+#include "cashflows/overnightleg.hpp"
 #include "indexes/ibor/overnight.hpp"
+#include "instruments/swap.hpp"
 #include "testing/counting_curve.hpp"
+#include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
 
 namespace {
 
 using namespace kestrone;
 using kestrone::testing::CountingCurve;
+using kestrone::testing::CountingObserver;
 using kestrone::testing::error_text;
 using namespace kestrone::testing::overnight;
 
@@ -86,6 +90,29 @@ TEST_F(OvernightCouponTest, CouponAndPricerShareOneScheduleAndThePricerSitsInThe
     EXPECT_EQ(averaged->compounding_pricer(), nullptr);
     EXPECT_EQ(averaged->arithmetic_pricer()->schedule().get(), averaged->fixing_schedule().get());
     EXPECT_DOUBLE_EQ(averaged->arithmetic_pricer()->accrual(), 7.0 / 360.0);
+}
+
+TEST_F(OvernightCouponTest, ANewFixingOrCurveReachesTheCouponAndWhatHoldsIt) {
+    for (RateAveraging averaging : {RateAveraging::Compound, RateAveraging::Simple}) {
+        const auto c = coupon(averaging);
+        const auto swap = std::make_shared<Swap>(std::vector<Leg>{OvernightLeg::into_leg({c})},
+                                                 std::vector<bool>{false}, settings);
+        const auto on_coupon = std::make_shared<CountingObserver>();
+        const auto on_swap = std::make_shared<CountingObserver>();
+        c->observable().register_observer(on_coupon);
+        swap->observable().register_observer(on_swap);
+
+        const double before = c->rate();
+        forwarding.link_to(CountingCurve::flat(fri12, 0.02));
+        EXPECT_EQ(on_coupon->updates, 1);
+        EXPECT_EQ(on_swap->updates, 1);
+        EXPECT_LT(c->rate(), before);
+
+        estr->add_fixing(fri12, 0.01);
+        EXPECT_EQ(on_coupon->updates, 2);
+        EXPECT_EQ(on_swap->updates, 2);
+        forwarding.link_to(curve);
+    }
 }
 
 TEST_F(OvernightCouponTest, TheFixingDateIsTheLastDaysAlsoSeenAsAFloatingCoupon) {
