@@ -335,7 +335,7 @@ def test_classes_cannot_be_patched(run_python):
         print(len(classes), refused)
         """
     )
-    assert output == "11 33\n"
+    assert output == "23 69\n"
 
 
 # Every method that takes a wrapped argument goes through the same extractor;
