@@ -26,14 +26,11 @@ Each Python figure is the best of several timing runs, less the cost of the
 timing loop itself; the C++ figure is Google Benchmark's median.
 """
 
-import json
 import math
-import subprocess
 import sys
-import timeit
-from pathlib import Path
 
 import zelmar
+from python_timing import best_seconds, core_ns
 from zelmar.indexes import Currency, Euribor, SwapIndex
 from zelmar.instruments import MakeVanillaSwap
 from zelmar.termstructures import DiscountCurve, FlatForward
@@ -52,34 +49,13 @@ def market():
     return settings, curve
 
 
-def best(statement, names, number, repeat=7):
-    timer = timeit.Timer(statement, globals=names)
-    return min(timer.repeat(repeat=repeat, number=number)) / number
-
-
-def core_ns(program, names):
-    """Median nanoseconds per iteration of the named C++ benchmarks; empty when
-    the program is not there."""
-    if not program or not Path(program).exists():
-        return {}
-    pattern = "|".join(f"^BM_{name}$" for name in names)
-    output = subprocess.run(
-        [program, f"--benchmark_filter={pattern}", "--benchmark_format=json", "--benchmark_repetitions=5",
-         "--benchmark_report_aggregates_only=true"],
-        capture_output=True, text=True, check=True,
-    ).stdout
-    figures = {}
-    for run in json.loads(output)["benchmarks"]:
-        if run.get("aggregate_name") != "median":
-            continue
-        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[run["time_unit"]]
-        figures[run["run_name"].removeprefix("BM_")] = run["real_time"] * scale
-    return figures
+def best(statement, names, number):
+    return best_seconds(statement, names, number, repeat=7)
 
 
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else "build/bench/benchmarks/kestrone_benchmarks"
-    core = core_ns(program, ["MakeVanillaSwapAtPar", "SwapIndexForecastFixing", "CalculatedSwapNpv"])
+    core = core_ns(program, "^BM_(MakeVanillaSwapAtPar|SwapIndexForecastFixing|CalculatedSwapNpv)$")
     settings, curve = market()
     euribor = Euribor.six_months(curve, settings)
     builder = MakeVanillaSwap(Period(10, "Years"), euribor, settings, nominal=1.0e6)

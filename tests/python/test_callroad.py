@@ -6,6 +6,7 @@ import threading
 import pytest
 
 import zelmar
+from support import notes
 from zelmar.indexes import Currency
 from zelmar.quotes import SimpleQuote
 from zelmar.time import (
@@ -70,10 +71,6 @@ def test_value_dropped_on_another_thread_is_reported_not_freed():
     finally:
         sys.unraisablehook = previous
     assert seen == ["zelmar::time::PyDate is unsendable, but is being dropped on another thread"]
-
-
-def notes(error):
-    return getattr(error, "__notes__", [])
 
 
 @pytest.mark.parametrize(

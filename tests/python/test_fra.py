@@ -7,7 +7,7 @@ import math
 import pytest
 
 import zelmar
-from rates_support import TODAY, assert_located, discount, market, notes
+from support import TODAY, assert_located, discount, market, notes
 from zelmar.indexes import EurLibor, Euribor
 from zelmar.instruments import ForwardRateAgreement, Position
 from zelmar.termstructures import FlatForward

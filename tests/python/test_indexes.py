@@ -7,7 +7,7 @@ import math
 import pytest
 
 import zelmar
-from rates_support import ACT360, ACT365, RATE, TODAY, assert_located, discount, library_date, market, notes
+from support import ACT360, ACT365, RATE, TODAY, assert_located, discount, library_date, market, notes
 from zelmar.indexes import (
     Currency,
     CustomIborIndex,

@@ -4,7 +4,7 @@ the class tree of the indexes, cash flows, instruments, engines and results."""
 import pytest
 
 import zelmar
-from rates_support import RATE, TODAY, assert_located, market, notes, run_in_thread
+from support import RATE, TODAY, assert_located, market, notes, run_in_thread
 from zelmar.cashflows import CashFlow, IborLeg, Leg
 from zelmar.indexes import (
     CustomIborIndex,

@@ -4,7 +4,7 @@ closed forms of a flat curve; the swap's lazy states and refusals."""
 import pytest
 
 import zelmar
-from rates_support import RATE, TODAY, assert_located, discount, market, notes
+from support import RATE, TODAY, assert_located, discount, market, notes
 from zelmar.indexes import Currency, Euribor, GbpLibor, Sofr, SwapIndex
 from zelmar.instruments import MakeVanillaSwap, SwapType, VanillaSwap
 from zelmar.quotes import SimpleQuote

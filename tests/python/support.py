@@ -1,5 +1,6 @@
-"""What the tests of the rates classes share: the market of a flat curve, the
-located-message check and a runner on another thread."""
+"""What the tests of the module share: the located-message check, the notes
+of an exception, a runner on another thread, and the market of a flat curve
+that the tests of the rates classes price on."""
 
 import math
 import re
