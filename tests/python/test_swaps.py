@@ -117,6 +117,20 @@ def test_swap_index_reads_past_fixings_under_its_own_name():
         index.fixing(Date(1, 1, 2024))
 
 
+def test_swap_index_settlement_days_never_wrap():
+    settings, curve = market()
+    euribor = Euribor(Period(6, "Months"), curve, settings)
+    terms = ["EuriborSwapIsdaFixA", Period(5, "Years"), 2**31, Currency.eur(), Calendar.target(), Period(1, "Years"),
+             MF, THIRTY360, euribor, settings]
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        SwapIndex(*terms)
+    assert str(caught.value) == "settlement_days (2147483648) is beyond the largest day count (2147483647)"
+    terms[2] = -2
+    with pytest.raises(OverflowError) as caught:
+        SwapIndex.with_exogenous_discount(*terms[:-1], curve, settings)
+    assert notes(caught.value) == ["while processing 'settlement_days'"]
+
+
 def test_swap_index_without_forwarding_curve_cannot_forecast():
     settings, _ = market()
     index = euribor_swap_index(Euribor(Period(6, "Months"), None, settings), settings)
