@@ -31,7 +31,8 @@
 // `ClassSpec` row (sub-module, docstring, whether Python may derive from it,
 // whether it takes weak references); its registration declares the
 // constructor, if any, and the methods. A class level below another derives
-// from `Subclass<PyX, PyBase>`. Every class and every function answers
+// from `Subclass<PyX, PyBase>`, or from `SubclassWith<PyX, PyBase, Own>` when
+// it keeps a value of its own. Every class and every function answers
 // `inspect.signature` with its declared parameters (`__signature__`).
 
 #include <nanobind/nanobind.h>
