@@ -69,4 +69,15 @@ def run_in_thread(function):
     thread = threading.Thread(target=target)
     thread.start()
     thread.join()
+    release_frames(outcome)
     return outcome
+
+
+def release_frames(outcome):
+    """Drops the tracebacks of the exceptions kept in outcome. Each holds the
+    thread's frame, which holds outcome: a cycle that only the collector
+    frees, and it may run on any thread, where the thread-bound objects in
+    the cycle would be dropped on a thread not their own."""
+    for value in outcome.values():
+        if isinstance(value, BaseException):
+            value.__traceback__ = None

@@ -6,7 +6,7 @@ import threading
 import pytest
 
 import zelmar
-from support import notes
+from support import notes, release_frames
 from zelmar.indexes import Currency
 from zelmar.quotes import SimpleQuote
 from zelmar.time import (
@@ -35,6 +35,7 @@ def run_in_thread(function):
     thread = threading.Thread(target=target)
     thread.start()
     thread.join()
+    release_frames(outcome)
     return outcome
 
 
