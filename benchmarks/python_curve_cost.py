@@ -19,13 +19,10 @@ one), less the cost of the timing loop itself; the C++ figure is Google
 Benchmark's time per iteration.
 """
 
-import json
 import math
-import subprocess
 import sys
-import timeit
-from pathlib import Path
 
+from python_timing import best_seconds, core_ns
 from zelmar.termstructures import DiscountCurve, FlatForward, ZeroCurve
 from zelmar.time import Date, DayCounter
 
@@ -56,33 +53,12 @@ def curves():
 
 
 def best_ns(statement, names, number=300_000, repeat=9):
-    timer = timeit.Timer(statement, globals=names)
-    return min(timer.repeat(repeat=repeat, number=number)) / number * 1e9
-
-
-def core_ns(program):
-    """Nanoseconds per iteration of the C++ `...ThroughHandle` benchmarks, by
-    curve name; empty when the program is not there."""
-    if not program or not Path(program).exists():
-        return {}
-    output = subprocess.run(
-        [program, "--benchmark_filter=ThroughHandle", "--benchmark_format=json", "--benchmark_repetitions=5",
-         "--benchmark_report_aggregates_only=true"],
-        capture_output=True, text=True, check=True,
-    ).stdout
-    figures = {}
-    for run in json.loads(output)["benchmarks"]:
-        if run.get("aggregate_name") != "median":
-            continue
-        name = run["run_name"].removeprefix("BM_").removesuffix("ThroughHandle")
-        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[run["time_unit"]]
-        figures[name] = run["real_time"] * scale
-    return figures
+    return best_seconds(statement, names, number, repeat) * 1e9
 
 
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else "build/bench/benchmarks/kestrone_benchmarks"
-    core = core_ns(program)
+    core = {name.removesuffix("ThroughHandle"): ns for name, ns in core_ns(program, "ThroughHandle").items()}
     loop = best_ns("pass", {})
     print(f"{'curve.discount(t)':28s} {'Python':>9s} {'C++':>9s} {'overhead':>9s}")
     for name, (curve, t) in curves().items():

@@ -275,6 +275,15 @@ std::uint64_t extract_uint64(nb::handle object, const char* parameter) {
     return value;
 }
 
+std::uint32_t extract_uint32(nb::handle object, const char* parameter) {
+    const std::uint64_t value = extract_uint64(object, parameter);
+    if (value > UINT32_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C unsigned int");
+        rethrow_pending_with_note(parameter);
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 Py_ssize_t sequence_size(nb::handle sequence, const char* parameter) {
     if (PyUnicode_Check(sequence.ptr()) || !PySequence_Check(sequence.ptr()))
         raise_type_mismatch(sequence, "Sequence", parameter ? parameter : std::string_view());

@@ -31,7 +31,8 @@
 // `ClassSpec` row (sub-module, docstring, whether Python may derive from it,
 // whether it takes weak references); its registration declares the
 // constructor, if any, and the methods. A class level below another derives
-// from `Subclass<PyX, PyBase>`. Every class and every function answers
+// from `Subclass<PyX, PyBase>`, or from `SubclassWith<PyX, PyBase, Own>` when
+// it keeps a value of its own. Every class and every function answers
 // `inspect.signature` with its declared parameters (`__signature__`).
 
 #include <nanobind/nanobind.h>
@@ -176,6 +177,23 @@ void check_thread(const W& wrapper) {
     if constexpr (thread_bound<W>) wrapper.owner().check_thread(W::type_path);
 }
 
+// A value that its holder may decline to destroy: a wrapper dropped on a
+// thread other than its creator's leaks what it holds rather than release a
+// library object that the other thread does not own.
+template <class T>
+struct LeakableSlot {
+    union {
+        T value;
+    };
+    bool leaked = false;
+    explicit LeakableSlot(T v) : value(std::move(v)) {}
+    LeakableSlot(const LeakableSlot& other) : value(other.value) {}
+    LeakableSlot& operator=(const LeakableSlot&) = delete;
+    ~LeakableSlot() {
+        if (!leaked) value.~T();
+    }
+};
+
 // Base of every wrapper class. Dropping an instance on a thread other than
 // the creating one must not touch the wrapped value (it may be a shared
 // library object that the other thread does not own): it is leaked and the
@@ -208,17 +226,7 @@ class Wrapped {
     static inline PyTypeObject* python_type = nullptr;
 
   private:
-    struct Slot {
-        union {
-            T value;
-        };
-        bool leaked = false;
-        explicit Slot(T v) : value(std::move(v)) {}
-        ~Slot() {
-            if (!leaked) value.~T();
-        }
-    };
-    Slot value_;
+    LeakableSlot<T> value_;
     Owner owner_;
 };
 
@@ -243,6 +251,32 @@ class Subclass : public Base {
     }
 
     static inline PyTypeObject* python_type = nullptr;
+};
+
+// A class level that also holds a value of its own beside the base's: a
+// second owner of the base's library object (the named index families keep
+// one), which the level's own methods read. Released with the instance on
+// the creating thread, leaked with it on another.
+template <class Self, class Base, class Own>
+class SubclassWith : public Subclass<Self, Base> {
+  public:
+    SubclassWith(typename Base::value_type base, Own own)
+        : Subclass<Self, Base>(std::move(base)), own_(std::move(own)) {}
+    SubclassWith(const SubclassWith&) = default;
+    SubclassWith& operator=(const SubclassWith&) = delete;
+
+    ~SubclassWith() {
+        if constexpr (thread_bound<Self>) {
+            if (!this->owner().on_creating_thread()) [[unlikely]]
+                own_.leaked = true;
+        }
+    }
+
+    Own& own() noexcept { return own_.value; }
+    const Own& own() const noexcept { return own_.value; }
+
+  private:
+    LeakableSlot<Own> own_;
 };
 
 // Holds a borrow for the rest of a call.
@@ -387,6 +421,9 @@ double extract_float(nb::handle object, const char* parameter);
 bool extract_bool(nb::handle object, const char* parameter);
 std::int64_t extract_int(nb::handle object, const char* parameter);
 std::int32_t extract_int32(nb::handle object, const char* parameter);
+// Refuses negative integers and integers beyond 32 bits with the
+// interpreter's OverflowError.
+std::uint32_t extract_uint32(nb::handle object, const char* parameter);
 std::uint64_t extract_uint64(nb::handle object, const char* parameter);
 std::string extract_str(nb::handle object, const char* parameter);
 // A sequence of floats; an item that does not convert fails the argument.

@@ -125,6 +125,14 @@ void build_objects(Modules& modules) {
     register_market(modules);
     register_currency(modules);
     register_curves(modules);
+    register_results(modules);
+    register_ibor_indexes(modules);
+    register_overnight_indexes(modules);
+    register_swap_index(modules);
+    register_cashflows(modules);
+    register_swap_engine(modules);
+    register_swaps(modules);
+    register_forward_rate_agreements(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

@@ -29,5 +29,13 @@ void register_schedule(Modules& modules);
 void register_market(Modules& modules);
 void register_currency(Modules& modules);
 void register_curves(Modules& modules);
+void register_results(Modules& modules);
+void register_ibor_indexes(Modules& modules);
+void register_overnight_indexes(Modules& modules);
+void register_swap_index(Modules& modules);
+void register_cashflows(Modules& modules);
+void register_swap_engine(Modules& modules);
+void register_swaps(Modules& modules);
+void register_forward_rate_agreements(Modules& modules);
 
 }  // namespace zelmar

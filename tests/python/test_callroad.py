@@ -6,6 +6,7 @@ import threading
 import pytest
 
 import zelmar
+from support import notes, release_frames
 from zelmar.indexes import Currency
 from zelmar.quotes import SimpleQuote
 from zelmar.time import (
@@ -34,6 +35,7 @@ def run_in_thread(function):
     thread = threading.Thread(target=target)
     thread.start()
     thread.join()
+    release_frames(outcome)
     return outcome
 
 
@@ -70,10 +72,6 @@ def test_value_dropped_on_another_thread_is_reported_not_freed():
     finally:
         sys.unraisablehook = previous
     assert seen == ["zelmar::time::PyDate is unsendable, but is being dropped on another thread"]
-
-
-def notes(error):
-    return getattr(error, "__notes__", [])
 
 
 @pytest.mark.parametrize(
@@ -354,7 +352,7 @@ def test_classes_cannot_be_patched(run_python):
         print(len(classes), refused)
         """
     )
-    assert output == "11 33\n"
+    assert output == "23 69\n"
 
 
 # Every method that takes a wrapped argument goes through the same extractor;

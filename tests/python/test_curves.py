@@ -4,15 +4,14 @@ tree."""
 
 import inspect
 import math
-import re
 import sys
-import threading
 import weakref
 
 import numpy
 import pytest
 
 import zelmar
+from support import assert_located, notes, run_in_thread
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import DiscountCurve, FlatForward, ForwardCurve, YieldTermStructure, ZeroCurve
 from zelmar.time import Calendar, Date, DayCounter
@@ -24,19 +23,6 @@ ACT365 = DayCounter.actual365_fixed()
 # below use the node times through these two names.
 D1, D2 = Date(15, 1, 2025), Date(15, 1, 2026)
 T1, T2 = 366 / 365, 731 / 365
-
-
-def notes(error):
-    return getattr(error, "__notes__", [])
-
-
-def located(message):
-    """A library failure: "file:line: message"."""
-    return re.compile(r"^[\w/.]+\.cpp:\d+: " + re.escape(message) + "$")
-
-
-def assert_located(error, message):
-    assert located(message).match(str(error)), str(error)
 
 
 # --- Queries ----------------------------------------------------------------------
@@ -258,23 +244,6 @@ def test_numpy_booleans_are_flags():
 
 
 # --- Threads ---------------------------------------------------------------------------
-
-
-def run_in_thread(function):
-    outcome = {}
-
-    def target():
-        try:
-            outcome["value"] = function()
-        except Exception as error:  # the stop must not land here
-            outcome["caught"] = error
-        except BaseException as error:
-            outcome["error"] = error
-
-    thread = threading.Thread(target=target)
-    thread.start()
-    thread.join()
-    return outcome
 
 
 def quietly_drop(holder):

@@ -34,4 +34,4 @@ def test_currencies():
     with pytest.raises(TypeError):
         Currency()
     assert Currency.__module__ == "zelmar.indexes"
-    assert zelmar.indexes.__all__[:1] == ["Currency"]
+    assert zelmar.indexes.__all__[:3] == ["Sofr", "Currency", "IborIndex"]

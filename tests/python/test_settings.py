@@ -4,6 +4,7 @@ import threading
 import pytest
 
 import zelmar
+from support import release_frames
 from zelmar.time import Date
 
 
@@ -67,5 +68,6 @@ def test_thread_check_comes_before_argument_conversion():
     thread = threading.Thread(target=other)
     thread.start()
     thread.join()
+    release_frames(outcome)
     assert type(outcome["error"]) is zelmar.ZelmarStop
     assert str(outcome["error"]) == "zelmar::settings::PySettings is unsendable, but sent to another thread"
