@@ -1,9 +1,11 @@
-// Money-market rate helpers: the cold bootstrap of a 30-instrument curve of
-// four Euribor deposits and 26 quarterly IMM futures (to about 6.5 years)
-// on a fresh (Discount, LogLinear) curve, its warm re-run after one futures
-// price moves, and the implied quote of a deposit, a par FRA and a future on
-// the calculated curve. Every benchmark reports its allocations per
-// iteration; the implied quotes must make none.
+// Rate helpers: the cold bootstrap of a 30-instrument curve of four Euribor
+// deposits and 26 quarterly IMM futures (to about 6.5 years) on a fresh
+// (Discount, LogLinear) curve, its warm re-run after one futures price
+// moves, and the implied quote of a deposit, a par FRA and a future on the
+// calculated curve; the cold bootstrap of a 30-instrument curve of five
+// deposits, eight futures and 17 swaps out to 30 years, and the implied
+// quote of a 10-year swap on it. Every benchmark reports its allocations per
+// iteration; the money-market implied quotes must make none.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include "quotes/simplequote.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
+#include "time/calendars/target.hpp"
 #include "time/imm.hpp"
 
 namespace {
@@ -63,6 +66,49 @@ struct Strip {
         auto fitted = curve();
         fitted->discount(1.0);
         return fitted;
+    }
+};
+
+// A Euribor 6M curve to 30 years: deposits of 1W, 1M, 2M, 3M and 6M, eight
+// quarterly IMM futures from March 2025, and annual 30/360 swaps of 3 to 15,
+// 18, 20, 25 and 30 years quoted near the par rates of the same forwards.
+struct SwapStrip {
+    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
+    std::vector<std::shared_ptr<RateHelper>> helpers;
+    std::shared_ptr<SwapRateHelper> ten_years;
+
+    // The average of `Strip::forward` over [0, t].
+    static double average_forward(double t) { return 0.03 + 0.01 * (1.0 - 3.0 / t * (1.0 - std::exp(-t / 3.0))); }
+
+    SwapStrip() {
+        settings->set_evaluation_date(today);
+        using enum TimeUnit;
+        for (const Period tenor : {Period(1, Weeks), Period(1, Months), Period(2, Months), Period(3, Months),
+                                   Period(6, Months)}) {
+            const auto index = Euribor::make(tenor, {}, settings);
+            helpers.push_back(DepositRateHelper::make(quote_handle_from_value(Strip::forward(0.0)), *index));
+        }
+        const auto euribor3m = Euribor::three_months({}, settings);
+        Date start = next_imm_date(Date(1, 3, 2025), true);
+        for (int i = 0; i < 8; ++i) {
+            helpers.push_back(FuturesRateHelper::from_index(
+                quote_handle_from_value(100.0 * (1.0 - Strip::forward(0.25 * i))), start, *euribor3m,
+                QuoteHandle(), FuturesType::Imm));
+            start = next_imm_date(start, true);
+        }
+        const auto euribor6m = Euribor::six_months({}, settings);
+        for (const int years : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 20, 25, 30}) {
+            auto swap = SwapRateHelper::make(quote_handle_from_value(average_forward(years)), Period(years, Years),
+                                             calendars::target(), Frequency::Annual,
+                                             BusinessDayConvention::ModifiedFollowing,
+                                             DayCounter::thirty360(Thirty360Convention::BondBasis), *euribor6m);
+            if (years == 10) ten_years = swap;
+            helpers.push_back(std::move(swap));
+        }
+    }
+
+    std::shared_ptr<PiecewiseLogLinearDiscount> curve() const {
+        return PiecewiseLogLinearDiscount::make(today, helpers, DayCounter::actual365_fixed());
     }
 };
 
@@ -129,5 +175,24 @@ void BM_FuturesImpliedQuote(benchmark::State& state) {
     measure_implied_quote(state, *strip.future);
 }
 BENCHMARK(BM_FuturesImpliedQuote);
+
+void BM_ColdBootstrapDepositsFuturesAndSwaps(benchmark::State& state) {
+    SwapStrip strip;
+    const std::size_t before = bench::allocation_count();
+    for (auto _ : state) {
+        const auto curve = strip.curve();
+        benchmark::DoNotOptimize(curve->discount(1.0));
+    }
+    report_allocations(state, before);
+}
+BENCHMARK(BM_ColdBootstrapDepositsFuturesAndSwaps)->Unit(benchmark::kMicrosecond);
+
+void BM_TenYearSwapImpliedQuote(benchmark::State& state) {
+    SwapStrip strip;
+    const auto curve = strip.curve();
+    curve->discount(1.0);
+    measure_implied_quote(state, *strip.ten_years);
+}
+BENCHMARK(BM_TenYearSwapImpliedQuote);
 
 }  // namespace

@@ -461,11 +461,13 @@ std::string argument_error(const Parameters& parameters, std::size_t given, PyOb
         if (!filled[i]) missing.push_back(parameters.names[i]);
     if (missing.empty()) {
         // The arguments fit: the refusal is the body's own, or nanobind's of
-        // an instance that is None, which it hands to no method body.
-        if (instance == Py_None) {
-            const std::string_view owner = std::string_view(function).substr(0, function.rfind('.'));
-            return kestrone::format("'None' is not an instance of '{}'", owner);
-        }
+        // an instance that is None, which it hands to no method body, or of
+        // one of another class that a constructor was called on.
+        const std::string_view owner = std::string_view(function).substr(0, function.rfind('.'));
+        if (instance == Py_None) return kestrone::format("'None' is not an instance of '{}'", owner);
+        if (instance && parameters.constructed &&
+            !PyObject_TypeCheck(instance, reinterpret_cast<PyTypeObject*>(parameters.constructed)))
+            return kestrone::format("'{}' object is not an instance of '{}'", python_type_qualname(instance), owner);
         return {};
     }
     return kestrone::format("{}() missing {} required positional argument{}: {}", function, missing.size(),
@@ -502,6 +504,28 @@ void reword_argument_error(PyObject* function, PyObject* const* args, std::size_
     PyErr_SetString(PyExc_TypeError, message.c_str());
 }
 
+// Whether a keyword name is of a subclass of str. nanobind matches names by
+// identity with interned strings, and the interpreter interns no subclass,
+// so such a name would match no parameter although its text does.
+bool has_str_subclass_name(PyObject* keywords) noexcept {
+    for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(keywords); ++k)
+        if (!PyUnicode_CheckExact(PyTuple_GET_ITEM(keywords, k))) [[unlikely]]
+            return true;
+    return false;
+}
+
+// The keyword names as plain str, in order; null with the error set.
+nb::object plain_names(PyObject* keywords) noexcept {
+    const Py_ssize_t count = PyTuple_GET_SIZE(keywords);
+    nb::object names = nb::steal(PyTuple_New(count));
+    for (Py_ssize_t k = 0; names && k < count; ++k) {
+        PyObject* name = PyUnicode_FromObject(PyTuple_GET_ITEM(keywords, k));
+        if (!name) return nb::object();
+        PyTuple_SET_ITEM(names.ptr(), k, name);
+    }
+    return names;
+}
+
 // The vector calls that nanobind gave the worded functions, one entry per
 // distinct dispatcher (nanobind has a handful), each reached through its own
 // trampoline so that a call costs one more indirect jump and nothing else.
@@ -510,6 +534,12 @@ std::array<vectorcallfunc, dispatcher_capacity> dispatchers{};
 
 template <std::size_t K>
 PyObject* worded_call(PyObject* function, PyObject* const* args, std::size_t nargsf, PyObject* keywords) {
+    nb::object plain;
+    if (keywords && has_str_subclass_name(keywords)) [[unlikely]] {
+        plain = plain_names(keywords);
+        if (!plain) return nullptr;
+        keywords = plain.ptr();
+    }
     PyObject* result = dispatchers[K](function, args, nargsf, keywords);
     if (!result) [[unlikely]]
         reword_argument_error(function, args, nargsf, keywords);
@@ -599,11 +629,18 @@ std::pair<PyObject*, PyObject*> defined_in_mro(PyTypeObject* type, const char* n
 
 // A class answers the parameters of the `__init__` it uses, without `self`;
 // a class of this module without a constructor answers no parameters. A
-// signature written into a class body (of a Python subclass) stands.
+// signature written into a class body (of a Python subclass) stands, read as
+// the interpreter reads a class attribute: through its descriptor, if any.
 PyObject* class_signature(PyObject* type, void*) {
     auto* object = reinterpret_cast<PyTypeObject*>(type);
-    if (const auto [owner, declared] = defined_in_mro(object, "__signature__"); declared)
+    if (const auto [owner, declared] = defined_in_mro(object, "__signature__"); declared) {
+        if (const descrgetfunc get = Py_TYPE(declared)->tp_descr_get) {
+            // The descriptor's code may drop the class's own reference.
+            const nb::object held = nb::borrow(declared);
+            return get(declared, nullptr, type);
+        }
         return Py_NewRef(declared);
+    }
     const auto [owner, init] = defined_in_mro(object, "__init__");
     if (init) {
         const auto found = described_functions().find(init);
@@ -613,11 +650,34 @@ PyObject* class_signature(PyObject* type, void*) {
     return no_signature();
 }
 
+// The getter sits on the metaclass, which every class of nanobind shares (a
+// Python subclass of this module's classes, and the classes of any other
+// extension built on it), and as a data descriptor it also takes the
+// assignments to `__signature__` of those classes. It stores and deletes
+// them in the class's own dictionary, where `class_signature` finds them,
+// and refuses them on an immutable type, as the interpreter would.
+int set_class_signature(PyObject* type, PyObject* value, void*) {
+    auto* object = reinterpret_cast<PyTypeObject*>(type);
+    if (PyType_HasFeature(object, Py_TPFLAGS_IMMUTABLETYPE)) {
+        PyErr_Format(PyExc_TypeError, "cannot set '__signature__' attribute of immutable type '%s'", object->tp_name);
+        return -1;
+    }
+    if (value) {
+        if (PyDict_SetItemString(object->tp_dict, "__signature__", value) < 0) return -1;
+    } else if (PyDict_DelItemString(object->tp_dict, "__signature__") < 0) {
+        if (!PyErr_ExceptionMatches(PyExc_KeyError)) return -1;
+        PyErr_Format(PyExc_AttributeError, "type object '%s' has no attribute '__signature__'", object->tp_name);
+        return -1;
+    }
+    PyType_Modified(object);
+    return 0;
+}
+
 PyGetSetDef function_getters[] = {{"__signature__", function_signature, nullptr, nullptr, nullptr},
                                   {nullptr, nullptr, nullptr, nullptr, nullptr}};
 PyGetSetDef bound_method_getters[] = {{"__signature__", bound_method_signature, nullptr, nullptr, nullptr},
                                       {nullptr, nullptr, nullptr, nullptr, nullptr}};
-PyGetSetDef class_getters[] = {{"__signature__", class_signature, nullptr, nullptr, nullptr},
+PyGetSetDef class_getters[] = {{"__signature__", class_signature, set_class_signature, nullptr, nullptr},
                                {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 // Adds the getter to a type that lacks it. The interpreter reads the type's

@@ -422,6 +422,9 @@ struct Parameters {
     bool bound = false;
     // One entry per name: the default, or null for a required parameter.
     std::vector<nb::object> defaults;
+    // For a constructor, the class whose instance it initialises: nanobind
+    // refuses an instance of any other class before the body runs.
+    PyObject* constructed = nullptr;
 };
 
 // Makes `function` (a function object that nanobind built) refuse arguments
@@ -758,8 +761,9 @@ class Class {
         allow_instantiation(cls_);
         cls_.def("__init__", detail::guarded_constructor<Self>(std::move(body), Args{}),
                  nb::sig(sig.c_str()), extra...);
-        word_argument_errors(detail::class_member(cls_, "__init__"),
-                             detail::parameters_of(qualified("__init__"), true, extra...));
+        Parameters parameters = detail::parameters_of(qualified("__init__"), true, extra...);
+        parameters.constructed = cls_.ptr();
+        word_argument_errors(detail::class_member(cls_, "__init__"), std::move(parameters));
         return *this;
     }
 

@@ -114,6 +114,20 @@ def test_arguments_by_keyword_and_wrong_counts():
         Date(1, 1, 2024, hour=3)
 
 
+def test_keywords_may_be_str_subclasses():
+    # The interpreter matches keyword names by their text, whatever class of
+    # str carries it (a str-valued enumeration member, say).
+    class Name(str):
+        pass
+
+    assert Date(**{Name("day"): 5, Name("month"): 3, "year": 2024}) == Date(5, 3, 2024)
+    assert Calendar.target().is_business_day(**{Name("date"): Date(5, 3, 2024)})
+    assert Calendar.germany(**{Name("market"): "Settlement"}).name == Calendar.germany().name
+    with pytest.raises(TypeError) as caught:
+        Date(1, 1, 2024, **{Name("hour"): 3})
+    assert str(caught.value) == "Date.__init__() got an unexpected keyword argument 'hour'"
+
+
 D = Date(5, 3, 2024)
 
 
@@ -212,6 +226,11 @@ def test_a_type_whose_name_is_not_text_is_refused_by_its_class_name():
         (lambda: DateGeneration.__eq__(0, DateGeneration.Backward), "'int' object is not an instance of 'DateGeneration'"),
         (lambda: BusinessDayConvention.__ne__(Frequency.Annual, 0),
          "'Frequency' object is not an instance of 'BusinessDayConvention'"),
+        # A constructor run on an object of another class, with arguments
+        # that would build one of its own.
+        (lambda: Date.__init__(5, 1, 2, 2024), "'int' object is not an instance of 'Date'"),
+        (lambda: SimpleQuote.__init__(Period(1, "Days"), 0.5), "'Period' object is not an instance of 'SimpleQuote'"),
+        (lambda: zelmar.Settings.__init__(None), "'None' is not an instance of 'Settings'"),
     ],
 )
 def test_method_called_on_an_instance_of_another_class(call, message):

@@ -119,3 +119,46 @@ def test_a_python_subclass_keeps_its_own_signature():
 
     assert str(inspect.signature(Declared)) == "(x)"
     assert str(inspect.signature(type("Plain", (YieldTermStructure,), {}))) == "()"
+
+
+def test_a_python_subclass_takes_a_signature_assigned_later():
+    # Assigning `__signature__` to a class is the interpreter's way of
+    # declaring what `inspect.signature` reports; answering the signatures of
+    # this module's classes must not take that away from classes defined in
+    # Python on top of them. The module's own classes stay closed to patching.
+    from zelmar.termstructures import FlatForward, YieldTermStructure
+
+    class Later(YieldTermStructure):
+        pass
+
+    declared = inspect.Signature([inspect.Parameter("x", inspect.Parameter.POSITIONAL_OR_KEYWORD)])
+    Later.__signature__ = declared
+    assert Later.__signature__ is declared
+    assert str(inspect.signature(Later)) == "(x)"
+    assert vars(Later)["__signature__"] is declared
+    del Later.__signature__
+    assert str(inspect.signature(Later)) == "()"
+    with pytest.raises(AttributeError):
+        del Later.__signature__
+    for cls in (YieldTermStructure, FlatForward):
+        with pytest.raises(TypeError, match="immutable type"):
+            cls.__signature__ = declared
+        with pytest.raises(TypeError, match="immutable type"):
+            del cls.__signature__
+    assert str(inspect.signature(FlatForward)) == "(reference_date, rate, day_counter)"
+
+
+def test_a_signature_declared_through_a_descriptor_is_read_through_it():
+    from zelmar.termstructures import YieldTermStructure
+
+    declared = inspect.Signature([inspect.Parameter("y", inspect.Parameter.POSITIONAL_OR_KEYWORD)])
+
+    class Computed:
+        def __get__(self, instance, owner):
+            return declared
+
+    class Described(YieldTermStructure):
+        __signature__ = Computed()
+
+    assert Described.__signature__ is declared
+    assert str(inspect.signature(Described)) == "(y)"

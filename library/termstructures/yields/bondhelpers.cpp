@@ -5,6 +5,7 @@
 #include "errors.hpp"
 #include "instruments/bonds/fixedratebond.hpp"
 #include "pricingengines/bond/discountingbondengine.hpp"
+#include "termstructures/yields/ratehelpers.hpp"
 
 namespace kestrone {
 
@@ -45,15 +46,8 @@ std::shared_ptr<BondHelper> BondHelper::make(QuoteHandle price, std::shared_ptr<
 }
 
 double BondHelper::implied_quote() const {
-    static_cast<void>(term_structure());
-    KS_STOP_UNLESS(!pricing_, "bond helper asked for its implied quote while valuing its bond");
-    struct Pricing {
-        bool& flag;
-        explicit Pricing(bool& f) : flag(f) { flag = true; }
-        ~Pricing() { flag = false; }
-    } pricing{pricing_};
     // The curve being fitted changes without notifying the bond.
-    bond_->recalculate();
+    const RepricingGuard repricing(pricing_, *term_structure(), *bond_);
     return price_type_ == BondPriceType::Dirty ? bond_->dirty_price() : bond_->clean_price();
 }
 

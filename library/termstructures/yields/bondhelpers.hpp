@@ -58,9 +58,11 @@ class BondHelper : public RateHelper {
     static std::shared_ptr<BondHelper> make(QuoteHandle price, std::shared_ptr<Bond> bond, BondPriceType price_type);
 
     // The bond's clean or dirty price on the linked curve, after valuing it
-    // anew. Throws "term structure not set to this instance of bootstrap
-    // helper" before a curve is linked or once it is gone; the bond's
-    // valuation and pricing errors pass through.
+    // anew; a linked curve that is not calculated is brought up to date
+    // first (`RepricingGuard`). Throws "term structure not set to this
+    // instance of bootstrap helper" before a curve is linked or once it is
+    // gone; the curve's failure and the bond's valuation and pricing errors
+    // pass through.
     double implied_quote() const override;
     // Relinks the bond's discount handle to `curve`, weakly, then the
     // helper's own link.
@@ -79,8 +81,7 @@ class BondHelper : public RateHelper {
     // Shares its link with the engine's handle; empty until a bootstrap links it.
     Handle<YieldTermStructure> term_structure_handle_;
     BondPriceType price_type_;
-    // Set while the bond is being valued for a quote: a second quote from
-    // inside that valuation would find the bond half calculated.
+    // Set while the bond is being valued for a quote (`RepricingGuard`).
     mutable bool pricing_ = false;
 };
 

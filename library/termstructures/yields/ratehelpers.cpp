@@ -1,10 +1,12 @@
 #include "termstructures/yields/ratehelpers.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <tuple>
 #include <utility>
 
+#include "instruments/makevanillaswap.hpp"
 #include "quotes/simplequote.hpp"
 #include "time/asx.hpp"
 #include "time/imm.hpp"
@@ -28,6 +30,23 @@ auto within_supported_dates(F&& arithmetic) {
 }
 
 }  // namespace
+
+// ---- RepricingGuard
+
+RepricingGuard::RepricingGuard(bool& in_use, const YieldTermStructure& curve, Instrument& instrument)
+    : in_use_(in_use) {
+    // Every yield curve brings itself up to date in `discount`, and time 0 is
+    // in the range of every curve.
+    static_cast<void>(curve.discount(0.0, true));
+    KS_STOP_UNLESS(!in_use_, "a rate helper was asked for its implied quote while valuing its instrument");
+    in_use_ = true;
+    try {
+        instrument.recalculate();
+    } catch (...) {
+        in_use_ = false;
+        throw;
+    }
+}
 
 // ---- IborRateHelper
 
@@ -287,6 +306,118 @@ double FuturesRateHelper::implied_quote() const {
     const double end_discount = curve->discount_date(base().maturity_date(), false);
     const double forward = (start_discount / end_discount - 1.0) / year_fraction_;
     return 100.0 * (1.0 - (forward + convexity_adjustment()));
+}
+
+// ---- FixedVsFloatingRateHelper
+
+namespace {
+
+// One basis point: a leg's BPS over it is the leg's annuity.
+constexpr double basis_point = 1.0e-4;
+
+}  // namespace
+
+FixedVsFloatingRateHelper::FixedVsFloatingRateHelper(QuoteHandle quote, const IborIndex& index,
+                                                     std::shared_ptr<Settings> settings, Period tenor,
+                                                     Period forward_start, Handle<YieldTermStructure> discount,
+                                                     QuoteHandle spread, Pillar pillar, Date custom_pillar_date)
+    : IborRateHelper(std::move(quote), index, std::move(settings), true),
+      discount_(std::move(discount)),
+      spread_(std::move(spread)),
+      tenor_(tenor),
+      forward_start_(forward_start),
+      custom_pillar_date_(custom_pillar_date),
+      pillar_(pillar) {
+    // Through the handles, so that a relink is heard as well as a change of
+    // the target.
+    discount_.register_observer(base().observer());
+    spread_.register_observer(base().observer());
+}
+
+void FixedVsFloatingRateHelper::set_term_structure(const std::shared_ptr<YieldTermStructure>& curve) {
+    link_forwarding(curve);
+    std::shared_ptr<YieldTermStructure> exogenous = discount_.is_empty() ? nullptr : discount_.current_link();
+    engine_discount_.link_to_weak(exogenous ? exogenous : curve);
+    RateHelper::set_term_structure(curve);
+}
+
+double FixedVsFloatingRateHelper::spread() const {
+    if (spread_.is_empty()) return 0.0;
+    return spread_.current_link()->value();
+}
+
+double FixedVsFloatingRateHelper::implied_quote() const {
+    check_dates();
+    const RepricingGuard repricing(repricing_, *term_structure(), *swap_);
+    const double floating_npv = swap_->leg_npv(1);
+    const double s = spread();
+    const double floating_annuity = swap_->leg_bps(1) / basis_point;
+    const double fixed_annuity = swap_->leg_bps(0) / basis_point;
+    return -(floating_npv + s * floating_annuity) / fixed_annuity;
+}
+
+void FixedVsFloatingRateHelper::install(std::shared_ptr<Swap> swap, Date earliest, Date maturity,
+                                        Date latest_relevant, LatestDate latest) {
+    const Date pillar = resolve_pillar_date(pillar_, custom_pillar_date_, earliest, maturity, latest_relevant);
+    BootstrapHelperBase& base = mutable_base();
+    base.set_earliest_date(earliest);
+    base.set_maturity_date(maturity);
+    base.set_latest_relevant_date(latest_relevant);
+    base.set_pillar_date(pillar);
+    base.set_latest_date(latest == LatestDate::Pillar ? pillar : latest_relevant);
+    swap_ = std::move(swap);
+}
+
+// ---- SwapRateHelper
+
+SwapRateHelper::SwapRateHelper(Private, QuoteHandle quote, Period tenor, Calendar calendar,
+                               Frequency fixed_frequency, BusinessDayConvention fixed_convention,
+                               DayCounter fixed_day_count, const IborIndex& index,
+                               Handle<YieldTermStructure> discount, Period forward_start, QuoteHandle spread,
+                               Pillar pillar, Date custom_pillar_date)
+    : FixedVsFloatingRateHelper(std::move(quote), index, index.settings(), tenor, forward_start, std::move(discount),
+                                std::move(spread), pillar, custom_pillar_date),
+      calendar_(std::move(calendar)),
+      fixed_day_count_(std::move(fixed_day_count)),
+      fixed_frequency_(fixed_frequency),
+      fixed_convention_(fixed_convention) {}
+
+std::shared_ptr<SwapRateHelper> SwapRateHelper::make(QuoteHandle quote, Period tenor, Calendar calendar,
+                                                     Frequency fixed_frequency,
+                                                     BusinessDayConvention fixed_convention,
+                                                     DayCounter fixed_day_count, const IborIndex& index,
+                                                     Handle<YieldTermStructure> discount, Period forward_start,
+                                                     QuoteHandle spread, Pillar pillar, Date custom_pillar_date) {
+    // The frequency never changes, so every later set-up would stop too.
+    KS_STOP_UNLESS(fixed_frequency != Frequency::OtherFrequency,
+                   "a swap's fixed frequency maps to a valid period");
+    return finish(std::make_shared<SwapRateHelper>(Private{}, std::move(quote), tenor, std::move(calendar),
+                                                   fixed_frequency, fixed_convention, std::move(fixed_day_count),
+                                                   index, std::move(discount), forward_start, std::move(spread),
+                                                   pillar, custom_pillar_date));
+}
+
+void SwapRateHelper::set_up_dates() {
+    const Period fixed_tenor =
+        fixed_frequency_ == Frequency::Once ? tenor() : Period::from_frequency(fixed_frequency_);
+    MakeVanillaSwap builder(tenor(), index(), 0.0, forward_start(), index()->settings());
+    builder.with_discounting_term_structure(engine_discount())
+        .with_fixed_leg_day_count(fixed_day_count_)
+        .with_fixed_leg_tenor(fixed_tenor)
+        .with_fixed_leg_convention(fixed_convention_)
+        .with_fixed_leg_termination_convention(fixed_convention_)
+        .with_fixed_leg_calendar(calendar_)
+        .with_floating_leg_calendar(calendar_);
+    VanillaSwap vanilla = builder.build();
+
+    const FixedVsFloatingSwap& swap = *vanilla;
+    const Schedule& fixed = swap.fixed_schedule();
+    const Schedule& floating = swap.float_schedule();
+    const Date earliest = std::min(fixed.start_date(), floating.start_date());
+    const Date maturity = std::max(fixed.end_date(), floating.end_date());
+    const Date fixing_end = vanilla.last_floating_coupon()->forecast_period().end_date;
+    install(std::move(vanilla).into_fixed_vs_floating(), earliest, maturity, std::max(maturity, fixing_end),
+            LatestDate::Pillar);
 }
 
 }  // namespace kestrone

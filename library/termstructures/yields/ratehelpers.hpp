@@ -2,7 +2,7 @@
 // Rate helpers: market quotes turned into conditions on the yield curve being
 // bootstrapped. Deposits and forward-rate agreements quote a rate of an IBOR
 // index; interest-rate futures quote 100 minus a forward rate plus a
-// convexity adjustment.
+// convexity adjustment; swaps quote the fair fixed rate against an index.
 //
 // The helpers that forecast through an index derive from `IborRateHelper`,
 // which owns what they share:
@@ -19,14 +19,20 @@
 //     failure is stored, reported first by `implied_quote` and cleared by the
 //     next set-up that succeeds. Construction reports the first set-up's
 //     failure instead of returning a helper.
-// A new helper of this kind (a swap or an overnight-indexed swap quoting a
-// fair rate) derives from `IborRateHelper`, implements `set_up_dates` (build
-// what it prices, compute the dates, throw on failure, write on success) and
-// `implied_quote` (`check_dates()` first), gets a constructor taking the
-// passkey, and creates itself through `IborRateHelper::finish`. Helpers that
-// link more handles to the curve (a swap engine's discount handle) override
-// `set_term_structure` as `link_forwarding`, their own links, then
-// `RateHelper::set_term_structure`.
+// A new helper of this kind derives from `IborRateHelper`, implements
+// `set_up_dates` (build what it prices, compute the dates, throw on failure,
+// write on success) and `implied_quote` (`check_dates()` first), gets a
+// constructor taking the passkey, and creates itself through
+// `IborRateHelper::finish`. Helpers that link more handles to the curve (a
+// swap engine's discount handle) override `set_term_structure` as
+// `link_forwarding`, their own links, then `RateHelper::set_term_structure`.
+//
+// A helper quoting the fair fixed rate of a swap of a fixed leg (leg 0)
+// against a floating leg (leg 1), the vanilla swap here and the
+// overnight-indexed swap, derives from `FixedVsFloatingRateHelper`: it only
+// builds its swap (with its engine on `engine_discount()`) and computes its
+// dates in `set_up_dates`, then hands both to `install`; the base discounts,
+// links, registers and prices.
 //
 // Construction is two-phase: the helper is shared before its first set-up
 // runs, so that the re-initialisation can hold it weakly. A curve that drops
@@ -37,7 +43,10 @@
 // factors, or the index forecast off it), hold no state while they do and
 // allocate nothing: asked on a curve that is not calculated, they run the
 // curve's bootstrap first, which may ask the same helper again, and then
-// answer off the refitted curve.
+// answer off the refitted curve. The helpers that value an instrument of
+// their own (swaps, bonds, basis swaps) hold exclusive access to it while
+// they value it; they bring the curve up to date before they take it
+// (`RepricingGuard`), so that they answer in the same way.
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +55,9 @@
 #include "errors.hpp"
 #include "handle.hpp"
 #include "indexes/iborindex.hpp"
+#include "instrument.hpp"
+#include "instruments/fixedvsfloatingswap.hpp"
+#include "instruments/swap.hpp"
 #include "quote.hpp"
 #include "termstructures/bootstraphelper.hpp"
 #include "termstructures/yieldtermstructure.hpp"
@@ -64,6 +76,26 @@ enum class FuturesType : std::uint8_t {
     Asx = 1,
     // Any date.
     Custom = 2,
+};
+
+// The exclusive access of a helper to the instrument that it values afresh
+// for every implied quote, because the curve being bootstrapped moves its
+// nodes without telling the instrument. The curve the helper is linked to is
+// brought up to date first: asked right after a quote moved, that runs the
+// curve's bootstrap, which asks the same helper again before the access is
+// taken (inside a bootstrap the curve counts as calculated and this costs a
+// flag test). A second access while one is held would value the instrument
+// from inside its own valuation, which valid use cannot do: it stops.
+class RepricingGuard {
+  public:
+    // Throws the curve's failure, then (access released) the valuation's.
+    RepricingGuard(bool& in_use, const YieldTermStructure& curve, Instrument& instrument);
+    ~RepricingGuard() { in_use_ = false; }
+    RepricingGuard(const RepricingGuard&) = delete;
+    RepricingGuard& operator=(const RepricingGuard&) = delete;
+
+  private:
+    bool& in_use_;
 };
 
 // The base of the helpers that forecast through a private copy of an IBOR or
@@ -278,6 +310,119 @@ class FuturesRateHelper final : public RateHelper {
   private:
     QuoteHandle convexity_adjustment_;
     double year_fraction_;
+};
+
+// The base of the helpers whose quote is the fair fixed rate of a swap of a
+// fixed leg (leg 0) against a floating leg (leg 1) forecast by the private
+// index copy, discounted on the curve being bootstrapped or on an exogenous
+// curve, with an optional spread over the floating leg.
+//
+// The helper observes the exogenous discount handle and the spread handle:
+// a new discount curve (a relink), a change of the discount curve's own
+// inputs, or a new spread makes its curves refit, and the refit links the
+// engine to the discount handle's target of that moment. The engine's own
+// discount handle is linked weakly and observed by nobody but the engine.
+class FixedVsFloatingRateHelper : public IborRateHelper {
+  public:
+    // Links the forwarding handle to `curve`; the engine's discount handle
+    // to the current target of the exogenous discount handle when it has
+    // one, else to `curve`; then the base's curve link. All weakly.
+    void set_term_structure(const std::shared_ptr<YieldTermStructure>& curve) final;
+
+    // The fixed rate at which the swap, valued afresh on the linked curve,
+    // is worth nothing with the spread added to the floating leg:
+    // -(NPV1 + s x BPS1 / 1e-4) / (BPS0 / 1e-4). Throws the stored set-up
+    // failure, then "term structure not set to this instance of bootstrap
+    // helper", then the curve's and the swap's failures and the spread
+    // quote's error.
+    double implied_quote() const final;
+
+    // The spread quote's value; 0 for an empty handle.
+    double spread() const;
+    const QuoteHandle& spread_handle() const noexcept { return spread_; }
+    // The exogenous discount handle as given; empty for none.
+    const Handle<YieldTermStructure>& discount() const noexcept { return discount_; }
+    Period tenor() const noexcept { return tenor_; }
+    Period forward_start() const noexcept { return forward_start_; }
+    Pillar pillar() const noexcept { return pillar_; }
+    Date custom_pillar_date() const noexcept { return custom_pillar_date_; }
+
+  protected:
+    // Where the latest date of the helper sits.
+    enum class LatestDate : std::uint8_t { Pillar, LatestRelevant };
+
+    // Registers the helper's observer with `discount` and `spread`.
+    FixedVsFloatingRateHelper(QuoteHandle quote, const IborIndex& index, std::shared_ptr<Settings> settings,
+                              Period tenor, Period forward_start, Handle<YieldTermStructure> discount,
+                              QuoteHandle spread, Pillar pillar, Date custom_pillar_date);
+
+    // The handle the swap's engine must discount on.
+    const Handle<YieldTermStructure>& engine_discount() const noexcept { return engine_discount_; }
+
+    // The last step of a set-up: resolves the pillar (which may throw, and
+    // then nothing is written), then writes the dates and replaces the swap.
+    void install(std::shared_ptr<Swap> swap, Date earliest, Date maturity, Date latest_relevant, LatestDate latest);
+
+    const std::shared_ptr<Swap>& installed_swap() const noexcept { return swap_; }
+
+  private:
+    Handle<YieldTermStructure> engine_discount_;
+    Handle<YieldTermStructure> discount_;
+    QuoteHandle spread_;
+    std::shared_ptr<Swap> swap_;
+    Period tenor_;
+    Period forward_start_;
+    Date custom_pillar_date_;
+    Pillar pillar_;
+    mutable bool repricing_ = false;
+};
+
+// A spot-starting (or forward-starting) vanilla swap of a fixed leg against
+// the index, built by `MakeVanillaSwap` from the evaluation date of the
+// index's `Settings` and rebuilt when it moves: the fixed leg on `calendar`
+// with `fixed_convention` (also at its end), `fixed_day_count` and the period
+// of `fixed_frequency` (the whole tenor for `Once`), the floating leg on
+// `calendar` by the index's rules. Earliest date: the earlier first date of
+// the two schedules; maturity: the later last date; latest relevant date:
+// the later of the maturity and the end of the index period of the last
+// floating fixing; pillar by the `Pillar` choice; latest date = pillar.
+class SwapRateHelper final : public FixedVsFloatingRateHelper {
+  public:
+    // `discount` empty: the swap discounts on the curve being bootstrapped;
+    // `spread` empty: no spread. Stops for `OtherFrequency`, which has no
+    // period. Fails with the builder's errors ("no evaluation date set:
+    // MakeVanillaSwap needs a reference date to derive the start date"),
+    // those of the schedules and the dates, "empty floating leg", and the
+    // pillar messages.
+    static std::shared_ptr<SwapRateHelper> make(QuoteHandle quote, Period tenor, Calendar calendar,
+                                                Frequency fixed_frequency, BusinessDayConvention fixed_convention,
+                                                DayCounter fixed_day_count, const IborIndex& index,
+                                                Handle<YieldTermStructure> discount = {},
+                                                Period forward_start = Period(0, TimeUnit::Days),
+                                                QuoteHandle spread = {}, Pillar pillar = Pillar::LastRelevantDate,
+                                                Date custom_pillar_date = Date());
+
+    SwapRateHelper(Private, QuoteHandle quote, Period tenor, Calendar calendar, Frequency fixed_frequency,
+                   BusinessDayConvention fixed_convention, DayCounter fixed_day_count, const IborIndex& index,
+                   Handle<YieldTermStructure> discount, Period forward_start, QuoteHandle spread, Pillar pillar,
+                   Date custom_pillar_date);
+
+    // The swap of the latest good set-up, paying the fixed rate 0.
+    std::shared_ptr<FixedVsFloatingSwap> swap() const {
+        return std::static_pointer_cast<FixedVsFloatingSwap>(installed_swap());
+    }
+    const Calendar& calendar() const noexcept { return calendar_; }
+    Frequency fixed_frequency() const noexcept { return fixed_frequency_; }
+    BusinessDayConvention fixed_convention() const noexcept { return fixed_convention_; }
+    const DayCounter& fixed_day_count() const noexcept { return fixed_day_count_; }
+
+  private:
+    void set_up_dates() override;
+
+    Calendar calendar_;
+    DayCounter fixed_day_count_;
+    Frequency fixed_frequency_;
+    BusinessDayConvention fixed_convention_;
 };
 
 }  // namespace kestrone

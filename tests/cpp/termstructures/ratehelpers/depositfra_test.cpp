@@ -20,26 +20,13 @@ namespace kestrone {
 namespace {
 
 using testing::CountingObserver;
+using testing::Dates;
+using testing::dates_of;
 using testing::error_text;
 using testing::jan15;
 using testing::settings_on;
 
 const DayCounter act365 = DayCounter::actual365_fixed();
-
-// The five dates a helper answers, in the order earliest, maturity, latest
-// relevant, pillar, latest.
-struct Dates {
-    Date earliest, maturity, latest_relevant, pillar, latest;
-    friend bool operator==(const Dates&, const Dates&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Dates& d) {
-        return out << d.earliest << " " << d.maturity << " " << d.latest_relevant << " " << d.pillar << " "
-                   << d.latest;
-    }
-};
-
-Dates dates_of(const RateHelper& h) {
-    return {h.earliest_date(), h.maturity_date(), h.latest_relevant_date(), h.pillar_date(), h.latest_date()};
-}
 
 // A deposit from `value` to `maturity`: every date but the earliest is the
 // maturity.

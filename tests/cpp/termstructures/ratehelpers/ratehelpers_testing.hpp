@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@
 namespace kestrone::testing {
 
 inline const Date jan15(15, 1, 2024);
+
+// The five dates a helper answers, in the order earliest, maturity, latest
+// relevant, pillar, latest.
+struct Dates {
+    Date earliest, maturity, latest_relevant, pillar, latest;
+    friend bool operator==(const Dates&, const Dates&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Dates& d) {
+        return out << d.earliest << " " << d.maturity << " " << d.latest_relevant << " " << d.pillar << " "
+                   << d.latest;
+    }
+};
+
+inline Dates dates_of(const RateHelper& h) {
+    return {h.earliest_date(), h.maturity_date(), h.latest_relevant_date(), h.pillar_date(), h.latest_date()};
+}
 
 inline std::shared_ptr<Settings> settings_on(Date today) {
     auto settings = std::make_shared<Settings>();

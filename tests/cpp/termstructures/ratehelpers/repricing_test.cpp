@@ -1,7 +1,7 @@
-// Every money-market helper kind bootstrapped into a small curve: the curve
-// reprices the helper's quote, and the quote equals the closed form of the
-// instrument written out over the curve's own discount factors, on windows
-// whose dates and year fractions are counted by hand.
+// Every rate helper kind bootstrapped into a small curve: the curve reprices
+// the helper's quote, and the quote equals the closed form of the instrument
+// written out over the curve's own discount factors, on dates and year
+// fractions counted by hand.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,10 @@
 #include <string>
 
 #include "termstructures/ratehelpers/ratehelpers_testing.hpp"
+#include "termstructures/yields/basisswapratehelpers.hpp"
+#include "termstructures/yields/bondhelpers.hpp"
+#include "termstructures/yields/flatforward.hpp"
+#include "time/schedule.hpp"
 
 namespace kestrone {
 namespace {
@@ -23,7 +27,14 @@ struct Market {
     std::shared_ptr<IborIndex> euribor3m = Euribor::three_months({}, settings);
     std::shared_ptr<IborIndex> euribor6m = Euribor::six_months({}, settings);
     std::shared_ptr<SimpleQuote> convexity = std::make_shared<SimpleQuote>(0.0015);
+    // A flat 3% (continuous, Actual/365 Fixed) from 15 Jan 2024, on which a
+    // 3M index forecasts and basis swaps discount.
+    Handle<YieldTermStructure> flat{std::make_shared<FlatForward>(jan15, 0.03, DayCounter::actual365_fixed())};
+    std::shared_ptr<IborIndex> euribor3m_on_flat = Euribor::three_months(flat, settings);
 };
+
+// A curve's discount factor at a date, shortened for the closed forms.
+double df(const YieldTermStructure& curve, Date d) { return curve.discount_date(d); }
 
 struct Case {
     std::string name;
@@ -32,11 +43,30 @@ struct Case {
     // The window the quote is a simple rate over, and its year fraction.
     Date start;
     Date end;
-    double tau;
+    double tau = 0.0;
     // Futures: the quote is 100 x (1 - (rate + adjustment)).
     bool is_price = false;
     double adjustment = 0.0;
+    // When set, the quote's closed form in place of the window's rate.
+    std::function<double(const YieldTermStructure&, const Market&)> closed = nullptr;
 };
+
+// A bond settling Wed 17 Jan 2024 (two TARGET days) that pays 4% semiannually
+// on 30/360 from Tue 17 Oct 2023 to Thu 17 Oct 2024: 2.0 on Wed 17 Apr 2024
+// and 102.0 on 17 Oct 2024, with 90 days, 1.0 per 100, accrued.
+std::shared_ptr<RateHelper> bond_helper(const Market& m, QuoteHandle price, BondPriceType price_type) {
+    using enum BusinessDayConvention;
+    const Schedule schedule(Date(17, 10, 2023), Date(17, 10, 2024), Period(6, TimeUnit::Months),
+                            calendars::target(), Unadjusted, Unadjusted, DateGeneration::Backward, false);
+    return FixedRateBondHelper::make(price, 2, 100.0, schedule, {0.04},
+                                     DayCounter::thirty360(Thirty360Convention::BondBasis), Following, 100.0,
+                                     std::nullopt, std::nullopt, std::nullopt, Calendar::null_calendar(), Unadjusted,
+                                     false, price_type, m.settings);
+}
+
+double bond_dirty_price(const YieldTermStructure& curve) {
+    return (2.0 * df(curve, Date(17, 4, 2024)) + 102.0 * df(curve, Date(17, 10, 2024))) / df(curve, Date(17, 1, 2024));
+}
 
 std::vector<Case> cases() {
     using enum BusinessDayConvention;
@@ -95,11 +125,73 @@ std::vector<Case> cases() {
                                                      QuoteHandle(), FuturesType::Imm);
          },
          96.45, Date(20, 3, 2024), Date(19, 6, 2024), 91.0 / 360.0, true},
+        // Spot Wed 17 Jan 2024 to Sat 17 Jan 2026, rolled to Mon 19 Jan 2026,
+        // semiannual on both legs. With par coupons paid at their accrual
+        // ends, each floating coupon is worth D(start) - D(end) of its period,
+        // and the floating leg D(17 Jan 2024) - D(19 Jan 2026).
+        {.name = "swap 2Y semiannual",
+         .make =
+             [](const Market& m, QuoteHandle q) {
+                 return SwapRateHelper::make(q, Period(2, TimeUnit::Years), calendars::target(),
+                                             Frequency::Semiannual, ModifiedFollowing,
+                                             DayCounter::thirty360(Thirty360Convention::BondBasis), *m.euribor6m);
+             },
+         .quote = 0.0345,
+         .start = Date(17, 1, 2024),
+         .end = Date(19, 1, 2026),
+         .closed =
+             [](const YieldTermStructure& curve, const Market&) {
+                 // 30/360: three half years, then 17 Jul 2025 to 19 Jan 2026.
+                 const double annuity = 0.5 * df(curve, Date(17, 7, 2024)) + 0.5 * df(curve, Date(17, 1, 2025)) +
+                                        0.5 * df(curve, Date(17, 7, 2025)) +
+                                        182.0 / 360.0 * df(curve, Date(19, 1, 2026));
+                 return (df(curve, Date(17, 1, 2024)) - df(curve, Date(19, 1, 2026))) / annuity;
+             }},
+        {.name = "fixed-rate bond, clean price",
+         .make = [](const Market& m, QuoteHandle q) { return bond_helper(m, q, BondPriceType::Clean); },
+         .quote = 100.3,
+         .start = Date(17, 4, 2024),
+         .end = Date(17, 10, 2024),
+         .is_price = true,
+         .closed = [](const YieldTermStructure& curve, const Market&) { return bond_dirty_price(curve) - 1.0; }},
+        {.name = "fixed-rate bond, dirty price",
+         .make = [](const Market& m, QuoteHandle q) { return bond_helper(m, q, BondPriceType::Dirty); },
+         .quote = 101.3,
+         .start = Date(17, 4, 2024),
+         .end = Date(17, 10, 2024),
+         .is_price = true,
+         .closed = [](const YieldTermStructure& curve, const Market&) { return bond_dirty_price(curve); }},
+        // Spot Wed 17 Jan 2024 to Fri 17 Jan 2025: the 6M leg (on the curve,
+        // paid) over 17 Jul (182 and 184 days), the 3M leg (on the flat
+        // curve G, received) over 17 Apr, 17 Jul and 17 Oct; both discount on
+        // G. With par coupons the 3M leg is worth G(start) - G(end), and a
+        // spread s on the 6M leg adds s x its annuity.
+        {.name = "basis swap 1Y, 6M over 3M",
+         .make =
+             [](const Market& m, QuoteHandle q) {
+                 return IborIborBasisSwapRateHelper::make(q, Period(1, TimeUnit::Years), 2, calendars::target(),
+                                                          ModifiedFollowing, false, m.euribor6m,
+                                                          m.euribor3m_on_flat, m.flat, true);
+             },
+         .quote = 0.001,
+         .start = Date(17, 1, 2024),
+         .end = Date(17, 1, 2025),
+         .closed =
+             [](const YieldTermStructure& curve, const Market& m) {
+                 const YieldTermStructure& g = *m.flat.current_link();
+                 const Date start(17, 1, 2024), middle(17, 7, 2024), end(17, 1, 2025);
+                 const double other_leg = df(g, start) - df(g, end);
+                 const double base_leg = (df(curve, start) / df(curve, middle) - 1.0) * df(g, middle) +
+                                         (df(curve, middle) / df(curve, end) - 1.0) * df(g, end);
+                 const double annuity = 182.0 / 360.0 * df(g, middle) + 184.0 / 360.0 * df(g, end);
+                 return (other_leg - base_leg) / annuity;
+             }},
     };
 }
 
 // The closed form over the curve's discount factors.
-double closed_form(const Case& c, const YieldTermStructure& curve) {
+double closed_form(const Case& c, const YieldTermStructure& curve, const Market& market) {
+    if (c.closed) return c.closed(curve, market);
     const double rate = (curve.discount_date(c.start) / curve.discount_date(c.end) - 1.0) / c.tau;
     return c.is_price ? 100.0 * (1.0 - (rate + c.adjustment)) : rate;
 }
@@ -137,15 +229,17 @@ TEST(RateHelperRepricing, EveryKindRepricesItsClosedForm) {
 
         EXPECT_LT(std::abs(helper->quote_error()), tolerance(c));
         for (const auto& h : on.anchor.helpers) EXPECT_LT(std::abs(h->quote_error()), 1e-10);
-        EXPECT_NEAR(helper->implied_quote(), closed_form(c, *curve), c.is_price ? 1e-11 : 1e-13);
-        EXPECT_NEAR(closed_form(c, *curve), c.quote, tolerance(c));
+        EXPECT_NEAR(helper->implied_quote(), closed_form(c, *curve, on.market), c.is_price ? 1e-11 : 1e-13);
+        EXPECT_NEAR(closed_form(c, *curve, on.market), c.quote, tolerance(c));
     }
 }
 
-// None of these helpers takes exclusive access to anything while it prices:
-// asking one for its quote error right after its quote moved runs the
+// Asking a helper for its quote error right after its quote moved runs the
 // stale curve's bootstrap, which prices the same helper again, and then
-// answers off the refitted curve.
+// answers off the refitted curve. The helpers that value an instrument of
+// their own hold it exclusively while they value it, and bring the curve up
+// to date before they take it: taken first, the bootstrap would find the
+// instrument held and stop.
 TEST(RateHelperRepricing, QuoteErrorOnAStaleCurveRefitsTheCurveFirst) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -157,9 +251,10 @@ TEST(RateHelperRepricing, QuoteErrorOnAStaleCurveRefitsTheCurveFirst) {
         const double moved = c.quote + (c.is_price ? -0.05 : 0.0005);
         on.quote->set_value(moved);
         ASSERT_FALSE(curve->is_calculated());
-        EXPECT_LT(std::abs(helper->quote_error()), tolerance(c));
+        EXPECT_EQ(testing::error_text([&] { EXPECT_LT(std::abs(helper->quote_error()), tolerance(c)); }),
+                  "<no error>");
         EXPECT_TRUE(curve->is_calculated());
-        EXPECT_NEAR(closed_form(c, *curve), moved, tolerance(c));
+        EXPECT_NEAR(closed_form(c, *curve, on.market), moved, tolerance(c));
 
         // Likewise when the convexity quote moves.
         on.market.convexity->set_value(0.0025);
