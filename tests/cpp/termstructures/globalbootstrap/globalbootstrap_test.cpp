@@ -27,16 +27,22 @@ using testing::PenaltyRecorder;
 const DayCounter act365 = DayCounter::actual365_fixed();
 const Date today(2, 1, 2025);
 
-TEST(GlobalBootstrap, AgreesWithTheIterativeCurveAndRepricesEveryHelper) {
+// The global curves against the iterative one over the same helpers (each
+// curve with its own copies): the same nodes, the same discount factors at
+// every node, and every helper repriced.
+template <class Strip>
+void expect_agreement() {
     const testing::MoneyMarket market;
-    const testing::MoneyMarketStrip iterative_strip(market), loglinear_strip(market), linear_strip(market);
+    const Strip iterative_strip(market), loglinear_strip(market), linear_strip(market);
     const auto iterative = PiecewiseLogLinearDiscount::make(testing::jan15, iterative_strip.helpers, act365);
-    const auto loglinear = PiecewiseGlobalLogLinearDiscount::make(testing::jan15, loglinear_strip.helpers, act365, GlobalBootstrap{});
-    const auto linear = PiecewiseGlobalLinearDiscount::make(testing::jan15, linear_strip.helpers, act365, GlobalBootstrap{});
+    const auto loglinear =
+        PiecewiseGlobalLogLinearDiscount::make(testing::jan15, loglinear_strip.helpers, act365, GlobalBootstrap{});
+    const auto linear =
+        PiecewiseGlobalLinearDiscount::make(testing::jan15, linear_strip.helpers, act365, GlobalBootstrap{});
 
     const std::vector<Date> dates = loglinear->dates();
     EXPECT_EQ(dates, iterative->dates());
-    ASSERT_EQ(dates.size(), 9u);
+    ASSERT_EQ(dates.size(), loglinear_strip.helpers.size() + 1);
     EXPECT_EQ(loglinear->data()[0], 1.0);
     for (const Date date : dates)
         EXPECT_NEAR(loglinear->discount_date(date), iterative->discount_date(date), 1e-11) << date;
@@ -46,6 +52,10 @@ TEST(GlobalBootstrap, AgreesWithTheIterativeCurveAndRepricesEveryHelper) {
     EXPECT_EQ(loglinear->max_date(), iterative->max_date());
     EXPECT_TRUE(loglinear->is_calculated());
 }
+
+TEST(GlobalBootstrap, AgreesWithTheIterativeCurveOnDepositsAndFras) { expect_agreement<testing::MoneyMarketStrip>(); }
+
+TEST(GlobalBootstrap, AgreesWithTheIterativeCurveOnDepositsAndSwaps) { expect_agreement<testing::DepositSwapStrip>(); }
 
 // Deposits from `start` to `end` days after today, the node at `pillar`
 // (the end when 0); a quote of NaN stands for an unset quote, and `empty`

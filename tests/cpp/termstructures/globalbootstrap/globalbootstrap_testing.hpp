@@ -1,9 +1,9 @@
 #pragma once
-// What the global-bootstrap tests share: a money-market strip of real
-// deposit and FRA helpers on one `Settings` (evaluation date Mon 15 Jan
-// 2024, Euribor spot Wed 17 Jan), built afresh for every curve so that two
-// curves never share a helper, and a penalty function that records what
-// the fit shows it.
+// What the global-bootstrap tests share: strips of real deposit, FRA and
+// swap helpers on one `Settings` (evaluation date Mon 15 Jan 2024, Euribor
+// spot Wed 17 Jan), built afresh for every curve so that two curves never
+// share a helper, and a penalty function that records what the fit shows
+// it.
 
 #include <cstddef>
 #include <functional>
@@ -43,6 +43,31 @@ struct MoneyMarketStrip {
         for (std::uint32_t k = 0; k < 5; ++k)
             helpers.push_back(
                 FraRateHelper::from_months(QuoteHandle(quotes[3 + k]), 6 * (k + 1), *market.euribor6m, false));
+    }
+};
+
+// Euribor deposits of 1M, 3M and 6M from spot, then annual 30/360 swaps
+// against 6M Euribor of 1, 2, 3, 5, 7 and 10 years, discounted on the curve
+// they fit.
+struct DepositSwapStrip {
+    std::vector<std::shared_ptr<SimpleQuote>> quotes;
+    std::vector<std::shared_ptr<RateHelper>> helpers;
+
+    explicit DepositSwapStrip(const MoneyMarket& market) {
+        const auto quote = [this](double rate) {
+            quotes.push_back(std::make_shared<SimpleQuote>(rate));
+            return QuoteHandle(quotes.back());
+        };
+        int k = 0;
+        for (const int months : {1, 3, 6})
+            helpers.push_back(DepositRateHelper::make(
+                quote(0.030 + 0.001 * k++), *Euribor::make(Period(months, TimeUnit::Months), {}, market.settings)));
+        for (const int years : {1, 2, 3, 5, 7, 10})
+            helpers.push_back(SwapRateHelper::make(quote(0.033 + 0.0007 * years), Period(years, TimeUnit::Years),
+                                                   calendars::target(), Frequency::Annual,
+                                                   BusinessDayConvention::ModifiedFollowing,
+                                                   DayCounter::thirty360(Thirty360Convention::BondBasis),
+                                                   *market.euribor6m));
     }
 };
 
