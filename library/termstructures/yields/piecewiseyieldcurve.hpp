@@ -8,10 +8,11 @@
 // `ForwardRate`), the interpolation between nodes and the bootstrap (the
 // iterative run, the local windowed fit of the convex-monotone forward
 // curve, or the global least-squares fit of a discount curve, alone or with
-// the other members of a multi-curve group); the twelve supported
-// combinations are the aliases at the bottom. A globally fitted curve also
-// registers with its bootstrap's additional helpers, and takes part in
-// joint fits as a `MultiCurveContributor`.
+// the other members of a multi-curve group); the supported combinations
+// are the aliases at the bottom. A globally fitted curve also registers
+// with its bootstrap's additional helpers, and takes part in joint fits as
+// a `MultiCurveContributor`: a member of a group is a global log-linear
+// curve whose bootstrap has the group's fit as its parent.
 //
 // The fit is lazy. Construction only takes the helpers and registers with
 // them; the first query runs the bootstrap, and a notification from any

@@ -149,6 +149,7 @@ TEST(JointYieldCurves, AChangeOfAnyHelperRefitsBothMembersOnTheNextQueryOfEither
 TEST(JointYieldCurves, AMemberHandleKeepsTheWholePairAliveAndTheLastOneFreesIt) {
     std::weak_ptr<YieldTermStructure> member0, member1;
     std::weak_ptr<RateHelper> helper;
+    std::weak_ptr<const void> group;
     Handle<YieldTermStructure> kept;
     Market m;
     {
@@ -157,6 +158,7 @@ TEST(JointYieldCurves, AMemberHandleKeepsTheWholePairAliveAndTheLastOneFreesIt) 
         member0 = joint.curve(0).current_link();
         member1 = joint.curve(1).current_link();
         helper = first[1];
+        group = joint.curve(0).keep_alive();
         kept = joint.curve(0);
     }
     // The pair record and the caller's lists are gone.
@@ -164,7 +166,9 @@ TEST(JointYieldCurves, AMemberHandleKeepsTheWholePairAliveAndTheLastOneFreesIt) 
     EXPECT_NO_THROW(member1.lock()->discount(3.0));
     EXPECT_LT(std::abs(helper.lock()->quote_error()), 1e-10);
     EXPECT_NO_THROW(kept->discount(3.0));
+    EXPECT_FALSE(group.expired());
     kept = Handle<YieldTermStructure>();
+    EXPECT_TRUE(group.expired());
     EXPECT_TRUE(member0.expired());
     EXPECT_TRUE(member1.expired());
     EXPECT_TRUE(helper.expired());
