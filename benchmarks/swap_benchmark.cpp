@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "allocation_counter.hpp"
+#include "counting_allocations.hpp"
 #include "cashflows/fixedrateleg.hpp"
 #include "handle.hpp"
 #include "indexes/ibor/euribor.hpp"
@@ -161,21 +162,10 @@ void BM_VanillaSwapRevaluationAfterCurveChange(benchmark::State& state) {
 }
 BENCHMARK(BM_VanillaSwapRevaluationAfterCurveChange);
 
-// Runs `make` per iteration and reports the allocations per iteration.
-template <class Make>
-void counting_allocations(benchmark::State& state, Make make) {
-    make();
-    if (!bench::allocation_counting_works()) state.SkipWithError("allocation counting is not in effect");
-    const std::size_t before = bench::allocation_count();
-    for (auto _ : state) benchmark::DoNotOptimize(make());
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(bench::allocation_count() - before),
-                                                       benchmark::Counter::kAvgIterations);
-}
-
 void BM_MakeVanillaSwapAtPar(benchmark::State& state) {
     Market market;
     const MakeVanillaSwap builder = ten_year_vanilla(market, std::nullopt);
-    counting_allocations(state, [&] { return builder.build()->fixed_rate(); });
+    bench::counting_allocations(state, [&] { return builder.build()->fixed_rate(); });
 }
 BENCHMARK(BM_MakeVanillaSwapAtPar);
 
@@ -186,7 +176,7 @@ void BM_SwapIndexForecastFixing(benchmark::State& state) {
         Period(1, TimeUnit::Years), BusinessDayConvention::ModifiedFollowing,
         DayCounter::thirty360(Thirty360Convention::BondBasis), Euribor::six_months(market.handle, market.settings),
         market.settings);
-    counting_allocations(state, [&] { return index->forecast_fixing(today); });
+    bench::counting_allocations(state, [&] { return index->forecast_fixing(today); });
 }
 BENCHMARK(BM_SwapIndexForecastFixing);
 

@@ -5,20 +5,30 @@
 // SABR formula across a smile (per strike, as the fit calls it), directly and
 // through a SABR smile section. The allocations made inside the timed loop
 // are reported; none of these lookups may make any.
+//
+// Also a query of the interpolated swaption cube, and the ATM forward alone
+// at the nodes those queries read: the forward builds a swap index and its
+// underlying swap at every call, so it allocates, and its time over the
+// query's is the share of the query spent on it.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "allocation_counter.hpp"
+#include "indexes/ibor/euribor.hpp"
+#include "indexes/swapindex.hpp"
 #include "quotes/simplequote.hpp"
 #include "termstructures/volatility/sabr.hpp"
 #include "termstructures/volatility/sabrsmilesection.hpp"
+#include "termstructures/volatility/swaption/interpolatedswaptionvolatilitycube.hpp"
 #include "termstructures/volatility/swaption/swaptionconstantvol.hpp"
 #include "termstructures/volatility/swaption/swaptionvolmatrix.hpp"
+#include "termstructures/yields/flatforward.hpp"
 #include "time/calendars/target.hpp"
 
 namespace {
@@ -150,5 +160,92 @@ void BM_SabrSmileSectionAcrossASmile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(strikes.size()));
 }
 BENCHMARK(BM_SabrSmileSectionAcrossASmile);
+
+// A EUR market on the matrix above: a flat 3 % curve, the ISDA-fix swap
+// indexes (2 years on Euribor 3M, 10 years on Euribor 6M), option tenors 1Y
+// to 30Y by swap tenors 2Y to 30Y, and nine strike spreads from -2 % to +2 %.
+struct CubeMarket {
+    CubeMarket() {
+        using enum TimeUnit;
+        settings->set_evaluation_date(reference);
+        const auto swap_index = [&](Period tenor, std::shared_ptr<IborIndex> ibor) {
+            return std::make_shared<SwapIndex>("EuriborSwapIsdaFixA", tenor, 2, Currency::eur(),
+                                               calendars::target(), Period(1, Years),
+                                               BusinessDayConvention::ModifiedFollowing,
+                                               DayCounter::thirty360(Thirty360Convention::BondBasis),
+                                               std::move(ibor), settings);
+        };
+        const std::vector<Period> options{Period(1, Years),  Period(2, Years),  Period(5, Years),
+                                          Period(10, Years), Period(20, Years), Period(30, Years)};
+        const std::vector<Period> swaps{Period(2, Years), Period(5, Years), Period(10, Years), Period(20, Years),
+                                        Period(30, Years)};
+        const std::vector<double> spreads{-0.02, -0.01, -0.005, -0.0025, 0.0, 0.0025, 0.005, 0.01, 0.02};
+        SwaptionQuoteRows vol_spreads;
+        for (std::size_t node = 0; node < options.size() * swaps.size(); ++node) {
+            vol_spreads.emplace_back();
+            for (double s : spreads) vol_spreads.back().push_back(quote_handle_from_value(1.5 * s * s + 0.2 * s));
+        }
+        cube = std::make_shared<InterpolatedSwaptionVolatilityCube>(
+            Handle<SwaptionVolatilityStructure>(market_matrix(false)), options, swaps, spreads,
+            std::move(vol_spreads), swap_index(Period(10, Years), Euribor::six_months(forwarding, settings)),
+            swap_index(Period(2, Years), Euribor::three_months(forwarding, settings)), false, settings);
+    }
+
+    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
+    Handle<YieldTermStructure> forwarding{std::make_shared<FlatForward>(reference, 0.03, act365)};
+    std::shared_ptr<InterpolatedSwaptionVolatilityCube> cube;
+};
+
+// Option times from 3 months to 20 years, swap lengths from 1 to 30 years,
+// strikes from 1 % to 5 %, in a scrambled order.
+Points cube_points() {
+    Points p;
+    for (std::size_t i = 0; i < point_count; ++i) {
+        p.t.push_back(0.25 + 19.75 * static_cast<double>((i * 617) % point_count) / point_count);
+        p.length.push_back(1.0 + 29.0 * static_cast<double>((i * 389) % point_count) / point_count);
+        p.k.push_back(0.01 + 0.04 * static_cast<double>((i * 211) % point_count) / point_count);
+    }
+    return p;
+}
+
+// Runs `query` over the point indexes, counting its allocations.
+template <class Query>
+void run_allocating(benchmark::State& state, Query&& query) {
+    std::size_t i = 0;
+    const std::size_t before = bench::allocation_count();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(query(i));
+        i = (i + 1) & (point_count - 1);
+    }
+    const std::size_t allocated = bench::allocation_count() - before;
+    state.counters["allocs/query"] =
+        benchmark::Counter(static_cast<double>(allocated), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_InterpolatedSwaptionCube(benchmark::State& state) {
+    const CubeMarket market;
+    market.cube->perform_calculations();
+    const SwaptionVolatilityStructure& s = *market.cube;
+    const Points p = cube_points();
+    run_allocating(state, [&](std::size_t i) { return s.volatility_time(p.t[i], p.length[i], p.k[i]); });
+}
+BENCHMARK(BM_InterpolatedSwaptionCube)->Unit(benchmark::kMicrosecond);
+
+// The forward alone, at the fixing date and whole months that each query of
+// the benchmark above reads.
+void BM_InterpolatedSwaptionCubeAtmForward(benchmark::State& state) {
+    const CubeMarket market;
+    const InterpolatedSwaptionVolatilityCube& cube = *market.cube;
+    const Points p = cube_points();
+    std::vector<Date> dates;
+    std::vector<Period> tenors;
+    for (std::size_t i = 0; i < point_count; ++i) {
+        tenors.emplace_back(static_cast<std::int32_t>(std::round(p.length[i] * 12.0)), TimeUnit::Months);
+        dates.push_back(cube.swap_index_for(tenors.back())->fixing_calendar().adjust(cube.option_date_from_time(p.t[i])));
+    }
+    run_allocating(state, [&](std::size_t i) { return cube.atm_forward(dates[i], tenors[i]); });
+}
+BENCHMARK(BM_InterpolatedSwaptionCubeAtmForward)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -33,8 +33,12 @@ double ArithmeticAveragedOvernightIndexedCouponPricer::averaged_rate(Date d, dou
     const OvernightIndex& index = *this->index();
     const std::optional<Date> today = index.settings()->evaluation_date();
     KS_REQUIRE(today.has_value(), "no evaluation date set: an overnight coupon needs a reference date");
-
     const OvernightFixingSchedule& schedule = *this->schedule();
+    // Up to the accrual start nothing is averaged.
+    const Date accrual_start = schedule.interest_dates().front();
+    KS_REQUIRE(d > accrual_start, "no accrual up to {}: the overnight coupon accrues from {}", d.diagnostic(),
+               accrual_start.diagnostic());
+
     const std::span<const Date> fixing = schedule.fixing_dates();
     const DayCounter& dc = index.day_counter();
     const std::size_t n = schedule.n(d);

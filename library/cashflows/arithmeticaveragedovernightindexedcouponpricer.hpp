@@ -32,8 +32,9 @@ class ArithmeticAveragedOvernightIndexedCouponPricer final : public OvernightInd
 
     // gearing x (sum of the daily rates x their accrual up to `d`) /
     // `divisor` + spread. Needs an evaluation date ("no evaluation date set:
-    // an overnight coupon needs a reference date"); forecasts come from the
-    // index, with its errors.
+    // an overnight coupon needs a reference date") and a `d` after the
+    // accrual start ("no accrual up to {}: the overnight coupon accrues from
+    // {}"); forecasts come from the index, with its errors.
     double averaged_rate(Date d, double divisor) const;
 
     double accrual() const noexcept { return accrual_; }

@@ -71,7 +71,11 @@ OvernightIndexedCoupon::OvernightIndexedCoupon(std::shared_ptr<const OvernightFi
 
 double OvernightIndexedCoupon::average_rate(Date date) const {
     if (compounding_) return compounding_->compounded_rate(date).swaplet_rate;
-    return arithmetic_->averaged_rate(date, accrued_period(date));
+    // The accrued period is nothing after the payment date, while the
+    // average there is the whole period's: an averaged coupon has no
+    // ex-coupon date, so its accrual up to the accrual end is that average's
+    // divisor.
+    return arithmetic_->averaged_rate(date, accrued_period(std::min(date, accrual_end_date())));
 }
 
 double OvernightIndexedCoupon::accrued_amount(Date date) const {

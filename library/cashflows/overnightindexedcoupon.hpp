@@ -50,9 +50,12 @@ class OvernightIndexedCoupon final : public FloatingRateCoupon {
     // accrual end; 0 outside (accrual start, payment date], where no rate is
     // computed.
     double accrued_amount(Date date) const override;
-    // The coupon's rate from the accrual start up to `date` (after the
-    // accrual start): compounded up to it, or averaged and divided by the
-    // accrued period at it.
+    // The coupon's rate from the accrual start up to `date`: compounded up
+    // to it, or averaged and divided by the accrued period at it (at the
+    // accrual end for a later date, so that past the accrual end, also past
+    // the payment date, it is the coupon's rate). A date on or before the
+    // accrual start fails ("no accrual up to {}: the overnight coupon
+    // accrues from {}").
     double average_rate(Date date) const;
 
     // The fixing date of the last day.

@@ -85,7 +85,10 @@ std::optional<double> fixed_overnight_rate(const OvernightIndex& index, Date fix
                                            std::source_location where) {
     if (fixing_date > today) return std::nullopt;
     const std::optional<double> stored = index.past_fixing(fixing_date);
-    if (!stored && fixing_date < today) [[unlikely]]
+    // Today's fixing is required like a past one when the settings take
+    // today's fixings as historic, also for a day the discount ratio would
+    // otherwise forecast without asking the index.
+    if (!stored && (fixing_date < today || index.settings()->todays_fixings_historic())) [[unlikely]]
         fail_at(where, "Missing {} fixing for {}", index.name(), fixing_date.diagnostic());
     return stored;
 }
@@ -154,8 +157,12 @@ CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightInde
     const OvernightIndex& index = *this->index();
     const std::optional<Date> today = index.settings()->evaluation_date();
     KS_REQUIRE(today.has_value(), "no evaluation date set: an overnight coupon needs a reference date");
-
     const OvernightFixingSchedule& schedule = *this->schedule();
+    // Up to the accrual start the period's fraction is zero or negative.
+    const Date accrual_start = schedule.interest_dates().front();
+    KS_REQUIRE(d > accrual_start, "no accrual up to {}: the overnight coupon accrues from {}", d.diagnostic(),
+               accrual_start.diagnostic());
+
     const double spread = this->spread();
     const double gearing = this->gearing();
     const std::span<const Date> value = schedule.value_dates();

@@ -102,8 +102,9 @@ class OvernightFixingSchedule {
 
 // The stored fixing of a day that is already fixed on `today`: a day fixed
 // before today must have one ("Missing {} fixing for {}", located at the
-// caller); today's day has one when it is stored. None for today's day
-// without a stored fixing and for later days, which are forecast.
+// caller); today's day has one when it is stored, and must have one when the
+// settings take today's fixings as historic. None for today's day without a
+// stored fixing and for later days, which are forecast.
 std::optional<double> fixed_overnight_rate(const OvernightIndex& index, Date fixing_date, Date today,
                                            std::source_location where = std::source_location::current());
 
@@ -169,7 +170,8 @@ class CompoundingOvernightIndexedCouponPricer final : public OvernightIndexedCou
     };
     // The rate from the accrual start up to `d`. Needs an evaluation date
     // ("no evaluation date set: an overnight coupon needs a reference
-    // date"); a forecast needs a forwarding curve ("null term structure set
+    // date") and a `d` after the accrual start ("no accrual up to {}: the
+    // overnight coupon accrues from {}"); a forecast needs a forwarding curve ("null term structure set
     // to this instance of {}") whose range holds the forecast value dates.
     CompoundedRate compounded_rate(Date d) const;
 

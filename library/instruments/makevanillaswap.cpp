@@ -28,6 +28,28 @@ DayCounter default_fixed_leg_day_count(const Currency& currency) {
 
 }  // namespace
 
+Date swap_spot_date(const Calendar& calendar, Date evaluation_date, std::int32_t settlement_days) {
+    using enum BusinessDayConvention;
+    return calendar.advance(calendar.adjust(evaluation_date, Following), settlement_days, TimeUnit::Days, Following,
+                            false);
+}
+
+Date swap_forward_start_date(const Calendar& calendar, Date spot, Period forward_start) {
+    using enum BusinessDayConvention;
+    if (forward_start.length() < 0) return calendar.adjust(spot + forward_start, Preceding);
+    if (forward_start.length() > 0) return calendar.adjust(spot + forward_start, Following);
+    return spot;
+}
+
+Date swap_end_date(const Calendar& calendar, Date start, Period tenor, bool end_of_month) {
+    const Date end = start + tenor;
+    const bool in_months = tenor.unit() == TimeUnit::Months || tenor.unit() == TimeUnit::Years;
+    // The length in months is positive exactly when the length is.
+    if (end_of_month && in_months && tenor.length() > 0 && calendar.is_end_of_month(start))
+        return calendar.end_of_month(end);
+    return end;
+}
+
 MakeVanillaSwap::MakeVanillaSwap(Period swap_tenor, std::shared_ptr<IborIndex> index,
                                  std::optional<double> fixed_rate, Period forward_start,
                                  std::shared_ptr<Settings> settings)
@@ -107,31 +129,20 @@ MakeVanillaSwap& MakeVanillaSwap::with_indexed_coupons(bool flag) {
 }
 
 Date MakeVanillaSwap::start_date() const {
-    using enum BusinessDayConvention;
     if (effective_date_) return *effective_date_;
     const std::optional<Date> today = settings_->evaluation_date();
     KS_REQUIRE(today.has_value(),
                "no evaluation date set: MakeVanillaSwap needs a reference date to derive the start date");
     const Date spot =
         settlement_days_
-            ? floating_calendar_.advance(floating_calendar_.adjust(*today, Following),
-                                         static_cast<std::int32_t>(*settlement_days_), TimeUnit::Days, Following,
-                                         false)
-            : index_->value_date(index_->fixing_calendar().adjust(*today, Following));
-    if (forward_start_.length() < 0) return floating_calendar_.adjust(spot + forward_start_, Preceding);
-    if (forward_start_.length() > 0) return floating_calendar_.adjust(spot + forward_start_, Following);
-    return spot;
+            ? swap_spot_date(floating_calendar_, *today, static_cast<std::int32_t>(*settlement_days_))
+            : index_->value_date(index_->fixing_calendar().adjust(*today, BusinessDayConvention::Following));
+    return swap_forward_start_date(floating_calendar_, spot, forward_start_);
 }
 
 Date MakeVanillaSwap::end_date(Date start) const {
     if (termination_date_) return *termination_date_;
-    const Date end = start + swap_tenor_;
-    const TimeUnit unit = swap_tenor_.unit();
-    const bool in_months = unit == TimeUnit::Months || unit == TimeUnit::Years;
-    // The length in months is positive exactly when the length is.
-    if (floating_end_of_month_ && in_months && swap_tenor_.length() > 0 && floating_calendar_.is_end_of_month(start))
-        return floating_calendar_.end_of_month(end);
-    return end;
+    return swap_end_date(floating_calendar_, start, swap_tenor_, floating_end_of_month_);
 }
 
 Schedule MakeVanillaSwap::floating_schedule(Date start, Date end) const {

@@ -33,6 +33,18 @@
 
 namespace kestrone {
 
+// The date rules that the swap builders share. Spot is `settlement_days`
+// business days of `calendar` after the evaluation date rolled Following.
+Date swap_spot_date(const Calendar& calendar, Date evaluation_date, std::int32_t settlement_days);
+// `forward_start` after spot by plain date arithmetic, rolled Preceding when
+// it goes back and Following when it goes forward; spot itself for a zero
+// forward start.
+Date swap_forward_start_date(const Calendar& calendar, Date spot, Period forward_start);
+// `start` plus `tenor` by plain date arithmetic; with `end_of_month`, a start
+// at its month's end on `calendar` and a positive tenor in months or years,
+// the end is moved to its month's last business day.
+Date swap_end_date(const Calendar& calendar, Date start, Period tenor, bool end_of_month);
+
 class MakeVanillaSwap {
   public:
     // Nominal 1; both calendars the index's fixing calendar; the fixed leg

@@ -52,6 +52,8 @@ class ProjectedCostFunction final : public CostFunction {
     Array values(const Array& free_parameters) const override;
     bool values_into(const Array& free_parameters, std::span<double> out) const override;
     double value(const Array& free_parameters) const override;
+    // The inner problem's step: the projection moves no parameter further.
+    double finite_difference_epsilon() const override { return inner_->finite_difference_epsilon(); }
 
     const Projection& projection() const noexcept { return projection_; }
 

@@ -16,14 +16,18 @@
 #include <string>
 
 #include "cashflows/overnight_testing.hpp"
+#include "cashflows/overnightleg.hpp"
 #include "indexes/ibor/overnight.hpp"
+#include "instruments/swap.hpp"
 #include "testing/counting_curve.hpp"
+#include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
 
 namespace {
 
 using namespace kestrone;
 using kestrone::testing::CountingCurve;
+using kestrone::testing::CountingObserver;
 using kestrone::testing::error_text;
 using namespace kestrone::testing::overnight;
 
@@ -88,6 +92,29 @@ TEST_F(OvernightCouponTest, CouponAndPricerShareOneScheduleAndThePricerSitsInThe
     EXPECT_DOUBLE_EQ(averaged->arithmetic_pricer()->accrual(), 7.0 / 360.0);
 }
 
+TEST_F(OvernightCouponTest, ANewFixingOrCurveReachesTheCouponAndWhatHoldsIt) {
+    for (RateAveraging averaging : {RateAveraging::Compound, RateAveraging::Simple}) {
+        const auto c = coupon(averaging);
+        const auto swap = std::make_shared<Swap>(std::vector<Leg>{OvernightLeg::into_leg({c})},
+                                                 std::vector<bool>{false}, settings);
+        const auto on_coupon = std::make_shared<CountingObserver>();
+        const auto on_swap = std::make_shared<CountingObserver>();
+        c->observable().register_observer(on_coupon);
+        swap->observable().register_observer(on_swap);
+
+        const double before = c->rate();
+        forwarding.link_to(CountingCurve::flat(fri12, 0.02));
+        EXPECT_EQ(on_coupon->updates, 1);
+        EXPECT_EQ(on_swap->updates, 1);
+        EXPECT_LT(c->rate(), before);
+
+        estr->add_fixing(fri12, 0.01);
+        EXPECT_EQ(on_coupon->updates, 2);
+        EXPECT_EQ(on_swap->updates, 2);
+        forwarding.link_to(curve);
+    }
+}
+
 TEST_F(OvernightCouponTest, TheFixingDateIsTheLastDaysAlsoSeenAsAFloatingCoupon) {
     const auto c = coupon(RateAveraging::Compound);
     const FloatingRateCoupon& floating = *c;
@@ -118,6 +145,29 @@ TEST_F(OvernightCouponTest, TheAccruedAmountCompoundsUpToTheDate) {
     EXPECT_NEAR(c->average_rate(wed17), forward(2), rate_tolerance);
     // Past the accrual end, up to the payment: the whole amount.
     EXPECT_NEAR(c->accrued_amount(Date(24, 1, 2024)), c->amount(), 1e-14);
+}
+
+TEST_F(OvernightCouponTest, TheRateUpToADateNeedsADateAfterTheAccrualStart) {
+    // Paid on Wed 24: up to the accrual start nothing has accrued, so there
+    // is no rate to give; past the accrual end, also past the payment date,
+    // the rate is the coupon's.
+    const std::string nothing_accrued = "no accrual up to Date { serial_number: 45306 }: the overnight coupon "
+                                        "accrues from Date { serial_number: 45306 }";
+    ASSERT_EQ(mon15.serial_number(), 45306);
+    for (RateAveraging averaging : {RateAveraging::Compound, RateAveraging::Simple}) {
+        const auto c = coupon(averaging, std::nullopt, Date(24, 1, 2024));
+        EXPECT_EQ(error_text([&] { c->average_rate(mon15); }), nothing_accrued);
+        EXPECT_NE(error_text([&] { c->average_rate(fri12); }).find("no accrual up to"), std::string::npos);
+        const double rate = c->rate();
+        EXPECT_EQ(c->average_rate(Date(24, 1, 2024)), rate);
+        EXPECT_EQ(c->average_rate(Date(30, 1, 2024)), rate);
+    }
+    // The pricers refuse such a date alike.
+    const auto compounded = coupon(RateAveraging::Compound);
+    EXPECT_EQ(error_text([&] { compounded->compounding_pricer()->compounded_rate(mon15); }), nothing_accrued);
+    const auto averaged = coupon(RateAveraging::Simple);
+    EXPECT_EQ(error_text([&] { averaged->arithmetic_pricer()->averaged_rate(mon15, 7.0 / 360.0); }),
+              nothing_accrued);
 }
 
 TEST_F(OvernightCouponTest, TheRatePastAnAccrualEndOnAHolidayIsTheCouponsRate) {

@@ -253,6 +253,33 @@ TEST_F(OvernightPricerTest, TodaysStoredFixingIsUsedAndWithoutItTodayIsForecast)
     EXPECT_NEAR(averaged->rate(), (0.08 + 0.06 + forward(1) + 3.0 * forward(3)) / 7.0, rate_tolerance);
 }
 
+TEST_F(OvernightPricerTest, TodaysFixingRequiredAsHistoricMustBeStoredAlsoInsideTheRatio) {
+    // Mon 15 to Mon 22, priced on Wed 17 with Monday's and Tuesday's fixings
+    // and today's fixings taken as historic: Wednesday's day, which would
+    // open the discount ratio, needs its stored fixing like any past day.
+    settings->set_evaluation_date(wed17);
+    use_curve(CountingCurve::flat(wed17, 0.03));
+    add_fixing(mon15, 0.04);
+    add_fixing(tue16, 0.04);
+    settings->set_todays_fixings_historic(true);
+    const std::string missing = "Missing ESTRON Actual/360 fixing for Date { serial_number: 45308 }";
+    ASSERT_EQ(wed17.serial_number(), 45308);
+    // Wednesday inside the ratio (a business-day end) and Wednesday before
+    // a last day forecast on its own (a Saturday end).
+    for (Date end : {mon22, sat20}) {
+        for (RateAveraging averaging : {RateAveraging::Compound, RateAveraging::Simple}) {
+            const auto c = coupon(mon15, end, averaging);
+            EXPECT_EQ(error_text([&] { c->rate(); }), missing) << end;
+        }
+    }
+
+    // Stored, it is used: 2 days at 4 %, 1 at 6 %, then Thu 18 to Mon 22.
+    add_fixing(wed17, 0.06);
+    const double fixed = std::pow(1.0 + 0.04 / 360.0, 2) * (1.0 + 0.06 / 360.0);
+    EXPECT_NEAR(coupon(mon15, mon22, RateAveraging::Compound)->rate(),
+                (fixed * std::exp(0.03 * 4.0 / 365.0) - 1.0) / (7.0 / 360.0), rate_tolerance);
+}
+
 TEST_F(OvernightPricerTest, APastDayWithoutStoredFixingFails) {
     settings->set_evaluation_date(wed17);
     add_fixing(mon15, 0.04);
