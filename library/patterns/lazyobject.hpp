@@ -90,6 +90,13 @@ class LazyObject : public Observer {
         state_.calculated = false;
         state_.failed = false;
     }
+    // Marks the results current without calculating or telling anyone: the
+    // member of a joint fit whose results another member's calculation is
+    // filling in.
+    void mark_calculated_quietly() const noexcept {
+        state_.calculated = true;
+        state_.failed = false;
+    }
 
   private:
     mutable LazyState state_;

@@ -23,6 +23,7 @@ class BootstrapAccess {
     BootstrapAccess() = default;
     friend struct IterativeBootstrap;
     friend struct LocalBootstrap;
+    friend class GlobalBootstrap;
 };
 
 template <class C>

@@ -199,6 +199,9 @@ class BootstrapHelper {
         return curve;
     }
 
+    // Whether `term_structure` would answer: a curve is linked and exists.
+    bool has_term_structure() const noexcept { return !term_structure_.expired(); }
+
     // Called by the curves that take the helper, with their weak self link.
     void register_curve(std::weak_ptr<const void> curve) { base_.register_curve(std::move(curve)); }
 

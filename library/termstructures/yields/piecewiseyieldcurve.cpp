@@ -40,6 +40,12 @@ PiecewiseYieldCurve<Quantity, Interpolator, Bootstrap>::make(Date reference_date
         helper->register_curve(self);
         helper->observable().register_observer(curve);
     }
+    if (const auto* additional = detail::additional_helpers_of(curve->bootstrap_)) {
+        for (std::size_t i = 0; i < additional->size(); ++i)
+            KS_REQUIRE((*additional)[i] != nullptr, "additional bootstrap helper {} is null", i);
+        for (const std::shared_ptr<RateHelper>& helper : *additional) helper->register_curve(self);
+        for (const std::shared_ptr<RateHelper>& helper : *additional) helper->observable().register_observer(curve);
+    }
     return curve;
 }
 
@@ -62,6 +68,8 @@ template <class Quantity, class Interpolator, class Bootstrap>
 void PiecewiseYieldCurve<Quantity, Interpolator, Bootstrap>::register_with_dependencies(
     const std::shared_ptr<Observer>& observer) const {
     for (const std::shared_ptr<RateHelper>& helper : helpers_) helper->observable().register_observer(observer);
+    if (const auto* additional = detail::additional_helpers_of(bootstrap_))
+        for (const std::shared_ptr<RateHelper>& helper : *additional) helper->observable().register_observer(observer);
 }
 
 template <class Quantity, class Interpolator, class Bootstrap>
@@ -114,5 +122,7 @@ template class PiecewiseYieldCurve<ForwardRate, Linear>;
 template class PiecewiseYieldCurve<ForwardRate, BackwardFlat>;
 template class PiecewiseYieldCurve<ForwardRate, ConvexMonotone>;
 template class PiecewiseYieldCurve<ForwardRate, ConvexMonotone, LocalBootstrap>;
+template class PiecewiseYieldCurve<Discount, LogLinear, GlobalBootstrap>;
+template class PiecewiseYieldCurve<Discount, Linear, GlobalBootstrap>;
 
 }  // namespace kestrone

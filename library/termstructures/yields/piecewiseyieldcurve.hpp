@@ -6,8 +6,13 @@
 // node values so that every helper reprices its own quote off the curve. It
 // is a template over the bootstrapped quantity (`Discount`, `ZeroYield`,
 // `ForwardRate`), the interpolation between nodes and the bootstrap (the
-// iterative run, or the local windowed fit of the convex-monotone forward
-// curve); the nine supported combinations are the aliases at the bottom.
+// iterative run, the local windowed fit of the convex-monotone forward
+// curve, or the global least-squares fit of a discount curve, alone or with
+// the other members of a multi-curve group); the supported combinations
+// are the aliases at the bottom. A globally fitted curve also registers
+// with its bootstrap's additional helpers, and takes part in joint fits as
+// a `MultiCurveContributor`: a member of a group is a global log-linear
+// curve whose bootstrap has the group's fit as its parent.
 //
 // The fit is lazy. Construction only takes the helpers and registers with
 // them; the first query runs the bootstrap, and a notification from any
@@ -39,6 +44,7 @@
 #include "termstructures/bootstrapcurve.hpp"
 #include "termstructures/bootstraphelper.hpp"
 #include "termstructures/bootstraptraits.hpp"
+#include "termstructures/globalbootstrap.hpp"
 #include "termstructures/interpolatedcurve.hpp"
 #include "termstructures/iterativebootstrap/options.hpp"
 #include "termstructures/localbootstrap.hpp"
@@ -61,12 +67,34 @@ struct BootstrapSettings<IterativeBootstrap> {
     using type = IterativeBootstrapOptions;
 };
 
+// What a curve is besides a lazily bootstrapped yield curve, by its
+// bootstrap: a globally fitted one can be a member of a joint fit.
+template <class Bootstrap, class Curve>
+struct BootstrapRole {
+    struct type {};
+};
+template <class Curve>
+struct BootstrapRole<GlobalBootstrap, Curve> {
+    using type = GlobalBootstrapContributor<Curve>;
+};
+
+// The extra helpers that a bootstrap links to its curve without giving them
+// nodes; none but the global bootstrap's.
+template <class Settings>
+const std::vector<std::shared_ptr<RateHelper>>* additional_helpers_of(const Settings& settings) noexcept {
+    if constexpr (requires { settings.additional_helpers(); })
+        return &settings.additional_helpers();
+    else
+        return nullptr;
+}
+
 }  // namespace detail
 
 template <class Quantity, class Interpolator, class Bootstrap = IterativeBootstrap>
 class PiecewiseYieldCurve final
     : public YieldTermStructure,
       public LazyObject,
+      public detail::BootstrapRole<Bootstrap, PiecewiseYieldCurve<Quantity, Interpolator, Bootstrap>>::type,
       public std::enable_shared_from_this<PiecewiseYieldCurve<Quantity, Interpolator, Bootstrap>> {
     struct Private {};
 
@@ -105,7 +133,8 @@ class PiecewiseYieldCurve final
     Observable& observable() const override { return LazyObject::observable(); }
     // The curve itself, which observes its helpers.
     std::shared_ptr<Observer> observer() const override;
-    // Registers `observer` with every helper.
+    // Registers `observer` with every helper, then with every additional
+    // helper of the bootstrap.
     void register_with_dependencies(const std::shared_ptr<Observer>& observer) const override;
 
     // Bootstraps when needed and discards a failure; then the latest pillar
@@ -152,6 +181,11 @@ class PiecewiseYieldCurve final
 
     // The node record, for the bootstraps only.
     InterpolatedCurve<Interpolator>& nodes(BootstrapAccess) const noexcept { return nodes_; }
+    // The lazy flags, for a bootstrap that fits this curve from a query of
+    // another curve (a joint fit): calculated and not failed, or neither.
+    // Nobody is told.
+    void mark_calculated(BootstrapAccess) const noexcept { mark_calculated_quietly(); }
+    void mark_not_calculated(BootstrapAccess) const noexcept { forget_results_quietly(); }
 
   private:
     void perform_calculations() const override;
@@ -174,7 +208,7 @@ class PiecewiseYieldCurve final
     mutable double max_time_ = 0.0;
 };
 
-// The nine supported combinations.
+// The supported combinations.
 using PiecewiseLogLinearDiscount = PiecewiseYieldCurve<Discount, LogLinear>;
 using PiecewiseLinearDiscount = PiecewiseYieldCurve<Discount, Linear>;
 using PiecewiseCubicDiscount = PiecewiseYieldCurve<Discount, Cubic>;
@@ -184,6 +218,9 @@ using PiecewiseLinearForward = PiecewiseYieldCurve<ForwardRate, Linear>;
 using PiecewiseFlatForward = PiecewiseYieldCurve<ForwardRate, BackwardFlat>;
 using PiecewiseConvexMonotoneForward = PiecewiseYieldCurve<ForwardRate, ConvexMonotone>;
 using PiecewiseLocalConvexMonotoneForward = PiecewiseYieldCurve<ForwardRate, ConvexMonotone, LocalBootstrap>;
+// Fitted by the global bootstrap, alone or as members of a multi-curve group.
+using PiecewiseGlobalLogLinearDiscount = PiecewiseYieldCurve<Discount, LogLinear, GlobalBootstrap>;
+using PiecewiseGlobalLinearDiscount = PiecewiseYieldCurve<Discount, Linear, GlobalBootstrap>;
 
 extern template class PiecewiseYieldCurve<Discount, LogLinear>;
 extern template class PiecewiseYieldCurve<Discount, Linear>;
@@ -194,5 +231,7 @@ extern template class PiecewiseYieldCurve<ForwardRate, Linear>;
 extern template class PiecewiseYieldCurve<ForwardRate, BackwardFlat>;
 extern template class PiecewiseYieldCurve<ForwardRate, ConvexMonotone>;
 extern template class PiecewiseYieldCurve<ForwardRate, ConvexMonotone, LocalBootstrap>;
+extern template class PiecewiseYieldCurve<Discount, LogLinear, GlobalBootstrap>;
+extern template class PiecewiseYieldCurve<Discount, Linear, GlobalBootstrap>;
 
 }  // namespace kestrone
