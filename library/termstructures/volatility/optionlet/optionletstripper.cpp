@@ -20,6 +20,8 @@ Layout optionlet_layout(const CapFloorTermVolSurface& surface, Period step, Vola
     KS_REQUIRE(type != VolatilityType::Normal || displacement == 0.0,
                "non-null displacement is not allowed with Normal model");
     KS_REQUIRE(!surface.option_tenors().empty(), "cap/floor term vol surface has no option tenors");
+    // Each cap length must move past the last one, or the grid never ends.
+    KS_REQUIRE(step.length() > 0, "non-positive optionlet tenor ({}) given", step);
     const Period max_tenor = surface.option_tenors().back();
     const auto same_unit = [&](std::int32_t length) { return Period(length, step.unit()); };
 

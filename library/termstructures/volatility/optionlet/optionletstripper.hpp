@@ -76,11 +76,13 @@ class OptionletStripper {
 
   protected:
     // Checks, in this order: "non-null displacement is not allowed with
-    // Normal model"; "cap/floor term vol surface has no option tenors"; "too
-    // short ({}) capfloor term vol surface for optionlet tenor {}" (M, step);
-    // "undecidable comparison between surface tenor {} and capfloor length
-    // {}" (M, first length); "undecidable comparison between capfloor length
-    // {} and surface tenor {}" (next length, M).
+    // Normal model"; "cap/floor term vol surface has no option tenors";
+    // "non-positive optionlet tenor ({}) given" for a step of zero or
+    // negative length; "too short ({}) capfloor term vol surface for
+    // optionlet tenor {}" (M, step); "undecidable comparison between surface
+    // tenor {} and capfloor length {}" (M, first length); "undecidable
+    // comparison between capfloor length {} and surface tenor {}" (next
+    // length, M).
     OptionletStripper(std::shared_ptr<CapFloorTermVolSurface> term_vol_surface, std::shared_ptr<IborIndex> index,
                       Handle<YieldTermStructure> discount, VolatilityType volatility_type, double displacement,
                       std::optional<Period> optionlet_frequency);

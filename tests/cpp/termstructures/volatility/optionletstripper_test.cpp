@@ -111,6 +111,11 @@ TEST_F(OptionletStripperLayoutTest, RefusesShortAndUndecidableGrids) {
         // The displacement is checked first.
         {surface({Period(3, TimeUnit::Months), six_months}), std::nullopt, VolatilityType::Normal, 0.01,
          "non-null displacement is not allowed with Normal model"},
+        // A step that does not move forward never reaches the last tenor.
+        {surface({Period(1, TimeUnit::Years), Period(2, TimeUnit::Years)}), Period(0, TimeUnit::Months),
+         VolatilityType::ShiftedLognormal, 0.0, "non-positive optionlet tenor (0M) given"},
+        {surface({Period(1, TimeUnit::Years), Period(2, TimeUnit::Years)}), Period(-6, TimeUnit::Months),
+         VolatilityType::ShiftedLognormal, 0.0, "non-positive optionlet tenor (-6M) given"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(error_text([&] { stripper(c.surface, c.frequency, c.type, c.displacement); }), c.message);
