@@ -151,14 +151,19 @@ void report_allocations(benchmark::State& state, std::size_t before) {
                                                        benchmark::Counter::kAvgIterations);
 }
 
-void BM_ColdBootstrapDepositsAndFutures(benchmark::State& state) {
-    Strip strip;
+// A fresh curve over the strip's helpers, bootstrapped by its first query.
+template <class HelperStrip>
+void measure_cold_bootstrap(benchmark::State& state, const HelperStrip& strip) {
     const std::size_t before = bench::allocation_count();
     for (auto _ : state) {
         const auto curve = strip.curve();
         benchmark::DoNotOptimize(curve->discount(1.0));
     }
     report_allocations(state, before);
+}
+
+void BM_ColdBootstrapDepositsAndFutures(benchmark::State& state) {
+    measure_cold_bootstrap(state, Strip());
 }
 BENCHMARK(BM_ColdBootstrapDepositsAndFutures)->Unit(benchmark::kMicrosecond);
 
@@ -211,13 +216,7 @@ void BM_FuturesImpliedQuote(benchmark::State& state) {
 BENCHMARK(BM_FuturesImpliedQuote);
 
 void BM_ColdBootstrapDepositsFuturesAndSwaps(benchmark::State& state) {
-    SwapStrip strip;
-    const std::size_t before = bench::allocation_count();
-    for (auto _ : state) {
-        const auto curve = strip.curve();
-        benchmark::DoNotOptimize(curve->discount(1.0));
-    }
-    report_allocations(state, before);
+    measure_cold_bootstrap(state, SwapStrip());
 }
 BENCHMARK(BM_ColdBootstrapDepositsFuturesAndSwaps)->Unit(benchmark::kMicrosecond);
 
@@ -230,13 +229,7 @@ void BM_TenYearSwapImpliedQuote(benchmark::State& state) {
 BENCHMARK(BM_TenYearSwapImpliedQuote);
 
 void BM_ColdBootstrapOisCurve(benchmark::State& state) {
-    OisStrip strip;
-    const std::size_t before = bench::allocation_count();
-    for (auto _ : state) {
-        const auto curve = strip.curve();
-        benchmark::DoNotOptimize(curve->discount(1.0));
-    }
-    report_allocations(state, before);
+    measure_cold_bootstrap(state, OisStrip());
 }
 BENCHMARK(BM_ColdBootstrapOisCurve)->Unit(benchmark::kMicrosecond);
 

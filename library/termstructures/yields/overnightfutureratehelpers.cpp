@@ -88,7 +88,8 @@ std::shared_ptr<OvernightIndexFutureRateHelper> SofrFutureRateHelper::make(
     std::shared_ptr<Settings> settings, QuoteHandle convexity_adjustment, Pillar pillar, Date custom_pillar_date) {
     KS_REQUIRE(reference_frequency == Frequency::Monthly || reference_frequency == Frequency::Quarterly,
                "only monthly and quarterly SOFR futures accepted");
-    const auto [value_date, maturity_date] = sofr_reference_period(reference_month, reference_year, reference_frequency);
+    const auto [value_date, maturity_date] =
+        sofr_reference_period(reference_month, reference_year, reference_frequency);
     const std::shared_ptr<OvernightIndex> sofr = Sofr::make(Handle<YieldTermStructure>(), std::move(settings));
     // Monthly contracts settle on the arithmetic average of the month's
     // rates, quarterly ones on the compounded rate.

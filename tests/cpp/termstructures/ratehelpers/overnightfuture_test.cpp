@@ -87,7 +87,9 @@ TEST(OvernightIndexFutureRateHelper, ConstructionChecksInOrder) {
     const auto sofr = Sofr::make({}, settings);
     const Date v(2, 4, 2024), m(2, 7, 2024);
     const auto plain = [&](QuoteHandle price, Date value, Date maturity, Pillar pillar, Date custom) {
-        return [=] { OvernightIndexFutureRateHelper::make(price, value, maturity, *sofr, {}, Compound, pillar, custom); };
+        return [=] {
+            OvernightIndexFutureRateHelper::make(price, value, maturity, *sofr, {}, Compound, pillar, custom);
+        };
     };
     const QuoteHandle price = quote_of(96.5), none;
     const std::string range = "SOFR reference period outside supported date range";
