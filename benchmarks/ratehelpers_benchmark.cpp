@@ -4,8 +4,11 @@
 // moves, and the implied quote of a deposit, a par FRA and a future on the
 // calculated curve; the cold bootstrap of a 30-instrument curve of five
 // deposits, eight futures and 17 swaps out to 30 years, and the implied
-// quote of a 10-year swap on it. Every benchmark reports its allocations per
-// iteration; the money-market implied quotes must make none.
+// quote of a 10-year swap on it; the cold bootstrap of an ESTR curve of 20
+// annual compounded OIS quotes from 1 month to 30 years, and the implied
+// quote of its 5-year helper (a swap of five yearly coupons, each with its
+// day-by-day schedule, valued afresh). Every benchmark reports its
+// allocations per iteration; the money-market implied quotes must make none.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 
 #include "allocation_counter.hpp"
 #include "indexes/ibor/euribor.hpp"
+#include "indexes/ibor/overnight.hpp"
 #include "quotes/simplequote.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
@@ -112,19 +116,54 @@ struct SwapStrip {
     }
 };
 
+// An ESTR curve: spot-starting annual OIS of 1, 3, 6 and 9 months, 1 to 10,
+// 12, 15, 20, 25 and 30 years, quoted near the par rates of the forwards
+// above.
+struct OisStrip {
+    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
+    std::vector<std::shared_ptr<RateHelper>> helpers;
+    std::shared_ptr<OISRateHelper> five_years;
+
+    OisStrip() {
+        settings->set_evaluation_date(today);
+        using enum TimeUnit;
+        const auto estr = Estr::make({}, settings);
+        std::vector<Period> tenors{Period(1, Months), Period(3, Months), Period(6, Months), Period(9, Months)};
+        for (const int years : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20, 25, 30}) tenors.emplace_back(years, Years);
+        for (const Period tenor : tenors) {
+            const double t = tenor.unit() == Months ? tenor.length() / 12.0 : tenor.length();
+            auto helper = OISRateHelper::make(2, tenor, quote_handle_from_value(SwapStrip::average_forward(t)), *estr,
+                                              {}, 0, BusinessDayConvention::Following, Frequency::Annual,
+                                              Period(0, Days), {}, Pillar::LastRelevantDate, Date(),
+                                              RateAveraging::Compound, settings);
+            if (tenor == Period(5, Years)) five_years = helper;
+            helpers.push_back(std::move(helper));
+        }
+    }
+
+    std::shared_ptr<PiecewiseLogLinearDiscount> curve() const {
+        return PiecewiseLogLinearDiscount::make(today, helpers, DayCounter::actual365_fixed());
+    }
+};
+
 void report_allocations(benchmark::State& state, std::size_t before) {
     state.counters["allocations"] = benchmark::Counter(static_cast<double>(bench::allocation_count() - before),
                                                        benchmark::Counter::kAvgIterations);
 }
 
-void BM_ColdBootstrapDepositsAndFutures(benchmark::State& state) {
-    Strip strip;
+// A fresh curve over the strip's helpers, bootstrapped by its first query.
+template <class HelperStrip>
+void measure_cold_bootstrap(benchmark::State& state, const HelperStrip& strip) {
     const std::size_t before = bench::allocation_count();
     for (auto _ : state) {
         const auto curve = strip.curve();
         benchmark::DoNotOptimize(curve->discount(1.0));
     }
     report_allocations(state, before);
+}
+
+void BM_ColdBootstrapDepositsAndFutures(benchmark::State& state) {
+    measure_cold_bootstrap(state, Strip());
 }
 BENCHMARK(BM_ColdBootstrapDepositsAndFutures)->Unit(benchmark::kMicrosecond);
 
@@ -177,13 +216,7 @@ void BM_FuturesImpliedQuote(benchmark::State& state) {
 BENCHMARK(BM_FuturesImpliedQuote);
 
 void BM_ColdBootstrapDepositsFuturesAndSwaps(benchmark::State& state) {
-    SwapStrip strip;
-    const std::size_t before = bench::allocation_count();
-    for (auto _ : state) {
-        const auto curve = strip.curve();
-        benchmark::DoNotOptimize(curve->discount(1.0));
-    }
-    report_allocations(state, before);
+    measure_cold_bootstrap(state, SwapStrip());
 }
 BENCHMARK(BM_ColdBootstrapDepositsFuturesAndSwaps)->Unit(benchmark::kMicrosecond);
 
@@ -194,5 +227,18 @@ void BM_TenYearSwapImpliedQuote(benchmark::State& state) {
     measure_implied_quote(state, *strip.ten_years);
 }
 BENCHMARK(BM_TenYearSwapImpliedQuote);
+
+void BM_ColdBootstrapOisCurve(benchmark::State& state) {
+    measure_cold_bootstrap(state, OisStrip());
+}
+BENCHMARK(BM_ColdBootstrapOisCurve)->Unit(benchmark::kMicrosecond);
+
+void BM_FiveYearOisImpliedQuote(benchmark::State& state) {
+    OisStrip strip;
+    const auto curve = strip.curve();
+    curve->discount(1.0);
+    measure_implied_quote(state, *strip.five_years);
+}
+BENCHMARK(BM_FiveYearOisImpliedQuote);
 
 }  // namespace

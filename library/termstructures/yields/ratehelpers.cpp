@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "instruments/makeois.hpp"
 #include "instruments/makevanillaswap.hpp"
 #include "quotes/simplequote.hpp"
 #include "time/asx.hpp"
@@ -418,6 +419,66 @@ void SwapRateHelper::set_up_dates() {
     const Date fixing_end = vanilla.last_floating_coupon()->forecast_period().end_date;
     install(std::move(vanilla).into_fixed_vs_floating(), earliest, maturity, std::max(maturity, fixing_end),
             LatestDate::Pillar);
+}
+
+// ---- OISRateHelper
+
+OISRateHelper::OISRateHelper(Private, std::int32_t settlement_days, Period tenor, QuoteHandle quote,
+                             const OvernightIndex& overnight_index, Handle<YieldTermStructure> discounting_curve,
+                             std::int32_t payment_lag, BusinessDayConvention payment_convention,
+                             Frequency payment_frequency, Period forward_start, QuoteHandle overnight_spread,
+                             Pillar pillar, Date custom_pillar_date, RateAveraging averaging_method,
+                             std::shared_ptr<Settings> settings)
+    : FixedVsFloatingRateHelper(std::move(quote), overnight_index, std::move(settings), tenor, forward_start,
+                                std::move(discounting_curve), std::move(overnight_spread), pillar,
+                                custom_pillar_date),
+      settlement_days_(settlement_days),
+      payment_lag_(payment_lag),
+      payment_frequency_(payment_frequency),
+      payment_convention_(payment_convention),
+      averaging_method_(averaging_method) {}
+
+std::shared_ptr<OISRateHelper> OISRateHelper::make(std::uint32_t settlement_days, Period tenor, QuoteHandle quote,
+                                                   const OvernightIndex& overnight_index,
+                                                   Handle<YieldTermStructure> discounting_curve,
+                                                   std::uint32_t payment_lag,
+                                                   BusinessDayConvention payment_convention,
+                                                   Frequency payment_frequency, Period forward_start,
+                                                   QuoteHandle overnight_spread, Pillar pillar,
+                                                   Date custom_pillar_date, RateAveraging averaging_method,
+                                                   std::shared_ptr<Settings> settings) {
+    // The builder counts days in signed 32 bits; a larger count would wrap
+    // into a negative one. These never change, so they are refused here
+    // rather than by every set-up.
+    KS_REQUIRE(settlement_days <= max_signed_length, "OIS settlement days exceed supported range");
+    KS_REQUIRE(payment_lag <= max_signed_length, "OIS payment lag exceeds supported range");
+    KS_REQUIRE(payment_frequency != Frequency::OtherFrequency, "OIS payment frequency maps to no period");
+    return finish(std::make_shared<OISRateHelper>(
+        Private{}, static_cast<std::int32_t>(settlement_days), tenor, std::move(quote), overnight_index,
+        std::move(discounting_curve), static_cast<std::int32_t>(payment_lag), payment_convention, payment_frequency,
+        forward_start, std::move(overnight_spread), pillar, custom_pillar_date, averaging_method,
+        std::move(settings)));
+}
+
+void OISRateHelper::set_up_dates() {
+    MakeOIS builder(tenor(), index(), 0.0, forward_start(), settings());
+    builder.with_nominal(1.0)
+        .with_discounting_term_structure(engine_discount())
+        .with_settlement_days(settlement_days_)
+        .with_payment_lag(payment_lag_)
+        .with_payment_frequency(payment_frequency_)
+        .with_payment_adjustment(payment_convention_)
+        .with_averaging_method(averaging_method_);
+    std::shared_ptr<OvernightIndexedSwap> swap = builder.build();
+
+    const Schedule& fixed = swap->fixed_schedule();
+    const Schedule& overnight = swap->float_schedule();
+    const Date earliest = std::min(fixed.start_date(), overnight.start_date());
+    const Date maturity = std::max(fixed.end_date(), overnight.end_date());
+    Date latest_relevant = std::max(maturity, swap->dates_from_fixing());
+    for (const Leg* leg : {&swap->overnight_leg(), &swap->fixed_leg()})
+        if (!leg->empty()) latest_relevant = std::max(latest_relevant, leg->back()->date());
+    install(std::move(swap), earliest, maturity, latest_relevant, LatestDate::LatestRelevant);
 }
 
 }  // namespace kestrone

@@ -52,11 +52,13 @@
 #include <memory>
 #include <optional>
 
+#include "cashflows/rateaveraging.hpp"
 #include "errors.hpp"
 #include "handle.hpp"
 #include "indexes/iborindex.hpp"
 #include "instrument.hpp"
 #include "instruments/fixedvsfloatingswap.hpp"
+#include "instruments/overnightindexedswap.hpp"
 #include "instruments/swap.hpp"
 #include "quote.hpp"
 #include "termstructures/bootstraphelper.hpp"
@@ -423,6 +425,70 @@ class SwapRateHelper final : public FixedVsFloatingRateHelper {
     DayCounter fixed_day_count_;
     Frequency fixed_frequency_;
     BusinessDayConvention fixed_convention_;
+};
+
+// A spot-starting (or forward-starting) overnight-indexed swap of a fixed leg
+// against the overnight index compounded or averaged, built by `MakeOIS`
+// from the evaluation date of the caller's `Settings` and rebuilt when it
+// moves: nominal 1, `settlement_days` business days of the index's fixing
+// calendar to spot, both legs on one schedule of `payment_frequency`, paid
+// `payment_lag` business days after each accrual end and rolled by
+// `payment_convention`; every other term at the builder's default. The
+// private index copy shares the caller's index's `Settings`, hence its
+// fixings, whichever `Settings` the dates follow.
+//
+// Earliest date: the earlier first date of the two schedules; maturity: the
+// later last date; latest relevant date: the latest of the maturity, the
+// last payment of either leg and the end of the index period of the last
+// overnight fixing, so a payment lag reaches past the maturity; pillar by
+// the `Pillar` choice; latest date = latest relevant date, whatever the
+// pillar.
+class OISRateHelper final : public FixedVsFloatingRateHelper {
+  public:
+    // `discounting_curve` empty: the swap discounts on the curve being
+    // bootstrapped; `overnight_spread` empty: no spread. The two unsigned
+    // counts are refused beyond the signed 32-bit range ("OIS settlement
+    // days exceed supported range", "OIS payment lag exceeds supported
+    // range") and `OtherFrequency`, which has no period, with "OIS payment
+    // frequency maps to no period". Then fails with the builder's errors
+    // ("no evaluation date set: MakeOIS needs a reference date to derive the
+    // start date"), those of the schedule, the legs and the dates, those of
+    // the last fixing's index period ("empty overnight leg", "{} is not a
+    // valid fixing date"), and the pillar messages.
+    static std::shared_ptr<OISRateHelper> make(std::uint32_t settlement_days, Period tenor, QuoteHandle quote,
+                                               const OvernightIndex& overnight_index,
+                                               Handle<YieldTermStructure> discounting_curve,
+                                               std::uint32_t payment_lag, BusinessDayConvention payment_convention,
+                                               Frequency payment_frequency, Period forward_start,
+                                               QuoteHandle overnight_spread, Pillar pillar, Date custom_pillar_date,
+                                               RateAveraging averaging_method, std::shared_ptr<Settings> settings);
+
+    OISRateHelper(Private, std::int32_t settlement_days, Period tenor, QuoteHandle quote,
+                  const OvernightIndex& overnight_index, Handle<YieldTermStructure> discounting_curve,
+                  std::int32_t payment_lag, BusinessDayConvention payment_convention, Frequency payment_frequency,
+                  Period forward_start, QuoteHandle overnight_spread, Pillar pillar, Date custom_pillar_date,
+                  RateAveraging averaging_method, std::shared_ptr<Settings> settings);
+
+    // The swap of the latest good set-up, paying the fixed rate 0.
+    std::shared_ptr<OvernightIndexedSwap> swap() const {
+        return std::static_pointer_cast<OvernightIndexedSwap>(installed_swap());
+    }
+    // The `Settings` whose evaluation date the swap starts from.
+    const std::shared_ptr<Settings>& settings() const noexcept { return base().date_watch()->settings; }
+    std::int32_t settlement_days() const noexcept { return settlement_days_; }
+    std::int32_t payment_lag() const noexcept { return payment_lag_; }
+    BusinessDayConvention payment_convention() const noexcept { return payment_convention_; }
+    Frequency payment_frequency() const noexcept { return payment_frequency_; }
+    RateAveraging averaging_method() const noexcept { return averaging_method_; }
+
+  private:
+    void set_up_dates() override;
+
+    std::int32_t settlement_days_;
+    std::int32_t payment_lag_;
+    Frequency payment_frequency_;
+    BusinessDayConvention payment_convention_;
+    RateAveraging averaging_method_;
 };
 
 }  // namespace kestrone

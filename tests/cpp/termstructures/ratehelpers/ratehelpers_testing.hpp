@@ -18,6 +18,7 @@
 #include "indexes/iborindex.hpp"
 #include "quotes/simplequote.hpp"
 #include "settings.hpp"
+#include "termstructures/yields/flatforward.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
 #include "testing/error_text.hpp"
@@ -80,6 +81,16 @@ struct ShortEnd {
         return PiecewiseLogLinearDiscount::make(jan15, std::move(all), DayCounter::actual365_fixed());
     }
 };
+
+// A quote of its own holding `value`, which the test cannot move.
+inline QuoteHandle quote_of(double value) { return QuoteHandle(std::make_shared<SimpleQuote>(value)); }
+
+// A flat `rate` from 15 Jan 2024, continuously compounded on Actual/365
+// (Fixed), and its discount factor `days` days after 15 Jan.
+inline std::shared_ptr<FlatForward> flat_from_jan15(double rate) {
+    return std::make_shared<FlatForward>(jan15, rate, DayCounter::actual365_fixed());
+}
+inline double flat_df(double rate, int days) { return std::exp(-rate * days / 365.0); }
 
 inline const char* const term_structure_not_set = "term structure not set to this instance of bootstrap helper";
 

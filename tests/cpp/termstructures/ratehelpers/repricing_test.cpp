@@ -10,10 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "indexes/ibor/overnight.hpp"
 #include "termstructures/ratehelpers/ratehelpers_testing.hpp"
 #include "termstructures/yields/basisswapratehelpers.hpp"
 #include "termstructures/yields/bondhelpers.hpp"
 #include "termstructures/yields/flatforward.hpp"
+#include "termstructures/yields/overnightfutureratehelpers.hpp"
 #include "time/schedule.hpp"
 
 namespace kestrone {
@@ -31,6 +33,7 @@ struct Market {
     // 3M index forecasts and basis swaps discount.
     Handle<YieldTermStructure> flat{std::make_shared<FlatForward>(jan15, 0.03, DayCounter::actual365_fixed())};
     std::shared_ptr<IborIndex> euribor3m_on_flat = Euribor::three_months(flat, settings);
+    std::shared_ptr<OvernightIndex> estr = Estr::make({}, settings);
 };
 
 // A curve's discount factor at a date, shortened for the closed forms.
@@ -186,6 +189,41 @@ std::vector<Case> cases() {
                  const double annuity = 182.0 / 360.0 * df(g, middle) + 184.0 / 360.0 * df(g, end);
                  return (other_leg - base_leg) / annuity;
              }},
+        // Spot Wed 17 Jan 2024 to Sat 17 Jan 2026, rolled to Mon 19 Jan,
+        // annual, compounded ESTR without payment lag. The compounded coupons
+        // telescope to D(17 Jan 2024) - D(19 Jan 2026); the fixed leg accrues
+        // on Actual/360 (366 and 367 days) and pays at each accrual end.
+        {.name = "OIS 2Y annual, compounded",
+         .make =
+             [](const Market& m, QuoteHandle q) {
+                 return OISRateHelper::make(2, Period(2, TimeUnit::Years), q, *m.estr, {}, 0, Following,
+                                            Frequency::Annual, Period(0, TimeUnit::Days), {},
+                                            Pillar::LastRelevantDate, Date(), RateAveraging::Compound, m.settings);
+             },
+         .quote = 0.0335,
+         .start = Date(17, 1, 2024),
+         .end = Date(19, 1, 2026),
+         .closed =
+             [](const YieldTermStructure& curve, const Market&) {
+                 const double annuity =
+                     366.0 / 360.0 * df(curve, Date(17, 1, 2025)) + 367.0 / 360.0 * df(curve, Date(19, 1, 2026));
+                 return (df(curve, Date(17, 1, 2024)) - df(curve, Date(19, 1, 2026))) / annuity;
+             }},
+        // The March 2024 contract, Wed 20 Mar to Wed 19 Jun (91 days on
+        // Actual/360), compounded: nothing is fixed yet, so its rate is the
+        // curve's simple forward over the period.
+        {"SOFR quarterly March 2024",
+         [](const Market& m, QuoteHandle q) {
+             return SofrFutureRateHelper::make(q, Month::March, 2024, Frequency::Quarterly, m.settings,
+                                               QuoteHandle(m.convexity));
+         },
+         96.5, Date(20, 3, 2024), Date(19, 6, 2024), 91.0 / 360.0, true, 0.0015},
+        // Tue 2 Apr to Tue 2 Jul 2024 on ESTR, compounded: 91 days.
+        {"overnight future over dates",
+         [](const Market& m, QuoteHandle q) {
+             return OvernightIndexFutureRateHelper::make(q, Date(2, 4, 2024), Date(2, 7, 2024), *m.estr);
+         },
+         96.55, Date(2, 4, 2024), Date(2, 7, 2024), 91.0 / 360.0, true},
     };
 }
 
