@@ -53,7 +53,15 @@ RepricingGuard::RepricingGuard(bool& in_use, const YieldTermStructure& curve, In
 IborRateHelper::IborRateHelper(QuoteHandle quote, const IborIndex& index, std::shared_ptr<Settings> settings,
                                bool follows_evaluation_date)
     : RateHelper(RelativeDateHelperBase::make(std::move(quote), std::move(settings), follows_evaluation_date)),
-      index_(index.clone_with_forwarding(forwarding_)) {}
+      index_(index.clone_with_forwarding(forwarding_)) {
+    // A fixing date up to the evaluation date reads the stored fixing (the
+    // first coupon of a spot swap fixes today, a window over explicit dates
+    // may have fixed already), so a fixing stored for the index moves the
+    // implied quote and must reach the curves. Registered through the
+    // settings, not through the index copy, whose forwarding handle the
+    // bootstrap relinks on every run.
+    index_->settings()->register_with_fixings(index_->core().fixings_key(), base().observer());
+}
 
 void IborRateHelper::initialize_dates() {
     try {

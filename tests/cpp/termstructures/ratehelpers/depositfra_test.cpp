@@ -309,15 +309,16 @@ TEST(FraRateHelper, ExplicitDatesStayPutAndReadStoredFixings) {
     EXPECT_EQ(error_text([&] { helper->implied_quote(); }),
               "Missing Euribor6M Actual/360 fixing for " + Date(9, 1, 2024).diagnostic());
     // A fixing stored through the caller's index reaches the private copy,
-    // which shares its settings.
+    // which shares its settings, and the helper's curves hear of it.
     euribor->add_fixing(Date(9, 1, 2024), 0.0391);
+    EXPECT_EQ(observer->updates, 1);
     EXPECT_DOUBLE_EQ(helper->implied_quote(), 0.0391);
 
     settings->set_evaluation_date(Date(1, 3, 2024));
-    EXPECT_EQ(observer->updates, 0);
+    EXPECT_EQ(observer->updates, 1);
     EXPECT_EQ(dates_of(*helper), window);
     quote->set_value(0.031);
-    EXPECT_EQ(observer->updates, 1);
+    EXPECT_EQ(observer->updates, 2);
 
     // An empty window is taken; its par quote is not finite, and the
     // bootstrap says so.
