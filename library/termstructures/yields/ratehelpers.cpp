@@ -139,6 +139,11 @@ std::shared_ptr<FraRateHelper> FraRateHelper::create(QuoteHandle quote, std::opt
         // The window of a helper over explicit dates.
         helper->mutable_base().set_earliest_date(start_date);
         helper->mutable_base().set_maturity_date(end_date);
+        // Its dates stay, but an indexed quote is forecast off the curve
+        // until the evaluation date passes the fixing date and read from the
+        // store after: the curves must hear of every move.
+        if (use_indexed_coupon)
+            index.settings()->evaluation_date_observable().register_observer(helper->base().observer());
     }
     return finish(std::move(helper));
 }

@@ -228,7 +228,9 @@ class FraRateHelper final : public IborRateHelper {
                                                       Date custom_pillar_date = Date());
     // The window from `start_date` to `end_date`, whatever the evaluation
     // date does. Any two dates are taken: an empty window has a zero accrual
-    // and a par quote that is not finite, which the bootstrap reports.
+    // and a par quote that is not finite, which the bootstrap reports. An
+    // indexed helper still tells its curves when the evaluation date moves,
+    // since its fixing is forecast before the fixing date and stored after.
     static std::shared_ptr<FraRateHelper> from_dates(QuoteHandle quote, Date start_date, Date end_date,
                                                      const IborIndex& index, bool use_indexed_coupon = true,
                                                      Pillar pillar = Pillar::LastRelevantDate,
