@@ -69,11 +69,9 @@ IborIborBasisSwapRateHelper::IborIborBasisSwapRateHelper(Private, QuoteHandle qu
       settlement_days_(settlement_days),
       convention_(convention),
       end_of_month_(end_of_month) {
-    // The bootstrapped index forecasts on the curve, but its past fixings
-    // still count; the other index and the discount curve are inputs like
-    // the quote.
+    // The fixings of the bootstrapped index are observed by the base; the
+    // other index and the discount curve are inputs like the quote.
     const std::shared_ptr<Observer>& observer = base().observer();
-    index()->settings()->register_with_fixings(index()->core().fixings_key(), observer);
     (bootstrap_base_curve ? *other_index : *base_index).observable().register_observer(observer);
     discount_.register_observer(observer);
 }

@@ -54,7 +54,15 @@ RepricingGuard::RepricingGuard(bool& in_use, const YieldTermStructure& curve, In
 IborRateHelper::IborRateHelper(QuoteHandle quote, const IborIndex& index, std::shared_ptr<Settings> settings,
                                bool follows_evaluation_date)
     : RateHelper(RelativeDateHelperBase::make(std::move(quote), std::move(settings), follows_evaluation_date)),
-      index_(index.clone_with_forwarding(forwarding_)) {}
+      index_(index.clone_with_forwarding(forwarding_)) {
+    // A fixing date up to the evaluation date reads the stored fixing (the
+    // first coupon of a spot swap fixes today, a window over explicit dates
+    // may have fixed already), so a fixing stored for the index moves the
+    // implied quote and must reach the curves. Registered through the
+    // settings, not through the index copy, whose forwarding handle the
+    // bootstrap relinks on every run.
+    index_->settings()->register_with_fixings(index_->core().fixings_key(), base().observer());
+}
 
 void IborRateHelper::initialize_dates() {
     try {
@@ -132,6 +140,11 @@ std::shared_ptr<FraRateHelper> FraRateHelper::create(QuoteHandle quote, std::opt
         // The window of a helper over explicit dates.
         helper->mutable_base().set_earliest_date(start_date);
         helper->mutable_base().set_maturity_date(end_date);
+        // Its dates stay, but an indexed quote is forecast off the curve
+        // until the evaluation date passes the fixing date and read from the
+        // store after: the curves must hear of every move.
+        if (use_indexed_coupon)
+            index.settings()->evaluation_date_observable().register_observer(helper->base().observer());
     }
     return finish(std::move(helper));
 }

@@ -14,6 +14,9 @@
 //   - the relative-date record: the base follows the evaluation date of a
 //     `Settings` object (or, for helpers over explicit dates, does not) and
 //     re-runs the date set-up after every change, holding the helper weakly;
+//   - the fixings: a fixing stored for the index (through any copy of it)
+//     notifies the helper's curves, since a fixing date up to the evaluation
+//     date is read from the store;
 //   - the set-up failure: a set-up computes every date before writing any,
 //     so a failure leaves the dates of the last good set-up in place; the
 //     failure is stored, reported first by `implied_quote` and cleared by the
@@ -121,8 +124,9 @@ class IborRateHelper : public RateHelper {
     // For the constructors of the derived helpers only.
     struct Private {};
 
-    // Copies `index` onto a fresh, empty forwarding handle, and builds the
-    // relative-date base over `settings` (which the date watch keeps).
+    // Copies `index` onto a fresh, empty forwarding handle, builds the
+    // relative-date base over `settings` (which the date watch keeps), and
+    // registers the base's observer with the index's stored fixings.
     IborRateHelper(QuoteHandle quote, const IborIndex& index, std::shared_ptr<Settings> settings,
                    bool follows_evaluation_date);
 
@@ -226,7 +230,9 @@ class FraRateHelper final : public IborRateHelper {
                                                       Date custom_pillar_date = Date());
     // The window from `start_date` to `end_date`, whatever the evaluation
     // date does. Any two dates are taken: an empty window has a zero accrual
-    // and a par quote that is not finite, which the bootstrap reports.
+    // and a par quote that is not finite, which the bootstrap reports. An
+    // indexed helper still tells its curves when the evaluation date moves,
+    // since its fixing is forecast before the fixing date and stored after.
     static std::shared_ptr<FraRateHelper> from_dates(QuoteHandle quote, Date start_date, Date end_date,
                                                      const IborIndex& index, bool use_indexed_coupon = true,
                                                      Pillar pillar = Pillar::LastRelevantDate,

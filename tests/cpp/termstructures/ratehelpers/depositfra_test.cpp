@@ -294,6 +294,43 @@ TEST(FraRateHelper, AFailedRebuildKeepsTheWindowAndIsReportedUntilOneSucceeds) {
     EXPECT_NEAR(helper->implied_quote(), flat_forward(183, 183.0 / 360.0), 1e-15);
 }
 
+// An indexed window over explicit dates, Thu 11 Jan to Thu 11 Jul 2024, fixes
+// on Tue 9 Jan: forecast off the curve while the evaluation date is before
+// that, read from the store once it has passed. Its dates never move, but a
+// curve fitted to the forecast no longer holds when the evaluation date
+// passes the fixing date: the curve must hear of the move. Here the stored
+// fixing leaves the quote out of reach of any node, and the refit says so.
+TEST(FraRateHelper, AnIndexedWindowOverExplicitDatesTellsItsCurvesWhenTheEvaluationDateMoves) {
+    const Date monday(8, 1, 2024);
+    auto settings = settings_on(monday);
+    auto euribor = Euribor::six_months({}, settings);
+    const auto helper =
+        FraRateHelper::from_dates(QuoteHandle(std::make_shared<SimpleQuote>(0.03)), Date(11, 1, 2024),
+                                  Date(11, 7, 2024), *euribor);
+    const auto curve = PiecewiseLogLinearDiscount::make(monday, {helper}, act365);
+    auto observer = std::make_shared<CountingObserver>();
+    curve->observable().register_observer(observer);
+    curve->discount(0.5);
+    euribor->add_fixing(Date(9, 1, 2024), 0.05);
+    EXPECT_LT(std::abs(helper->quote_error()), 1e-12);
+    const int updates = observer->updates;
+
+    settings->set_evaluation_date(Date(10, 1, 2024));
+    EXPECT_EQ(helper->earliest_date(), Date(11, 1, 2024));
+    EXPECT_EQ(helper->pillar_date(), Date(11, 7, 2024));
+    EXPECT_EQ(observer->updates, updates + 1);
+    EXPECT_FALSE(curve->is_calculated());
+    EXPECT_NE(error_text([&] { curve->discount(0.5); }).find("bootstrap failed"), std::string::npos);
+
+    // A par window reads discount factors only, whatever the evaluation date.
+    const auto par = FraRateHelper::from_dates(QuoteHandle(std::make_shared<SimpleQuote>(0.03)), Date(11, 1, 2024),
+                                               Date(11, 7, 2024), *euribor, false);
+    auto par_observer = std::make_shared<CountingObserver>();
+    par->observable().register_observer(par_observer);
+    settings->set_evaluation_date(Date(11, 1, 2024));
+    EXPECT_EQ(par_observer->updates, 0);
+}
+
 TEST(FraRateHelper, ExplicitDatesStayPutAndReadStoredFixings) {
     auto settings = settings_on(jan15);
     auto euribor = Euribor::six_months({}, settings);
@@ -309,15 +346,18 @@ TEST(FraRateHelper, ExplicitDatesStayPutAndReadStoredFixings) {
     EXPECT_EQ(error_text([&] { helper->implied_quote(); }),
               "Missing Euribor6M Actual/360 fixing for " + Date(9, 1, 2024).diagnostic());
     // A fixing stored through the caller's index reaches the private copy,
-    // which shares its settings.
+    // which shares its settings, and the helper's curves hear of it.
     euribor->add_fixing(Date(9, 1, 2024), 0.0391);
+    EXPECT_EQ(observer->updates, 1);
     EXPECT_DOUBLE_EQ(helper->implied_quote(), 0.0391);
 
+    // A moved evaluation date is passed on (the fixing may have passed), the
+    // dates stay.
     settings->set_evaluation_date(Date(1, 3, 2024));
-    EXPECT_EQ(observer->updates, 0);
+    EXPECT_EQ(observer->updates, 2);
     EXPECT_EQ(dates_of(*helper), window);
     quote->set_value(0.031);
-    EXPECT_EQ(observer->updates, 1);
+    EXPECT_EQ(observer->updates, 3);
 
     // An empty window is taken; its par quote is not finite, and the
     // bootstrap says so.

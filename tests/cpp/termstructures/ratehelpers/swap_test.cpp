@@ -318,6 +318,34 @@ TEST(SwapRateHelper, CurvesRefitWhenTheDiscountCurveOrTheSpreadMoves) {
     EXPECT_GT(curve->data().back(), before_spread);
 }
 
+// The first floating coupon of a spot swap fixes today (Mon 15 Jan for spot
+// Wed 17 Jan): until today's fixing is stored it is forecast off the curve,
+// once stored the coupon pays it. A curve fitted to one 1Y swap (floating
+// periods of 182 and 184 days to 17 Jul 2024 and 17 Jan 2025, one 30/360
+// fixed year) must refit when that fixing arrives: on the new nodes F the
+// swap with a first coupon fixed at f is worth par at the quote,
+// (f x 182/360 x F(17 Jul) + F(17 Jul) - F(17 Jan 2025)) / F(17 Jan 2025).
+TEST(SwapRateHelper, CurvesRefitWhenTodaysFixingIsStored) {
+    auto settings = settings_on(jan15);
+    auto euribor = Euribor::six_months({}, settings);
+    const auto helper = swap_helper(quote_of(0.035), Period(1, Years), Frequency::Annual, *euribor);
+    const auto curve = PiecewiseLogLinearDiscount::make(jan15, {helper}, act365);
+    auto observer = std::make_shared<CountingObserver>();
+    curve->observable().register_observer(observer);
+    const double forecast_node = curve->data().back();
+
+    // Through the caller's index: the helper's copy shares its fixings.
+    const double fixing = 0.05;
+    euribor->add_fixing(jan15, fixing);
+    EXPECT_EQ(observer->updates, 1);
+    EXPECT_FALSE(curve->is_calculated());
+    EXPECT_LT(std::abs(helper->quote_error()), 1e-12);
+    EXPECT_NE(curve->data().back(), forecast_node);
+    const double middle = curve->discount_date(Date(17, 7, 2024));
+    const double end = curve->discount_date(Date(17, 1, 2025));
+    EXPECT_NEAR((fixing * 182.0 / 360.0 * middle + middle - end) / end, 0.035, 1e-12);
+}
+
 TEST(SwapRateHelper, NothingKeepsADroppedHelperOrCurveAlive) {
     auto settings = settings_on(jan15);
     auto euribor = Euribor::six_months({}, settings);
@@ -332,6 +360,7 @@ TEST(SwapRateHelper, NothingKeepsADroppedHelperOrCurveAlive) {
     // The observables the helpers registered with hold dead entries only.
     discount.link_to(flat(0.02));
     spread->set_value(0.001);
+    euribor->add_fixing(jan15, 0.039);
 }
 
 }  // namespace
