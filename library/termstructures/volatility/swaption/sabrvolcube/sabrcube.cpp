@@ -293,7 +293,9 @@ void SabrSwaptionVolatilityCube::fill_volatility_cube(Cube& volatilities, const 
                 for (std::size_t c = 0; c < 2; ++c) {
                     const std::size_t row = p + r;
                     const std::size_t column = q + c;
-                    const double corner_forward = atm_forward(fitted_dates[row], fitted_tenors[column]);
+                    // The corner's ATM forward, as its fit stored it: the
+                    // same swap index fixed at the same date.
+                    const double corner_forward = sparse_parameters.points()[forward](row, column);
                     corners[2 * r + c] = {
                         sparse_smiles[row][column].get(), corner_forward,
                         atm->shift_time(fitted_times[row], fitted_lengths[column], false),
