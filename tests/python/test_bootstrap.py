@@ -307,3 +307,36 @@ def test_evaluation_limit_fails_the_bootstrap_unless_dont_throw(market):
     rescued = PiecewiseLogLinearDiscount(TODAY, market.helpers, dc,
                                          IterativeBootstrapOptions(max_evaluations=1, dont_throw=True))
     assert 0.0 < rescued.discount(1.0) < 1.0
+
+
+def test_convexity_quote_moves_the_curve_only_when_registered():
+    settings = zelmar.Settings()
+    settings.set_evaluation_date(TODAY)
+    deposit = DepositRateHelper(SimpleQuote(0.037), Euribor(Period(3, "Months"), None, settings))
+    moved = {}
+    for registered in (True, False):
+        adjustment = SimpleQuote(0.0)
+        futures = [FuturesRateHelper(SimpleQuote(96.2), start, 3, Calendar.target(),
+                                     BusinessDayConvention.ModifiedFollowing, False, ACT360, adjustment,
+                                     FuturesType.Imm, register_conv_adj=registered)
+                   for start in (Date(20, 3, 2024), Date(19, 6, 2024))]
+        curve = PiecewiseLogLinearDiscount(TODAY, [deposit, *futures], DayCounter.actual365_fixed())
+        before = curve.discount_date(Date(19, 9, 2024))
+        adjustment.set_value(0.001)
+        moved[registered] = curve.discount_date(Date(19, 9, 2024)) != before
+    # A larger adjustment lowers the forward the price implies: the curve moves.
+    assert moved == {True: True, False: False}
+
+
+def test_relative_helpers_need_an_evaluation_date():
+    index = Euribor(Period(6, "Months"), None, zelmar.Settings())
+    for build in (lambda: DepositRateHelper(SimpleQuote(0.03), index),
+                  lambda: FraRateHelper(SimpleQuote(0.03), Period(3, "Months"), index)):
+        with pytest.raises(zelmar.ZelmarError) as caught:
+            build()
+        assert_located(caught.value, "a relative-date helper always tracks an evaluation date")
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        SwapRateHelper(SimpleQuote(0.03), Period(5, "Years"), Calendar.target(), Frequency.Annual,
+                       BusinessDayConvention.ModifiedFollowing, THIRTY360, index)
+    assert_located(caught.value,
+                   "no evaluation date set: MakeVanillaSwap needs a reference date to derive the start date")
