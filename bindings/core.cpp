@@ -587,10 +587,12 @@ PyObject* make_signature(const Parameters& parameters, bool with_self) {
     try {
         const nb::object inspect = nb::module_::import_("inspect");
         const nb::object parameter = inspect.attr("Parameter");
-        const nb::object kind = parameter.attr("POSITIONAL_OR_KEYWORD");
+        const nb::object positional = parameter.attr("POSITIONAL_OR_KEYWORD");
+        const nb::object keyword = parameter.attr("KEYWORD_ONLY");
         nb::list list;
-        if (with_self) list.append(parameter("self", kind));
+        if (with_self) list.append(parameter("self", positional));
         for (std::size_t i = 0; i < parameters.names.size(); ++i) {
+            const nb::object& kind = i < parameters.keyword_only_from ? positional : keyword;
             const nb::object fallback = i < parameters.defaults.size() ? parameters.defaults[i] : nb::object();
             if (fallback.is_valid())
                 list.append(parameter(parameters.names[i], kind, nb::arg("default") = fallback));

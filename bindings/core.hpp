@@ -459,6 +459,9 @@ struct Parameters {
     bool bound = false;
     // One entry per name: the default, or null for a required parameter.
     std::vector<nb::object> defaults;
+    // The first parameter behind a `nb::kw_only()` marker; the size of
+    // `names` (or more) when every parameter may be given by position.
+    std::size_t keyword_only_from = static_cast<std::size_t>(-1);
     // For a constructor, the class whose instance it initialises: nanobind
     // refuses an instance of any other class before the body runs.
     PyObject* constructed = nullptr;
@@ -505,6 +508,7 @@ Parameters parameters_of(std::string function, bool bound, const Extra&... extra
     Parameters parameters{std::move(function), {}, 0, bound, {}};
     [[maybe_unused]] auto add = [&parameters](const auto& one) {
         using E = std::decay_t<decltype(one)>;
+        if constexpr (std::is_same_v<E, nb::kw_only>) parameters.keyword_only_from = parameters.names.size();
         if constexpr (is_parameter<E>) {
             parameters.names.emplace_back(one.name_);
             if constexpr (requires { one.value; }) {

@@ -133,6 +133,8 @@ void build_objects(Modules& modules) {
     register_swap_engine(modules);
     register_swaps(modules);
     register_forward_rate_agreements(modules);
+    register_rate_helpers(modules);
+    register_piecewise_curves(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

@@ -114,4 +114,7 @@ std::vector<kestrone::Date> extract_date_sequence(Call& call, nb::handle object,
 std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle object, const char* parameter);
 const kestrone::Period& extract_period(Call& call, nb::handle object, const char* parameter);
 
+// A new list of new `Date` objects, in the given order.
+nb::list date_list(const std::vector<kestrone::Date>& dates);
+
 }  // namespace zelmar

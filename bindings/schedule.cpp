@@ -44,15 +44,15 @@ PySchedule build_schedule(Call& call, nb::handle start, nb::handle end, nb::hand
                           .build());
 }
 
-nb::list date_list(const std::vector<Date>& dates) {
-    nb::list result;
-    for (Date d : dates) result.append(PyDate(d));
-    return result;
-}
-
 }  // namespace
 
 }  // namespace zelmar::time
+
+zelmar::nb::list zelmar::date_list(const std::vector<kestrone::Date>& dates) {
+    nb::list result;
+    for (kestrone::Date d : dates) result.append(time::PyDate(d));
+    return result;
+}
 
 void zelmar::register_schedule(Modules& modules) {
     using namespace time;

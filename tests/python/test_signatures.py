@@ -55,6 +55,8 @@ def written_parameters(line):
     annotations dropped."""
     result = []
     for part in split_parameters(line):
+        if part == "*":  # the keyword-only marker; its names are checked by kind
+            continue
         head, _, default = part.partition("=")
         result.append((head.split(":")[0].strip(), default.strip() or None))
     return result
@@ -64,6 +66,11 @@ def assert_agrees(line, signature):
     written = written_parameters(line)
     declared = list(signature.parameters.values())
     assert [name for name, _ in written] == [p.name for p in declared], line
+    parts = split_parameters(line)
+    behind_marker = parts[parts.index("*") + 1 :] if "*" in parts else []
+    assert [p.name for p in declared if p.kind is inspect.Parameter.KEYWORD_ONLY] == [
+        part.partition("=")[0].split(":")[0].strip() for part in behind_marker
+    ], line
     for (name, default), parameter in zip(written, declared):
         assert (default is None) == (parameter.default is inspect.Parameter.empty), name
         if default is None or default == "...":  # an enumeration member is written "..."
