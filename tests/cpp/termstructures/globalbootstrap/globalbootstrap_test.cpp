@@ -317,5 +317,30 @@ TEST(GlobalBootstrap, AnExtraDateBeyondThePillarsIsANodeThatPenaltiesCanShape) {
     EXPECT_NEAR(testing::deposit_rate(*curve, today, today + 365), 0.032, 1e-12);
 }
 
+
+TEST(GlobalBootstrap, AFailedRefitOfAFittedCurveDoesNotPoisonTheNextStart) {
+    // The failure happens in a warm refit: the nodes last held a trial point
+    // that the optimiser derived from the failed evaluation's NaN residuals.
+    for (int failing = 1; failing < 12; ++failing) {
+        GridFixture f;
+        f.penalties.residuals = {};
+        f.curve->discount(1.0);
+        f.penalties.restart();
+        f.penalties.residuals = [&f, failing](std::span<const double>, std::span<const double>) {
+            KS_REQUIRE(f.penalties.calls != failing, "penalty failed");
+            return std::vector<double>{};
+        };
+        f.quotes[2]->set_value(0.0355);
+        EXPECT_EQ(error_text([&] { f.curve->discount(1.0); }), "penalty failed") << failing;
+
+        f.penalties.restart();
+        f.penalties.residuals = {};
+        EXPECT_NO_THROW(f.curve->discount(1.0)) << failing;
+        EXPECT_FALSE(f.curve->has_failed()) << failing;
+        for (std::size_t i = 0; i < f.penalties.first_data.size(); ++i)
+            EXPECT_TRUE(std::isfinite(f.penalties.first_data[i])) << failing << " " << i;
+        for (const auto& helper : f.helpers) EXPECT_NEAR(helper->quote_error(), 0.0, 1e-12) << failing;
+    }
+}
 }  // namespace
 }  // namespace kestrone
