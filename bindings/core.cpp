@@ -790,6 +790,11 @@ void detail::raise_initialised_meanwhile(const char* python_name) {
                     kestrone::format("'{}' object was initialised while its constructor ran", python_name));
 }
 
+void detail::raise_foreign_level(const char* python_name, nb::handle instance) {
+    throw PyFailure(PyExc_TypeError, kestrone::format("{}.__init__() cannot initialise a '{}' object", python_name,
+                                                      python_type_qualname(instance)));
+}
+
 nb::handle detail::class_member(nb::handle type, const char* name) {
     PyObject* dict = reinterpret_cast<PyTypeObject*>(type.ptr())->tp_dict;
     PyObject* member = PyDict_GetItemString(dict, name);

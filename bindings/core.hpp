@@ -50,6 +50,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -583,17 +584,25 @@ auto guarded_static(Body body, TypeList<Args...>) {
 inline std::uint64_t constructors_completed = 0;
 [[noreturn]] void raise_initialised_meanwhile(const char* python_name);
 
+// A class level's constructor initialises only instances whose wrapper is
+// that level's (its Python subclasses included): the instance of a level
+// below holds more than the base's wrapper, which the base constructor would
+// leave unset for that level's methods and destructor to read.
+[[noreturn]] void raise_foreign_level(const char* python_name, nb::handle instance);
+
 template <class Self, class Body, class... Args>
 auto guarded_constructor(Body body, TypeList<Args...>) {
-    return [body](Self* self, Args... args) {
+    return [body](nb::pointer_and_handle<Self> self, Args... args) {
+        if (nb::type_info(nb::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.h.ptr())))) != typeid(Self))
+            [[unlikely]]
+            raise_foreign_level(Self::python_name, self.h);
         const std::uint64_t completed = constructors_completed;
         Call call;
         Self made(body(call, std::forward<Args>(args)...));
         if (constructors_completed != completed) [[unlikely]] {
-            const nb::object instance = nb::find(self);
-            if (instance.is_valid() && nb::inst_ready(instance)) raise_initialised_meanwhile(Self::python_name);
+            if (nb::inst_ready(self.h)) raise_initialised_meanwhile(Self::python_name);
         }
-        new (self) Self(std::move(made));
+        new (self.p) Self(std::move(made));
         ++constructors_completed;
     };
 }

@@ -214,6 +214,34 @@ def test_a_python_subclass_of_the_ibor_index_is_an_ibor_index():
     assert abs(swap.npv()) < 1e-12
 
 
+def test_a_base_constructor_refuses_an_instance_of_a_family():
+    # A family instance holds a second reference beside its base part; the
+    # base constructor would leave it unset, and the family's own methods
+    # (and its release) would then read an unset reference.
+    settings, curve = market()
+    terms = ("House", Period(6, "Months"), 2, zelmar.indexes.Currency.eur(), Calendar.target(),
+             BusinessDayConvention.ModifiedFollowing, True, DayCounter.actual360(), curve, settings)
+    for cls in (Euribor, EurLibor, GbpLibor, JpyLibor, UsdLibor, CustomIborIndex):
+        blank = cls.__new__(cls)
+        with pytest.raises(TypeError) as caught:
+            IborIndex.__init__(blank, *terms)
+        assert str(caught.value) == f"IborIndex.__init__() cannot initialise a '{cls.__name__}' object"
+        with pytest.raises(TypeError, match=f"^'{cls.__name__}' object is not an instance of '{cls.__name__}'$"):
+            blank.fixing(Date(1, 2, 2024), False)
+        with pytest.raises(TypeError, match=f"^'{cls.__name__}' object is not an instance of 'IborIndex'"):
+            MakeVanillaSwap(Period(5, "Years"), blank, settings)
+        del blank
+    # A Python subclass of the base is still the base's to initialise.
+
+    class House(IborIndex):
+        def __init__(self):
+            pass
+
+    house = House()
+    IborIndex.__init__(house, *terms)
+    assert house.name() == "House6M Actual/360"
+
+
 def test_fixings_through_a_family_and_its_base_meet_in_one_record():
     settings, curve = market()
     euribor = Euribor(Period(6, "Months"), curve, settings)
