@@ -95,12 +95,14 @@ double OvernightIndexFuture::compounded_rate(Date today) const {
     double product = 1.0;
     Date a = value_date_;
     if (value_date_ < today) {
-        // A weekend evaluation date has fixed the last business day before it.
-        const Date first_open = calendar.adjust(today, BusinessDayConvention::Following);
+        // A weekend evaluation date has fixed the last business day before
+        // it. A fixed day accrues only up to the maturity, which may fall
+        // before the next business day; the period then ends fully fixed.
+        const Date first_open = std::min(calendar.adjust(today, BusinessDayConvention::Following), maturity_date_);
         Date d = value_date_;
         Date f = calendar.adjust(value_date_, BusinessDayConvention::Preceding);
         while (d < first_open) {
-            const Date e = next_business_day(calendar, d);
+            const Date e = std::min(next_business_day(calendar, d), maturity_date_);
             product *= required_fixing(index, f) * dc.year_fraction(d, e) + 1.0;
             d = e;
             f = e;
@@ -108,7 +110,7 @@ double OvernightIndexFuture::compounded_rate(Date today) const {
         a = first_open;
         if (a < maturity_date_) {
             if (const std::optional<double> fixing = index.past_fixing(a)) {
-                const Date e = next_business_day(calendar, a);
+                const Date e = std::min(next_business_day(calendar, a), maturity_date_);
                 product *= *fixing * dc.year_fraction(a, e) + 1.0;
                 a = e;
             }

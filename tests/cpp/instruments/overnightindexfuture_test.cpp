@@ -105,6 +105,33 @@ TEST_F(OvernightIndexFutureTest, OnASaturdayFridaysFixingIsRequired) {
 
 // Averaged futures on ESTR (TARGET) in January 2024, each day's rate
 // weighted by its accrual: Fri 12, Sat 13, Mon 15 ... Fri 19, Sat 20.
+// Mon 4 March to a holiday maturity, Sat 16 or Sun 17 March 2024, every
+// business day from Mon 4 to Fri 15 March fixed at 5 %. Friday's fixing
+// accrues only up to the maturity, not to Monday: 1 day to Saturday, 2 to
+// Sunday. The curve, flat at 3 %, has no part in a period fully fixed.
+TEST_F(OvernightIndexFutureTest, ACompoundedFutureEndingOnAHolidayAccruesItsLastFixingOnlyUpToMaturity) {
+    const Date v(4, 3, 2024);
+    for (Date d = v; d <= Date(15, 3, 2024); ++d)
+        if (sofr->fixing_calendar().is_business_day(d)) sofr->add_fixing(d, 0.05);
+    // Mon 4 to Thu 7 and Mon 11 to Thu 14 one day each, Fri 8 three days.
+    const double to_friday = std::pow(1.0 + 0.05 / 360.0, 8) * (1.0 + 0.05 * 3.0 / 360.0);
+    struct Case {
+        Date maturity, today;
+        int friday_days, period_days;
+    } cases[] = {
+        {Date(16, 3, 2024), Date(15, 3, 2024), 1, 12},
+        {Date(17, 3, 2024), Date(15, 3, 2024), 2, 13},
+        // On Saturday the first day still open is Monday, past the maturity.
+        {Date(17, 3, 2024), Date(16, 3, 2024), 2, 13},
+    };
+    for (const auto& c : cases) {
+        settings->set_evaluation_date(c.today);
+        const auto f = future(v, c.maturity, Compound);
+        const double fixed = to_friday * (1.0 + 0.05 * c.friday_days / 360.0);
+        EXPECT_NEAR(f->npv(), price((fixed - 1.0) / (c.period_days / 360.0)), 1e-12) << c.maturity << " " << c.today;
+    }
+}
+
 TEST_F(OvernightIndexFutureTest, AnAveragedFutureWeighsEachDayByItsAccrual) {
     using namespace kestrone::testing::overnight;
     const auto estr = Estr::make(Handle<YieldTermStructure>(CountingCurve::flat(fri12, 0.03)), settings);
