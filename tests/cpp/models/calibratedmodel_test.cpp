@@ -40,11 +40,13 @@ class PairModel final : public CalibratedModel {
     int regenerations = 0;
     double derived;
     bool refuse_regeneration = false;
+    // Regeneration also fails at any p above this.
+    double refuse_above = std::numeric_limits<double>::infinity();
 
   protected:
     void generate_arguments() override {
         ++regenerations;
-        KS_REQUIRE(!refuse_regeneration, "regeneration refused");
+        KS_REQUIRE(!refuse_regeneration && !(p() > refuse_above), "regeneration refused");
         derived = p() + q();
     }
 };
@@ -309,6 +311,21 @@ TEST_F(CalibratedModelTest, AFailedCalibrationPutsTheStartingPointBack) {
     EXPECT_EQ(model.problem_values(), statistics);
     EXPECT_EQ(model.function_evaluation(), 4u);
     EXPECT_EQ(model.end_criteria(), EndCriteriaType::StationaryPoint);
+}
+
+TEST_F(CalibratedModelTest, ARegenerationFailingAtTheSolutionPutsTheStartingPointBack) {
+    // The three-step minimiser ends at p = 1.75, where the model cannot
+    // regenerate; it ignores the NaN costs it meets on the way.
+    model.refuse_above = 1.6;
+    EXPECT_EQ(error_text([&] { model.calibrate(helpers, ThreeStepMinimizer(), criteria); }), "regeneration refused");
+    EXPECT_EQ(model.params(), (Array{1.0, 0.1}));
+    EXPECT_EQ(model.derived, 1.1);
+    EXPECT_EQ(seen.back(), std::make_pair(1.0, 0.1));
+    // One notification per evaluation and one for the restore.
+    EXPECT_EQ(counter->updates, 3 + 1);
+    EXPECT_EQ(model.function_evaluation(), 0u);
+    EXPECT_EQ(model.end_criteria(), EndCriteriaType::None);
+    EXPECT_TRUE(model.problem_values().empty());
 }
 
 TEST_F(CalibratedModelTest, ANegativeWeightIsRefusedByTheMinimiserAtTheStart) {
