@@ -318,6 +318,38 @@ TEST(OISRateHelper, CurvesRefitWhenTheDiscountCurveOrTheSpreadMoves) {
     EXPECT_GT(curve->data().back(), node);
 }
 
+// A same-day 1W swap from Mon 15 Jan fixes its first day today: a fixing
+// stored for today replaces that day's forecast, so the fair rate moves and
+// a curve fitted to the helper must refit. On a flat 3% curve F the
+// compounded coupon pays (1 + r / 360) F(1) / F(7) - 1 over tau = 7 / 360
+// (one curve: D(pay) cancels).
+TEST(OISRateHelper, ATodaysFixingMovesTheQuoteAndRefitsTheCurves) {
+    const Market m;
+    const Terms same_day_week{.settlement_days = 0, .tenor = Period(1, Weeks)};
+    const auto f = [](int days) { return flat_df(0.03, days); };
+
+    const auto priced = ois_helper(quote_of(0.03), *m.estr, m.settings, same_day_week);
+    const auto flat = flat_from_jan15(0.03);
+    priced->set_term_structure(flat);
+    EXPECT_NEAR(priced->implied_quote(), (f(0) / f(7) - 1.0) / (7.0 / 360.0), 1e-13);
+
+    auto quote = std::make_shared<SimpleQuote>(0.031);
+    const auto helper = ois_helper(QuoteHandle(quote), *m.estr, m.settings, same_day_week);
+    const auto curve = PiecewiseLogLinearDiscount::make(jan15, {helper}, DayCounter::actual365_fixed());
+    auto observer = std::make_shared<CountingObserver>();
+    curve->observable().register_observer(observer);
+    const double node = curve->data().back();
+    EXPECT_TRUE(curve->is_calculated());
+
+    m.estr->add_fixing(jan15, 0.05);
+    EXPECT_NEAR(priced->implied_quote(), ((1.0 + 0.05 / 360.0) * f(1) / f(7) - 1.0) / (7.0 / 360.0), 1e-13);
+    EXPECT_EQ(observer->updates, 1);
+    EXPECT_FALSE(curve->is_calculated());
+    EXPECT_LT(std::abs(helper->quote_error()), 1e-12);
+    // A higher first day leaves less growth to the six forecast days.
+    EXPECT_GT(curve->data().back(), node);
+}
+
 TEST(OISRateHelper, NothingKeepsADroppedHelperOrCurveAlive) {
     const Market m;
     Handle<YieldTermStructure> discount(flat_from_jan15(0.03));
