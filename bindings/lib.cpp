@@ -132,6 +132,7 @@ void build_objects(Modules& modules) {
     register_cashflows(modules);
     register_swap_engine(modules);
     register_swaps(modules);
+    register_overnight_indexed_swaps(modules);
     register_forward_rate_agreements(modules);
     register_rate_helpers(modules);
     register_piecewise_curves(modules);

@@ -38,6 +38,7 @@ void register_swap_index(Modules& modules);
 void register_cashflows(Modules& modules);
 void register_swap_engine(Modules& modules);
 void register_swaps(Modules& modules);
+void register_overnight_indexed_swaps(Modules& modules);
 void register_forward_rate_agreements(Modules& modules);
 
 }  // namespace zelmar

@@ -7,15 +7,19 @@
 // that takes a swap argument becomes a further owner of the same swap, never
 // of a copy. The C++ namespaces are the type paths that the thread rule names.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "cashflows/rateaveraging.hpp"
 #include "core.hpp"
 #include "enums.hpp"
 #include "indexes/pyindexes.hpp"
 #include "instruments/forwardrateagreement.hpp"
+#include "instruments/overnightindexedswap.hpp"
 #include "instruments/vanillaswap.hpp"
 #include "results/pyresults.hpp"
+#include "termstructures/pycurve.hpp"
 
 namespace zelmar::swap {
 
@@ -56,6 +60,42 @@ using SwapTypeEnum = Enumeration<SwapTypeTag>;
 
 }  // namespace zelmar::swap
 
+namespace zelmar::ois {
+
+// Made only by `MakeOis.build`.
+class PyOvernightIndexedSwap
+    : public Wrapped<PyOvernightIndexedSwap, std::shared_ptr<kestrone::OvernightIndexedSwap>> {
+  public:
+    static constexpr const char* type_path = "zelmar::ois::PyOvernightIndexedSwap";
+    static constexpr const char* python_name = "OvernightIndexedSwap";
+    using Wrapped::Wrapped;
+};
+
+// The converted arguments of `MakeOis`; the library builder is made from them
+// at each `build()`, so the dates follow the evaluation date of that moment.
+struct OisTerms {
+    kestrone::Period swap_tenor;
+    helpers::OvernightIndexPtr overnight_index;
+    std::shared_ptr<kestrone::Settings> settings;
+    std::optional<double> fixed_rate;
+    kestrone::Period forward_start;
+    std::optional<kestrone::Date> effective_date;
+    std::optional<double> nominal;
+    std::optional<std::int32_t> payment_lag;
+    std::optional<curve::CurveHandle> discounting_term_structure;
+    std::optional<kestrone::RateAveraging> averaging_method;
+    std::optional<kestrone::DayCounter> fixed_leg_day_count;
+};
+
+class PyMakeOis : public Wrapped<PyMakeOis, OisTerms> {
+  public:
+    static constexpr const char* type_path = "zelmar::ois::PyMakeOis";
+    static constexpr const char* python_name = "MakeOis";
+    using Wrapped::Wrapped;
+};
+
+}  // namespace zelmar::ois
+
 namespace zelmar::fra {
 
 class PyForwardRateAgreement
@@ -80,6 +120,11 @@ namespace zelmar {
 // A `VanillaSwap` argument, always noted as "swap" (the one name the API
 // gives it): a view of the swap, whose copies share the one library swap.
 const kestrone::VanillaSwap& extract_vanilla_swap(Call& call, nb::handle object);
+
+// Attaches a new discounting engine on the `curve` argument under the
+// `settings` argument, replacing any other; the swap is marked stale.
+void attach_discounting_engine(kestrone::FixedVsFloatingSwap& swap, Call& call, nb::handle curve,
+                               nb::handle settings);
 
 // The fixed-versus-floating swap inside a Python swap's value.
 inline kestrone::FixedVsFloatingSwap& fixed_vs_floating(const kestrone::VanillaSwap& swap) { return *swap; }

@@ -21,6 +21,14 @@ const kestrone::VanillaSwap& extract_vanilla_swap(Call& call, nb::handle object)
     return extract_value<swap::PyVanillaSwap>(call, object, "swap");
 }
 
+// Every call makes a new engine; the swap observes it and is marked stale.
+void attach_discounting_engine(kestrone::FixedVsFloatingSwap& swap, Call& call, nb::handle curve,
+                               nb::handle settings) {
+    const curve::CurveHandle& discount = extract_yield_term_structure(call, curve, "curve");
+    const auto& context = extract_settings(call, settings, "settings");
+    swap.set_pricing_engine(discounting_swap_engine(discount, context));
+}
+
 }  // namespace zelmar
 
 namespace zelmar::swap {
@@ -52,11 +60,8 @@ kestrone::SwapType library_swap_type(int value) {
     return value == 0 ? kestrone::SwapType::Payer : kestrone::SwapType::Receiver;
 }
 
-// Every call makes a new engine; the swap observes it and is marked stale.
 void attach_engine(const kestrone::VanillaSwap& swap, Call& call, nb::handle curve, nb::handle settings) {
-    const curve::CurveHandle& discount = extract_yield_term_structure(call, curve, "curve");
-    const auto& context = extract_settings(call, settings, "settings");
-    swap->set_pricing_engine(discounting_swap_engine(discount, context));
+    attach_discounting_engine(*swap, call, curve, settings);
 }
 
 constexpr const char* engine_args_doc =

@@ -11,11 +11,27 @@
 #include <memory>
 #include <vector>
 
+#include "cashflows/rateaveraging.hpp"
 #include "core.hpp"
+#include "enums.hpp"
 #include "termstructures/bootstraphelper.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
 
 namespace zelmar::helpers {
+
+// Shared by the OIS helper's and the OIS builder's arguments; Python values as
+// the library's: Simple 0, Compound 1.
+struct RateAveragingTag {
+    static constexpr const char* name = "RateAveraging";
+    static constexpr const char* members[] = {"Simple", "Compound"};
+};
+using RateAveragingEnum = Enumeration<RateAveragingTag>;
+static_assert(static_cast<int>(kestrone::RateAveraging::Simple) == 0 &&
+              static_cast<int>(kestrone::RateAveraging::Compound) == 1);
+
+inline kestrone::RateAveraging extract_rate_averaging(nb::handle object, const char* parameter) {
+    return static_cast<kestrone::RateAveraging>(RateAveragingEnum::extract(object, parameter));
+}
 
 using RateHelperPtr = std::shared_ptr<kestrone::RateHelper>;
 

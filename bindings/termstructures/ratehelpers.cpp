@@ -13,7 +13,6 @@
 #include <optional>
 #include <utility>
 
-#include "cashflows/rateaveraging.hpp"
 #include "enums.hpp"
 #include "indexes/pyindexes.hpp"
 #include "modules.hpp"
@@ -59,14 +58,9 @@ struct BondPriceTypeTag {
     static constexpr const char* name = "BondPriceType";
     static constexpr const char* members[] = {"Clean", "Dirty"};
 };
-struct RateAveragingTag {
-    static constexpr const char* name = "RateAveraging";
-    static constexpr const char* members[] = {"Simple", "Compound"};
-};
 
 static_assert(static_cast<int>(Pillar::CustomDate) == 2 && static_cast<int>(kestrone::FuturesType::Custom) == 2 &&
-              static_cast<int>(kestrone::BondPriceType::Dirty) == 1 &&
-              static_cast<int>(kestrone::RateAveraging::Compound) == 1);
+              static_cast<int>(kestrone::BondPriceType::Dirty) == 1);
 
 kestrone::FuturesType extract_futures_type(nb::handle object, const char* parameter) {
     return static_cast<kestrone::FuturesType>(Enumeration<FuturesTypeTag>::extract(object, parameter));
@@ -442,8 +436,8 @@ void zelmar::register_rate_helpers(Modules& modules) {
     register_fra(module);
     register_futures(module);
     register_swap(module);
-    Enumeration<RateAveragingTag>::define(module, module_path,
-                                          "How an overnight coupon combines its daily fixings: Simple or Compound.");
+    RateAveragingEnum::define(module, module_path,
+                              "How an overnight coupon combines its daily fixings: Simple or Compound.");
     Enumeration<BondPriceTypeTag>::define(module, module_path,
                                           "How a bond quote is read: Clean (without accrued interest) or Dirty.");
 }

@@ -20,7 +20,15 @@ from zelmar.indexes import (
     SwapIndex,
     UsdLibor,
 )
-from zelmar.instruments import ForwardRateAgreement, MakeVanillaSwap, Position, SwapType, VanillaSwap
+from zelmar.instruments import (
+    ForwardRateAgreement,
+    MakeOis,
+    MakeVanillaSwap,
+    OvernightIndexedSwap,
+    Position,
+    SwapType,
+    VanillaSwap,
+)
 from zelmar.pricingengines import DiscountingSwapEngine
 from zelmar.quotes import SimpleQuote
 from zelmar.results import Results
@@ -161,6 +169,8 @@ ROWS = [
     (SwapType, "zelmar.instruments", object),
     (ForwardRateAgreement, "zelmar.instruments", object),
     (Position, "zelmar.instruments", object),
+    (OvernightIndexedSwap, "zelmar.instruments", object),
+    (MakeOis, "zelmar.instruments", object),
     (DiscountingSwapEngine, "zelmar.pricingengines", object),
     (Results, "zelmar.results", object),
 ]
@@ -178,7 +188,7 @@ def test_class_rows(cls, module, base):
             type("Derived", (cls,), {})
 
 
-@pytest.mark.parametrize("cls", [OvernightIndex, Results, Leg, CashFlow])
+@pytest.mark.parametrize("cls", [OvernightIndex, OvernightIndexedSwap, Results, Leg, CashFlow])
 def test_classes_without_constructor_cannot_be_called(cls):
     with pytest.raises(TypeError) as caught:
         cls()
