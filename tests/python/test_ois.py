@@ -5,7 +5,7 @@ overnight coupon pays P(s)/P(e) - 1 on its forwarding curve."""
 import pytest
 
 import zelmar
-from support import RATE, TODAY, assert_located, discount, market, notes
+from support import RATE, TODAY, assert_located, discount, market, notes, run_in_thread
 from zelmar.indexes import Estr
 from zelmar.instruments import MakeOis, OvernightIndexedSwap
 from zelmar.termstructures import FlatForward, RateAveraging
@@ -93,3 +93,33 @@ def test_argument_type_errors_name_the_argument(argument, value):
     with pytest.raises(TypeError) as caught:
         MakeOis(**arguments)
     assert notes(caught.value) == [f"while processing '{argument}'"]
+
+
+def test_payment_lag_beyond_32_bits_is_refused_and_a_negative_lag_never_pays_early():
+    settings, curve = market()
+    estr = Estr(curve, settings)
+    for lag in (2**31, -2**31 - 1, 2**64):
+        with pytest.raises(OverflowError) as caught:
+            MakeOis(Period(1, "Years"), estr, settings, payment_lag=lag)
+        assert notes(caught.value) == ["while processing 'payment_lag'"]
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        MakeOis(Period(1, "Years"), estr, settings, fixed_rate=0.03, payment_lag=-1).build()
+    assert_located(caught.value, "Payment date cannot be earlier than accrual end date")
+
+
+def test_each_build_is_an_independent_swap_bound_to_its_thread():
+    settings, curve = market()
+    builder = MakeOis(Period(1, "Years"), Estr(curve, settings), settings, fixed_rate=0.05)
+    first, second = builder.build(), builder.build()
+    assert first is not second
+    # Re-pricing one swap on another curve leaves the other's engine alone.
+    other = FlatForward(TODAY, 0.05, DayCounter.actual365_fixed())
+    assert second.price(other, settings) == pytest.approx((floating() - 0.05 * TAU) * discount(END, 0.05), rel=1e-12)
+    assert first.npv() == pytest.approx((floating() - 0.05 * TAU) * discount(END), rel=1e-12)
+    with pytest.raises(TypeError):
+        MakeOis.__new__(MakeOis).build()
+    with pytest.raises(TypeError):
+        first.price(None, settings)
+    error = run_in_thread(first.npv)["error"]
+    assert type(error) is zelmar.ZelmarStop
+    assert str(error) == "zelmar::ois::PyOvernightIndexedSwap is unsendable, but sent to another thread"
