@@ -28,7 +28,7 @@
 //              arg("value"));
 //
 // A class is described by its wrapper (Python name, type path, base) and one
-// `ClassSpec` row (sub-module, docstring, whether Python may derive from it,
+// `ClassRow` (sub-module, docstring, whether Python may derive from it,
 // whether it takes weak references); its registration declares the
 // constructor, if any, and the methods. A class level below another derives
 // from `Subclass<PyX, PyBase>`, or from `SubclassWith<PyX, PyBase, Own>` when
@@ -719,7 +719,7 @@ struct OperatorSlots {
 
 // The settings of a class object besides its name, its base and its members:
 // one row of the class registry.
-struct ClassSpec {
+struct ClassRow {
     // The dotted path of the sub-module, the class's `__module__`.
     const char* module;
     // For a class with a constructor: the constructor's text signature (the
@@ -755,17 +755,17 @@ class Class {
     // A class without instance dictionary, whose __module__ is the dotted path
     // of its sub-module and whose base is that of its wrapper. It cannot be
     // instantiated unless a constructor is declared.
-    Class(nb::handle scope, const ClassSpec& spec, const Operators<Self>& operators = {})
-        : Class(scope, Self::python_name, spec, operators) {}
+    Class(nb::handle scope, const ClassRow& row, const Operators<Self>& operators = {})
+        : Class(scope, Self::python_name, row, operators) {}
 
     // A final class without weak references.
     Class(nb::handle scope, const char* name, const char* module_path, const char* doc,
           const Operators<Self>& operators = {})
-        : Class(scope, name, ClassSpec{module_path, doc}, operators) {}
+        : Class(scope, name, ClassRow{module_path, doc}, operators) {}
 
-    Class(nb::handle scope, const char* name, const ClassSpec& spec, const Operators<Self>& operators)
-        : cls_(make(scope, name, spec, detail::OperatorSlots<Self>::slots(operators))), name_(name) {
-        cls_.attr("__module__") = spec.module;
+    Class(nb::handle scope, const char* name, const ClassRow& row, const Operators<Self>& operators)
+        : cls_(make(scope, name, row, detail::OperatorSlots<Self>::slots(operators))), name_(name) {
+        cls_.attr("__module__") = row.module;
         Self::python_type = reinterpret_cast<PyTypeObject*>(cls_.ptr());
         refuse_instantiation(cls_);
         describe_class(cls_);
@@ -820,12 +820,12 @@ class Class {
     nanobind_class& raw() { return cls_; }
 
   private:
-    static nanobind_class make(nb::handle scope, const char* name, const ClassSpec& spec, PyType_Slot* slots) {
+    static nanobind_class make(nb::handle scope, const char* name, const ClassRow& row, PyType_Slot* slots) {
         const auto with = [&](const auto&... flags) {
-            return nanobind_class(scope, name, spec.doc, flags..., nb::type_slots(slots));
+            return nanobind_class(scope, name, row.doc, flags..., nb::type_slots(slots));
         };
-        if (spec.subclassable) return spec.weak_references ? with(nb::is_weak_referenceable()) : with();
-        return spec.weak_references ? with(nb::is_final(), nb::is_weak_referenceable()) : with(nb::is_final());
+        if (row.subclassable) return row.weak_references ? with(nb::is_weak_referenceable()) : with();
+        return row.weak_references ? with(nb::is_final(), nb::is_weak_referenceable()) : with(nb::is_final());
     }
 
     std::string qualified(const char* member) const { return name_ + "." + member; }

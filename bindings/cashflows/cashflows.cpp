@@ -38,16 +38,16 @@ namespace {
 
 constexpr const char* module_path = "zelmar.cashflows";
 
-constexpr ClassSpec cash_flow_class{module_path,
+constexpr ClassRow cash_flow_class{module_path,
                                     "One flow of a leg: an amount paid on a date.\n\n"
                                     "It has no constructor; a Leg's item access gives one, sharing the flow."};
 
-constexpr ClassSpec leg_class{module_path,
+constexpr ClassRow leg_class{module_path,
                               "The flows of one side of an instrument, in payment order.\n\n"
                               "It has no constructor: the builders of other classes make legs. It has a length, "
                               "item access by position (negative positions count from the end) and iteration."};
 
-constexpr ClassSpec ibor_leg_class{
+constexpr ClassRow ibor_leg_class{
     module_path,
     "IborLeg(schedule, index)\n--\n\n"
     "An immutable description of a floating leg on an Ibor index: one coupon per schedule period.\n\n"

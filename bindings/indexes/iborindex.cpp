@@ -73,7 +73,7 @@ constexpr const char* module_path = "zelmar.indexes";
 
 // --- The class registry rows of this area -------------------------------------
 
-constexpr ClassSpec ibor_index_class{
+constexpr ClassRow ibor_index_class{
     module_path,
     "IborIndex(family_name, tenor, settlement_days, currency, fixing_calendar, convention, end_of_month, "
     "day_counter, forwarding, settings)\n--\n\n"
@@ -84,7 +84,7 @@ constexpr ClassSpec ibor_index_class{
     "Every class that takes an Ibor index accepts this class and its subclasses, and shares the one index.",
     /*subclassable=*/true};
 
-constexpr ClassSpec custom_ibor_index_class{
+constexpr ClassRow custom_ibor_index_class{
     module_path,
     "CustomIborIndex(family_name, tenor, settlement_days, currency, fixing_calendar, value_calendar, "
     "maturity_calendar, convention, end_of_month, day_counter, forwarding, settings)\n--\n\n"
@@ -93,7 +93,7 @@ constexpr ClassSpec custom_ibor_index_class{
     "fixing dates are rolled back onto fixing_calendar. Given one calendar three times it rolls as an IborIndex "
     "on that calendar."};
 
-constexpr ClassSpec euribor_class{
+constexpr ClassRow euribor_class{
     module_path,
     "Euribor(tenor, curve, settings)\n--\n\n"
     "The Euribor family: EUR, TARGET, two settlement days, Actual/360.\n\n"
@@ -101,25 +101,25 @@ constexpr ClassSpec euribor_class{
     "with it; daily tenors are refused. Euribor.six_months and Euribor.three_months build the usual tenors on a "
     "given curve."};
 
-constexpr ClassSpec eur_libor_class{
+constexpr ClassRow eur_libor_class{
     module_path,
     "EurLibor(tenor, curve, settings)\n--\n\n"
     "EUR Libor: fixed in London on days open in both London and TARGET, two settlement days, Actual/360.\n\n"
     "Value dates are counted and maturities rolled on TARGET. Daily tenors are refused."};
 
-constexpr ClassSpec gbp_libor_class{
+constexpr ClassRow gbp_libor_class{
     module_path,
     "GbpLibor(tenor, curve, settings)\n--\n\n"
     "GBP Libor: the London stock exchange calendar, no settlement days, Actual/365 (Fixed).\n\n"
     "Daily tenors are refused."};
 
-constexpr ClassSpec jpy_libor_class{
+constexpr ClassRow jpy_libor_class{
     module_path,
     "JpyLibor(tenor, curve, settings)\n--\n\n"
     "JPY Libor: fixed in London, two settlement days, Actual/360.\n\n"
     "Maturities are rolled on the joint London and Japan calendar. Daily tenors are refused."};
 
-constexpr ClassSpec usd_libor_class{
+constexpr ClassRow usd_libor_class{
     module_path,
     "UsdLibor(tenor, curve, settings)\n--\n\n"
     "USD Libor: fixed in London, two settlement days, Actual/360.\n\n"
@@ -309,10 +309,10 @@ constexpr const char* family_doc =
 // A named family: built from a tenor, a curve and a Settings by its library
 // constructor, which may refuse the tenor.
 template <class Level>
-Class<Level> register_family(nb::handle module, const ClassSpec& spec,
+Class<Level> register_family(nb::handle module, const ClassRow& row,
                              IborIndexPtr (*make)(kestrone::Period, curve::CurveHandle,
                                                   std::shared_ptr<kestrone::Settings>)) {
-    Class<Level> cls(module, spec);
+    Class<Level> cls(module, row);
     cls.constructor(
         family_signature,
         [make](Call& call, nb::handle tenor, nb::handle curve, nb::handle settings) {

@@ -32,7 +32,7 @@ constexpr const char* module_path = "zelmar.indexes";
 
 // --- The class registry rows of this area -------------------------------------
 
-constexpr ClassSpec overnight_index_class{
+constexpr ClassRow overnight_index_class{
     module_path,
     "Shared base of the overnight indexes ESTR, Eonia and SOFR.\n\n"
     "It has no constructor: its objects are built by the families. Every class that takes an overnight index "
@@ -40,18 +40,18 @@ constexpr ClassSpec overnight_index_class{
     "settlement days.",
     /*subclassable=*/true};
 
-constexpr ClassSpec eonia_class{
+constexpr ClassRow eonia_class{
     module_path,
     "Eonia(curve, settings)\n--\n\n"
     "Eonia: EUR, TARGET, Actual/360, named \"EoniaON Actual/360\"."};
 
-constexpr ClassSpec estr_class{
+constexpr ClassRow estr_class{
     module_path,
     "Estr(curve, settings)\n--\n\n"
     "The euro short-term rate: EUR, TARGET, Actual/360, named \"ESTRON Actual/360\".\n\n"
     "Its fixing method takes forecast_todays_fixing as a required argument."};
 
-constexpr ClassSpec sofr_class{
+constexpr ClassRow sofr_class{
     module_path,
     "Sofr(curve, settings)\n--\n\n"
     "The secured overnight financing rate: USD, the SOFR fixing calendar, Actual/360, named "
@@ -78,8 +78,8 @@ constexpr const char* family_doc =
 using Make = OvernightIndexPtr (*)(curve::CurveHandle, std::shared_ptr<kestrone::Settings>);
 
 template <class Level>
-Class<Level> register_family(nb::handle module, const ClassSpec& spec, Make make) {
-    Class<Level> cls(module, spec);
+Class<Level> register_family(nb::handle module, const ClassRow& row, Make make) {
+    Class<Level> cls(module, row);
     cls.constructor(
         family_signature,
         [make](Call& call, nb::handle curve, nb::handle settings) {

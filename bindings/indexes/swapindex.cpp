@@ -27,7 +27,7 @@ namespace zelmar::swapindex {
 
 namespace {
 
-constexpr ClassSpec swap_index_class{
+constexpr ClassRow swap_index_class{
     "zelmar.indexes",
     "SwapIndex(family_name, tenor, settlement_days, currency, calendar, fixed_leg_tenor, fixed_leg_convention, "
     "fixed_leg_day_counter, ibor_index, settings)\n--\n\n"

@@ -15,7 +15,7 @@ namespace zelmar::fra {
 
 namespace {
 
-constexpr ClassSpec forward_rate_agreement_class{
+constexpr ClassRow forward_rate_agreement_class{
     "zelmar.instruments",
     "ForwardRateAgreement(index, value_date, fra_type, strike_forward_rate, notional_amount, discount_curve)\n--\n\n"
     "A forward-rate agreement on an Ibor index, settled on its value date.\n\n"

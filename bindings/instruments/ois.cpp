@@ -20,13 +20,13 @@ namespace {
 
 constexpr const char* module_path = "zelmar.instruments";
 
-constexpr ClassSpec overnight_indexed_swap_class{
+constexpr ClassRow overnight_indexed_swap_class{
     module_path,
     "A fixed leg against an overnight leg, both on one nominal; made by MakeOis.build.\n\n"
     "The swap values itself lazily through its discounting engine; its results stay cached until a change of its "
     "curve, index fixings or evaluation date reaches it. A payer swap pays the fixed leg."};
 
-constexpr ClassSpec make_ois_class{
+constexpr ClassRow make_ois_class{
     module_path,
     "MakeOis(swap_tenor, overnight_index, settings, fixed_rate=None, forward_start=None, effective_date=None, "
     "nominal=None, payment_lag=None, discounting_term_structure=None, averaging_method=None, "

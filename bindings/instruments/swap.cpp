@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char* module_path = "zelmar.instruments";
 
-constexpr ClassSpec vanilla_swap_class{
+constexpr ClassRow vanilla_swap_class{
     module_path,
     "VanillaSwap(swap_type, nominal, fixed_schedule, fixed_rate, fixed_day_count, float_schedule, ibor_index, "
     "spread, floating_day_count, settings)\n--\n\n"
@@ -46,7 +46,7 @@ constexpr ClassSpec vanilla_swap_class{
     "MakeVanillaSwap.build attached); its results stay cached until a change of its curve, index fixings or "
     "evaluation date reaches it. A payer swap pays the fixed leg."};
 
-constexpr ClassSpec make_vanilla_swap_class{
+constexpr ClassRow make_vanilla_swap_class{
     module_path,
     "MakeVanillaSwap(swap_tenor, ibor_index, settings, fixed_rate=None, forward_start=None, effective_date=None, "
     "nominal=None, fixed_leg_tenor=None, fixed_leg_day_count=None)\n--\n\n"

@@ -27,7 +27,7 @@ void zelmar::register_swap_engine(Modules& modules) {
     using inflation::PyDiscountingSwapEngine;
     Class<PyDiscountingSwapEngine> cls(
         modules.pricingengines,
-        ClassSpec{"zelmar.pricingengines",
+        ClassRow{"zelmar.pricingengines",
                   "DiscountingSwapEngine(discount, settings)\n--\n\n"
                   "The engine that values every leg of a swap by discounting its cash flows on one curve.\n\n"
                   "Instruments that take an engine object share it: one engine may price several instruments "

@@ -54,7 +54,7 @@ nb::object optional_float(const std::optional<double>& value) {
 void zelmar::register_results(Modules& modules) {
     using namespace results;
     Class<PyResults> cls(modules.results,
-                         ClassSpec{"zelmar.results",
+                         ClassRow{"zelmar.results",
                                    "The frozen snapshot of one valuation.\n\n"
                                    "Instruments' results() methods make it; it cannot be built from Python. It holds "
                                    "copies of the NPV, the error estimate, the valuation date and the additional "

@@ -50,7 +50,7 @@ constexpr const char* module_path = "zelmar.termstructures";
 
 // --- The class registry rows of this area -------------------------------------
 
-constexpr ClassSpec yield_term_structure_class{
+constexpr ClassRow yield_term_structure_class{
     module_path,
     "Shared base for every yield curve: discount factors, zero and forward rates.\n\n"
     "Concrete curves subclass it and supply only their constructor; every query is answered by the core curve "
@@ -58,21 +58,21 @@ constexpr ClassSpec yield_term_structure_class{
     "Times are year fractions in the curve's own day count.",
     /*subclassable=*/true};
 
-constexpr ClassSpec flat_forward_class{
+constexpr ClassRow flat_forward_class{
     module_path,
     "FlatForward(reference_date, rate, day_counter)\n--\n\n"
     "A flat continuously-compounded yield curve behind a Handle.\n\n"
     "The reference date is the given date; the rate is continuously compounded at annual frequency, and the curve "
     "answers every time up to the largest date. FlatForward.from_quote builds one that follows a SimpleQuote."};
 
-constexpr ClassSpec zero_curve_class{
+constexpr ClassRow zero_curve_class{
     module_path,
     "ZeroCurve(dates, yields, day_counter, interpolation=\"Linear\")\n--\n\n"
     "A yield curve interpolating continuously-compounded zero rates between nodes.\n\n"
     "The first date is the reference date. The curve is finite in time: a query past the last node needs "
     "enable_extrapolation() or extrapolate=True. Unlike ForwardCurve, it offers a cubic interpolation."};
 
-constexpr ClassSpec discount_curve_class{
+constexpr ClassRow discount_curve_class{
     module_path,
     "DiscountCurve(dates, discounts, day_counter, calendar=None, interpolation=\"LogLinear\")\n--\n\n"
     "A yield curve interpolating discount factors between nodes.\n\n"
@@ -80,7 +80,7 @@ constexpr ClassSpec discount_curve_class{
     "past the last node needs enable_extrapolation() or extrapolate=True. Unlike ForwardCurve, it offers a "
     "cubic interpolation."};
 
-constexpr ClassSpec forward_curve_class{
+constexpr ClassRow forward_curve_class{
     module_path,
     "ForwardCurve(dates, forwards, day_counter)\n--\n\n"
     "A yield curve interpolating instantaneous forward rates backward-flat.\n\n"

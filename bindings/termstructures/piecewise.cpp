@@ -109,7 +109,7 @@ constexpr const char* iterative_only = "iterative_options require bootstrap=\"it
 
 // --- The class registry rows of this area -------------------------------------------
 
-constexpr ClassSpec options_class{
+constexpr ClassRow options_class{
     module_path,
     "IterativeBootstrapOptions(accuracy=None, min_value=None, max_value=None, max_attempts=1, max_factor=2.0, "
     "min_factor=2.0, dont_throw=False, dont_throw_steps=10, max_evaluations=100)\n--\n\n"
@@ -118,7 +118,7 @@ constexpr ClassSpec options_class{
     "widens by the factors. With dont_throw, a pillar whose attempts all fail takes the best point of a scan of "
     "dont_throw_steps steps instead of failing. Curves copy the options when built."};
 
-constexpr ClassSpec piecewise_class{
+constexpr ClassRow piecewise_class{
     module_path,
     "PiecewiseYieldCurve(reference_date, helpers, day_counter, interpolation=\"LogLinear\", bootstrap=\"iterative\", "
     "additional_helpers=None, *, additional_penalties=None, additional_dates=None, additional_variables=None, "
@@ -135,19 +135,19 @@ constexpr ClassSpec piecewise_class{
     "data() and dates() report the solved nodes, the reference node first; the bootstrap runs at the first " \
     "query and again after a helper's quote or evaluation date moves."
 
-constexpr ClassSpec log_linear_discount_class{
+constexpr ClassRow log_linear_discount_class{
     module_path, ZELMAR_NAMED_DOC(PiecewiseLogLinearDiscount, "discount factors log-linearly")};
-constexpr ClassSpec linear_zero_class{module_path,
+constexpr ClassRow linear_zero_class{module_path,
                                       ZELMAR_NAMED_DOC(PiecewiseLinearZero, "zero rates linearly")};
-constexpr ClassSpec cubic_zero_class{module_path,
+constexpr ClassRow cubic_zero_class{module_path,
                                      ZELMAR_NAMED_DOC(PiecewiseCubicZero, "zero rates by a cubic spline")};
-constexpr ClassSpec flat_forward_class{
+constexpr ClassRow flat_forward_class{
     module_path, ZELMAR_NAMED_DOC(PiecewiseFlatForward, "instantaneous forwards backward-flat")};
-constexpr ClassSpec linear_forward_class{
+constexpr ClassRow linear_forward_class{
     module_path, ZELMAR_NAMED_DOC(PiecewiseLinearForward, "instantaneous forwards linearly")};
 #undef ZELMAR_NAMED_DOC
 
-constexpr ClassSpec convex_monotone_class{
+constexpr ClassRow convex_monotone_class{
     module_path,
     "PiecewiseConvexMonotoneForward(reference_date, helpers, day_counter, bootstrap=\"iterative\", "
     "iterative_options=None)\n--\n\n"
@@ -297,9 +297,9 @@ void register_nodes(Class<Self>& cls, Visit visit, const char* values_doc) {
 constexpr auto own_curve = [](auto& self, auto read) { return read(self.own()); };
 
 template <class Self>
-void register_named(nb::handle module, const ClassSpec& spec, const char* values_doc) {
+void register_named(nb::handle module, const ClassRow& row, const char* values_doc) {
     using Curve = typename Self::curve_type;
-    Class<Self> cls(module, spec);
+    Class<Self> cls(module, row);
     cls.constructor(
         "(self, reference_date: zelmar.time.Date, helpers: collections.abc.Sequence[RateHelper], "
         "day_counter: zelmar.time.DayCounter, iterative_options: IterativeBootstrapOptions | None = None) -> None",

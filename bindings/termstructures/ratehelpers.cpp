@@ -100,20 +100,20 @@ QuoteHandle optional_quote(std::shared_ptr<kestrone::Quote> target, bool registe
 
 // --- The class registry rows of this area -------------------------------------------
 
-constexpr ClassSpec rate_helper_class{
+constexpr ClassRow rate_helper_class{
     module_path,
     "Shared base of the rate helpers: one market quote and the instrument it prices.\n\n"
     "A curve bootstraps from a list of helpers and shares them; each helper reprices its quote off the curve "
     "linked to it. The class has no constructor: build one of its subclasses.",
     /*subclassable=*/true};
 
-constexpr ClassSpec deposit_class{
+constexpr ClassRow deposit_class{
     module_path,
     "DepositRateHelper(quote, index)\n--\n\n"
     "A deposit over the index tenor from the index's value date, priced off the index fixing.\n\n"
     "The dates follow the evaluation date of the index's Settings. DepositRateHelper.from_rate fits a fixed rate."};
 
-constexpr ClassSpec fra_class{
+constexpr ClassRow fra_class{
     module_path,
     "FraRateHelper(quote, period_to_start, index, use_indexed_coupon=True, pillar=Pillar.LastRelevantDate, "
     "custom_pillar_date=None)\n--\n\n"
@@ -122,7 +122,7 @@ constexpr ClassSpec fra_class{
     "forward over the window. The dates follow the evaluation date of the index's Settings, except for "
     "FraRateHelper.from_dates."};
 
-constexpr ClassSpec futures_class{
+constexpr ClassRow futures_class{
     module_path,
     "FuturesRateHelper(price, ibor_start_date, length_in_months, calendar, convention, end_of_month, day_counter, "
     "conv_adj, futures_type, *, register_conv_adj=True)\n--\n\n"
@@ -130,7 +130,7 @@ constexpr ClassSpec futures_class{
     "The implied price is 100 x (1 - (forward + convexity adjustment)). With register_conv_adj=False changes of "
     "the conv_adj quote reach no curve."};
 
-constexpr ClassSpec swap_class{
+constexpr ClassRow swap_class{
     module_path,
     "SwapRateHelper(quote, tenor, calendar, fixed_frequency, fixed_convention, fixed_day_count, ibor_index, "
     "discount=None, pillar=Pillar.LastRelevantDate, custom_pillar_date=None)\n--\n\n"

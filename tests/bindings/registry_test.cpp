@@ -55,7 +55,7 @@ using FuturesTypeEnum = Enumeration<FuturesTypeTag>;
 nb::dict test_classes() {
     static nb::object module = [] {
         nb::object made = nb::steal(PyModule_New("rows"));
-        Class<PyShared>(made, ClassSpec{"rows", "Shared(value)\n--\n\nShared by all threads."})
+        Class<PyShared>(made, ClassRow{"rows", "Shared(value)\n--\n\nShared by all threads."})
             .constructor(
                 "(self, value: float) -> None",
                 [](Call&, nb::handle value) {
@@ -63,9 +63,9 @@ nb::dict test_classes() {
                 },
                 arg("value"))
             .method("value", Access::Shared, "(self) -> float", [](PyShared& self, Call&) { return *self.value(); });
-        Class<PyWeak>(made, ClassSpec{"rows", "Weak()\n--\n\nTakes weak references.", false, true})
+        Class<PyWeak>(made, ClassRow{"rows", "Weak()\n--\n\nTakes weak references.", false, true})
             .constructor("(self) -> None", [](Call&) { return PyWeak(1); });
-        Class<PyBase>(made, ClassSpec{"rows", "Base(value, scale=1.0)\n--\n\nA base for Python classes.", true})
+        Class<PyBase>(made, ClassRow{"rows", "Base(value, scale=1.0)\n--\n\nA base for Python classes.", true})
             .constructor(
                 "(self, value: float, scale: float = 1.0) -> None",
                 [](Call&, nb::handle value, nb::handle scale) {
@@ -73,7 +73,7 @@ nb::dict test_classes() {
                 },
                 arg("value"), arg("scale") = 1.0)
             .method("value", Access::Shared, "(self) -> float", [](PyBase& self, Call&) { return self.value(); });
-        Class<PyLevel>(made, ClassSpec{"rows", "Level()\n--\n\nA final level below Base."})
+        Class<PyLevel>(made, ClassRow{"rows", "Level()\n--\n\nA final level below Base."})
             .constructor("(self) -> None", [](Call&) { return PyLevel(2.0); });
         FuturesTypeEnum::define(made, "rows", "The kind of a futures contract.");
         return made;
