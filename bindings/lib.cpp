@@ -136,6 +136,13 @@ void build_objects(Modules& modules) {
     register_forward_rate_agreements(modules);
     register_rate_helpers(modules);
     register_piecewise_curves(modules);
+    register_black_volatility(modules);
+    register_optionlet_volatility(modules);
+    register_swaption_volatility(modules);
+    register_swaptions(modules);
+    register_cap_floors(modules);
+    register_swaption_engines(modules);
+    register_calibration(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

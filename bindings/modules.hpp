@@ -40,5 +40,12 @@ void register_swap_engine(Modules& modules);
 void register_swaps(Modules& modules);
 void register_overnight_indexed_swaps(Modules& modules);
 void register_forward_rate_agreements(Modules& modules);
+void register_black_volatility(Modules& modules);
+void register_optionlet_volatility(Modules& modules);
+void register_swaption_volatility(Modules& modules);
+void register_swaptions(Modules& modules);
+void register_cap_floors(Modules& modules);
+void register_swaption_engines(Modules& modules);
+void register_calibration(Modules& modules);
 
 }  // namespace zelmar

@@ -326,13 +326,18 @@ def test_classes_live_in_termstructures():
     for cls in [YieldTermStructure, *CURVE_CLASSES]:
         assert cls.__module__ == "zelmar.termstructures"
         assert cls.__qualname__ == cls.__name__
-    assert zelmar.termstructures.__all__ == [
+    # Listed in registration-table order; other areas add their classes to the
+    # same sub-module, so the curves and helpers are checked as a subsequence.
+    listed = zelmar.termstructures.__all__
+    expected = [
         "YieldTermStructure", "FlatForward", "ZeroCurve", "DiscountCurve", "ForwardCurve", "RateHelper",
         "DepositRateHelper", "SwapRateHelper", "FuturesType", "FuturesRateHelper", "Pillar", "FraRateHelper",
         "RateAveraging", "BondPriceType", "IterativeBootstrapOptions", "PiecewiseYieldCurve",
         "PiecewiseLogLinearDiscount", "PiecewiseLinearZero", "PiecewiseCubicZero", "PiecewiseLinearForward",
         "PiecewiseConvexMonotoneForward", "PiecewiseFlatForward",
     ]
+    assert [name for name in listed if name in expected] == expected
+    assert listed.index("PiecewiseFlatForward") < listed.index("SwaptionVolatilityStructure")
 
 
 def test_constructor_signatures():
