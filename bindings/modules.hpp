@@ -47,5 +47,6 @@ void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
 void register_calibration(Modules& modules);
+void register_hull_white(Modules& modules);
 
 }  // namespace zelmar
