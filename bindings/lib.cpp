@@ -137,6 +137,7 @@ void build_objects(Modules& modules) {
     register_rate_helpers(modules);
     register_piecewise_curves(modules);
     register_black_volatility(modules);
+    register_cap_floor_term_volatility(modules);
     register_optionlet_volatility(modules);
     register_swaption_volatility(modules);
     register_swaptions(modules);

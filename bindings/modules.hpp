@@ -41,6 +41,7 @@ void register_swaps(Modules& modules);
 void register_overnight_indexed_swaps(Modules& modules);
 void register_forward_rate_agreements(Modules& modules);
 void register_black_volatility(Modules& modules);
+void register_cap_floor_term_volatility(Modules& modules);
 void register_optionlet_volatility(Modules& modules);
 void register_swaption_volatility(Modules& modules);
 void register_swaptions(Modules& modules);

@@ -20,6 +20,13 @@ std::vector<kestrone::Date> extract_date_sequence(Call& call, nb::handle object,
     return dates;
 }
 
+std::vector<kestrone::Period> extract_period_sequence(Call& call, nb::handle object, const char* parameter) {
+    std::vector<kestrone::Period> periods;
+    for_each_item(object, parameter,
+                  [&](nb::handle item) { periods.push_back(extract_period(call, item, parameter)); });
+    return periods;
+}
+
 std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle object, const char* parameter) {
     if (object.is_none()) return std::nullopt;
     return extract_date(call, object, parameter);
