@@ -20,13 +20,6 @@ std::vector<kestrone::Date> extract_date_sequence(Call& call, nb::handle object,
     return dates;
 }
 
-std::vector<kestrone::Period> extract_period_sequence(Call& call, nb::handle object, const char* parameter) {
-    std::vector<kestrone::Period> periods;
-    for_each_item(object, parameter,
-                  [&](nb::handle item) { periods.push_back(extract_period(call, item, parameter)); });
-    return periods;
-}
-
 std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle object, const char* parameter) {
     if (object.is_none()) return std::nullopt;
     return extract_date(call, object, parameter);
@@ -34,6 +27,13 @@ std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle objec
 
 const kestrone::Period& extract_period(Call& call, nb::handle object, const char* parameter) {
     return extract_wrapped<time::PyPeriod>(call, object, parameter).value();
+}
+
+std::vector<kestrone::Period> extract_period_sequence(Call& call, nb::handle object, const char* parameter) {
+    std::vector<kestrone::Period> periods;
+    for_each_item(object, parameter,
+                  [&](nb::handle item) { periods.push_back(extract_period(call, item, parameter)); });
+    return periods;
 }
 
 const kestrone::DayCounter& extract_day_counter(Call& call, nb::handle object, const char* parameter) {

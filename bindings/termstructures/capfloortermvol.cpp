@@ -56,14 +56,6 @@ constexpr ClassRow cap_floor_term_vol_surface_class{
     "constructor and with_quotes fix the reference date; moving and moving_with_quotes follow the evaluation "
     "date of a Settings and carry the settlement days that stripped optionlet surfaces need."};
 
-// The rows of a quote grid as rows of new handles on the caller's quotes.
-kestrone::CapFloorQuoteRows quote_handle_rows_from_quotes(const SimpleQuoteRows& rows) {
-    kestrone::CapFloorQuoteRows handles;
-    handles.reserve(rows.size());
-    for (const auto& row : rows) handles.push_back(kestrone::quote_handles_from_quotes(row));
-    return handles;
-}
-
 // The arguments every constructor shares after the reference date (or the
 // settlement days), in signature order up to the volatilities.
 struct Axes {
@@ -124,7 +116,7 @@ void register_cap_floor_term_vol_surface(nb::handle module) {
               nb::handle option_tenors, nb::handle strikes, nb::handle volatilities, nb::handle day_counter) {
                const Date reference = extract_date(call, reference_date, "reference_date");
                Axes axes = extract_axes(call, calendar, business_day_convention, option_tenors, strikes);
-               const auto rows = extract_float_grid(volatilities, "volatilities");
+               const auto rows = extract_float_rows(volatilities, "volatilities");
                const DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
                const kestrone::Matrix vols = cap_floor_term_quote_matrix(rows);
                return PyCapFloorTermVolSurface(std::make_shared<CapFloorTermVolSurface>(
@@ -144,7 +136,7 @@ void register_cap_floor_term_vol_surface(nb::handle module) {
                nb::handle option_tenors, nb::handle strikes, nb::handle volatilities, nb::handle day_counter) {
                 const Date reference = extract_date(call, reference_date, "reference_date");
                 Axes axes = extract_axes(call, calendar, business_day_convention, option_tenors, strikes);
-                const SimpleQuoteRows quotes = extract_simple_quote_grid(call, volatilities, "volatilities");
+                const SimpleQuoteRows quotes = extract_simple_quote_rows(call, volatilities, "volatilities");
                 const DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
                 check_cap_floor_term_grid(quotes);
                 return PyCapFloorTermVolSurface(CapFloorTermVolSurface::with_quotes(
@@ -166,7 +158,7 @@ void register_cap_floor_term_vol_surface(nb::handle module) {
                nb::handle settings) {
                 const std::uint32_t days = extract_uint32(settlement_days, "settlement_days");
                 Axes axes = extract_axes(call, calendar, business_day_convention, option_tenors, strikes);
-                const auto rows = extract_float_grid(volatilities, "volatilities");
+                const auto rows = extract_float_rows(volatilities, "volatilities");
                 const DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
                 const auto& context = extract_settings(call, settings, "settings");
                 const kestrone::Matrix vols = cap_floor_term_quote_matrix(rows);
@@ -190,7 +182,7 @@ void register_cap_floor_term_vol_surface(nb::handle module) {
                nb::handle settings) {
                 const std::uint32_t days = extract_uint32(settlement_days, "settlement_days");
                 Axes axes = extract_axes(call, calendar, business_day_convention, option_tenors, strikes);
-                const SimpleQuoteRows quotes = extract_simple_quote_grid(call, volatilities, "volatilities");
+                const SimpleQuoteRows quotes = extract_simple_quote_rows(call, volatilities, "volatilities");
                 const DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
                 const auto& context = extract_settings(call, settings, "settings");
                 check_cap_floor_term_grid(quotes);

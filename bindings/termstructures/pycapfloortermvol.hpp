@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core.hpp"
+#include "grid.hpp"
 #include "math/matrix.hpp"
-#include "termstructures/pygrid.hpp"
 #include "termstructures/volatility/capfloor/capfloortermvolsurface.hpp"
 
 namespace zelmar::capfloortermvol {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "grid.hpp"
 #include "modules.hpp"
 #include "pytime.hpp"
 #include "termstructures/pyblackvol.hpp"
-#include "termstructures/pygrid.hpp"
 #include "termstructures/volatility/equityfx/blackconstantvol.hpp"
 #include "termstructures/volatility/equityfx/blackvariancesurface.hpp"
 
@@ -295,7 +295,7 @@ void register_black_variance_surface(nb::handle module) {
             const Date reference = extract_date(call, reference_date, "reference_date");
             const std::vector<Date> nodes = extract_date_sequence(call, dates, "dates");
             const std::vector<double> grid_strikes = extract_float_sequence(strikes, "strikes");
-            const std::vector<std::vector<double>> rows = extract_float_grid(black_vol_matrix, "black_vol_matrix");
+            const std::vector<std::vector<double>> rows = extract_float_rows(black_vol_matrix, "black_vol_matrix");
             const DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
             std::optional<kestrone::Calendar> holidays = extract_optional_calendar(call, calendar, "calendar");
             // The rows against the strikes and the columns against the dates
