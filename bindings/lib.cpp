@@ -136,6 +136,8 @@ void build_objects(Modules& modules) {
     register_forward_rate_agreements(modules);
     register_rate_helpers(modules);
     register_piecewise_curves(modules);
+    register_global_bootstrap(modules);
+    register_joint_curves(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);
