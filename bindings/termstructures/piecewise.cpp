@@ -27,14 +27,8 @@
 
 namespace zelmar::piecewise {
 
-using kestrone::Date;
-using kestrone::DayCounter;
-using kestrone::IterativeBootstrapOptions;
-using curve::CurveHandle;
-using curve::PyYieldTermStructure;
-using helpers::RateHelperPtr;
-
-class PyIterativeBootstrapOptions : public Wrapped<PyIterativeBootstrapOptions, IterativeBootstrapOptions> {
+class PyIterativeBootstrapOptions
+    : public Wrapped<PyIterativeBootstrapOptions, kestrone::IterativeBootstrapOptions> {
   public:
     // Immutable: not bound to a thread.
     static constexpr const char* type_path = nullptr;
@@ -42,9 +36,14 @@ class PyIterativeBootstrapOptions : public Wrapped<PyIterativeBootstrapOptions, 
     using Wrapped::Wrapped;
 };
 
+}  // namespace zelmar::piecewise
+
+// The curve classes share the type-path area of `YieldTermStructure`.
+namespace zelmar::curve {
+
 class PyPiecewiseYieldCurve : public Subclass<PyPiecewiseYieldCurve, PyYieldTermStructure> {
   public:
-    static constexpr const char* type_path = "zelmar::piecewise::PyPiecewiseYieldCurve";
+    static constexpr const char* type_path = "zelmar::curve::PyPiecewiseYieldCurve";
     static constexpr const char* python_name = "PiecewiseYieldCurve";
     using Subclass::Subclass;
 };
@@ -60,7 +59,7 @@ class PyNamedCurve : public SubclassWith<Self, PyYieldTermStructure, std::shared
 #define ZELMAR_NAMED_CURVE(Name, Curve)                                              \
     class Py##Name : public PyNamedCurve<Py##Name, Curve> {                          \
       public:                                                                        \
-        static constexpr const char* type_path = "zelmar::piecewise::Py" #Name;      \
+        static constexpr const char* type_path = "zelmar::curve::Py" #Name;          \
         static constexpr const char* python_name = #Name;                            \
         using PyNamedCurve::PyNamedCurve;                                            \
     };
@@ -78,10 +77,28 @@ using ConvexMonotoneChoice = std::variant<std::shared_ptr<kestrone::PiecewiseCon
 class PyPiecewiseConvexMonotoneForward
     : public SubclassWith<PyPiecewiseConvexMonotoneForward, PyYieldTermStructure, ConvexMonotoneChoice> {
   public:
-    static constexpr const char* type_path = "zelmar::piecewise::PyPiecewiseConvexMonotoneForward";
+    static constexpr const char* type_path = "zelmar::curve::PyPiecewiseConvexMonotoneForward";
     static constexpr const char* python_name = "PiecewiseConvexMonotoneForward";
     using SubclassWith::SubclassWith;
 };
+
+}  // namespace zelmar::curve
+
+namespace zelmar::piecewise {
+
+using kestrone::Date;
+using kestrone::DayCounter;
+using kestrone::IterativeBootstrapOptions;
+using curve::ConvexMonotoneChoice;
+using curve::CurveHandle;
+using curve::PyPiecewiseConvexMonotoneForward;
+using curve::PyPiecewiseCubicZero;
+using curve::PyPiecewiseFlatForward;
+using curve::PyPiecewiseLinearForward;
+using curve::PyPiecewiseLinearZero;
+using curve::PyPiecewiseLogLinearDiscount;
+using curve::PyPiecewiseYieldCurve;
+using helpers::RateHelperPtr;
 
 namespace {
 
