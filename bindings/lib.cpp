@@ -136,6 +136,8 @@ void build_objects(Modules& modules) {
     register_forward_rate_agreements(modules);
     register_rate_helpers(modules);
     register_piecewise_curves(modules);
+    register_global_bootstrap(modules);
+    register_joint_curves(modules);
     register_black_volatility(modules);
     register_optionlet_volatility(modules);
     register_swaption_volatility(modules);

@@ -31,6 +31,8 @@ void register_currency(Modules& modules);
 void register_curves(Modules& modules);
 void register_rate_helpers(Modules& modules);
 void register_piecewise_curves(Modules& modules);
+void register_global_bootstrap(Modules& modules);
+void register_joint_curves(Modules& modules);
 void register_results(Modules& modules);
 void register_ibor_indexes(Modules& modules);
 void register_overnight_indexes(Modules& modules);

@@ -331,8 +331,9 @@ def test_classes_live_in_termstructures():
     listed = zelmar.termstructures.__all__
     expected = [
         "YieldTermStructure", "FlatForward", "ZeroCurve", "DiscountCurve", "ForwardCurve", "RateHelper",
-        "DepositRateHelper", "SwapRateHelper", "FuturesType", "FuturesRateHelper", "Pillar", "FraRateHelper",
-        "RateAveraging", "BondPriceType", "IterativeBootstrapOptions", "PiecewiseYieldCurve",
+        "IborIborBasisSwapRateHelper", "JointYieldCurves", "DepositRateHelper", "SwapRateHelper", "FuturesType",
+        "FuturesRateHelper", "Pillar", "FraRateHelper", "RateAveraging", "BondPriceType", "SimpleQuoteVariables",
+        "IterativeBootstrapOptions", "PiecewiseYieldCurve",
         "PiecewiseLogLinearDiscount", "PiecewiseLinearZero", "PiecewiseCubicZero", "PiecewiseLinearForward",
         "PiecewiseConvexMonotoneForward", "PiecewiseFlatForward",
     ]
