@@ -30,6 +30,9 @@ void register_market(Modules& modules);
 void register_currency(Modules& modules);
 void register_curves(Modules& modules);
 void register_rate_helpers(Modules& modules);
+void register_ois_rate_helper(Modules& modules);
+void register_fixed_rate_bond_helper(Modules& modules);
+void register_overnight_future_helpers(Modules& modules);
 void register_piecewise_curves(Modules& modules);
 void register_results(Modules& modules);
 void register_ibor_indexes(Modules& modules);
@@ -40,5 +43,6 @@ void register_swap_engine(Modules& modules);
 void register_swaps(Modules& modules);
 void register_overnight_indexed_swaps(Modules& modules);
 void register_forward_rate_agreements(Modules& modules);
+void register_overnight_index_futures(Modules& modules);
 
 }  // namespace zelmar
