@@ -44,7 +44,7 @@ void register_future(nb::handle module) {
     cls.constructor(
            "(self, index: zelmar.indexes.OvernightIndex, value_date: zelmar.time.Date, "
            "maturity_date: zelmar.time.Date, convexity_adjustment: zelmar.quotes.SimpleQuote | None = None, "
-           "averaging_method: zelmar.termstructures.RateAveraging = RateAveraging.Compound) -> None",
+           "averaging_method: zelmar.termstructures.RateAveraging = zelmar.termstructures.RateAveraging.Compound) -> None",
            [](Call& call, nb::handle index, nb::handle value_date, nb::handle maturity_date,
               nb::handle convexity_adjustment, nb::handle averaging_method) {
                const auto& overnight = extract_overnight_index(call, index, "index");

@@ -37,7 +37,7 @@ void register_bond(nb::handle module) {
     Class<PyFixedRateBondHelper> cls(module, bond_class);
     cls.constructor(
         "(self, price: zelmar.quotes.SimpleQuote, settlement_days: int, face_amount: float, "
-        "schedule: zelmar.time.Schedule, coupons: collections.abc.Sequence[float], "
+        "schedule: zelmar.time.Schedule, coupons: Sequence[float], "
         "day_counter: zelmar.time.DayCounter, payment_convention: zelmar.time.BusinessDayConvention, "
         "redemption: float, price_type: zelmar.termstructures.BondPriceType, settings: zelmar.Settings, "
         "issue_date: zelmar.time.Date | None = None) -> None",

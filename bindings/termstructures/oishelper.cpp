@@ -44,8 +44,8 @@ void register_ois(nb::handle module) {
         "forward_start: zelmar.time.Period, settings: zelmar.Settings, "
         "discounting_curve: zelmar.termstructures.YieldTermStructure | None = None, "
         "overnight_spread: zelmar.quotes.SimpleQuote | None = None, "
-        "pillar: zelmar.termstructures.Pillar = Pillar.LastRelevantDate, "
-        "averaging_method: zelmar.termstructures.RateAveraging = RateAveraging.Compound, "
+        "pillar: zelmar.termstructures.Pillar = zelmar.termstructures.Pillar.LastRelevantDate, "
+        "averaging_method: zelmar.termstructures.RateAveraging = zelmar.termstructures.RateAveraging.Compound, "
         "custom_pillar_date: zelmar.time.Date | None = None) -> None",
         [](Call& call, nb::handle settlement_days, nb::handle tenor, nb::handle quote, nb::handle overnight_index,
            nb::handle payment_lag, nb::handle payment_convention, nb::handle payment_frequency,

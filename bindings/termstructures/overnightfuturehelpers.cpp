@@ -49,8 +49,8 @@ void register_overnight_future(nb::handle module) {
     cls.constructor(
         "(self, price: zelmar.quotes.SimpleQuote, value_date: zelmar.time.Date, maturity_date: zelmar.time.Date, "
         "index: zelmar.indexes.OvernightIndex, convexity_adjustment: zelmar.quotes.SimpleQuote | None = None, "
-        "averaging_method: zelmar.termstructures.RateAveraging = RateAveraging.Compound, "
-        "pillar: zelmar.termstructures.Pillar = Pillar.LastRelevantDate, "
+        "averaging_method: zelmar.termstructures.RateAveraging = zelmar.termstructures.RateAveraging.Compound, "
+        "pillar: zelmar.termstructures.Pillar = zelmar.termstructures.Pillar.LastRelevantDate, "
         "custom_pillar_date: zelmar.time.Date | None = None) -> None",
         [](Call& call, nb::handle price, nb::handle value_date, nb::handle maturity_date, nb::handle index,
            nb::handle convexity_adjustment, nb::handle averaging_method, nb::handle pillar,
@@ -87,7 +87,7 @@ void register_sofr_future(nb::handle module) {
         "(self, price: zelmar.quotes.SimpleQuote, reference_month: int, reference_year: int, "
         "reference_frequency: zelmar.time.Frequency, settings: zelmar.Settings, "
         "convexity_adjustment: zelmar.quotes.SimpleQuote | None = None, "
-        "pillar: zelmar.termstructures.Pillar = Pillar.LastRelevantDate, "
+        "pillar: zelmar.termstructures.Pillar = zelmar.termstructures.Pillar.LastRelevantDate, "
         "custom_pillar_date: zelmar.time.Date | None = None) -> None",
         [](Call& call, nb::handle price, nb::handle reference_month, nb::handle reference_year,
            nb::handle reference_frequency, nb::handle settings, nb::handle convexity_adjustment, nb::handle pillar,

@@ -185,7 +185,7 @@ void register_deposit(nb::handle module) {
 
 constexpr const char* fra_tail =
     "index: zelmar.indexes.IborIndex, use_indexed_coupon: bool = True, "
-    "pillar: zelmar.termstructures.Pillar = Pillar.LastRelevantDate, "
+    "pillar: zelmar.termstructures.Pillar = zelmar.termstructures.Pillar.LastRelevantDate, "
     "custom_pillar_date: zelmar.time.Date | None = None)";
 
 std::string fra_signature(const char* head, const char* result) {
@@ -369,7 +369,7 @@ void register_swap(nb::handle module) {
         "fixed_frequency: zelmar.time.Frequency, fixed_convention: zelmar.time.BusinessDayConvention, "
         "fixed_day_count: zelmar.time.DayCounter, ibor_index: zelmar.indexes.IborIndex, "
         "discount: zelmar.termstructures.YieldTermStructure | None = None, "
-        "pillar: zelmar.termstructures.Pillar = Pillar.LastRelevantDate, "
+        "pillar: zelmar.termstructures.Pillar = zelmar.termstructures.Pillar.LastRelevantDate, "
         "custom_pillar_date: zelmar.time.Date | None = None) -> None",
         [](Call& call, nb::handle quote, nb::handle tenor, nb::handle calendar, nb::handle fixed_frequency,
            nb::handle fixed_convention, nb::handle fixed_day_count, nb::handle ibor_index, nb::handle discount,

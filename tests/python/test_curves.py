@@ -328,8 +328,9 @@ def test_classes_live_in_termstructures():
         assert cls.__qualname__ == cls.__name__
     assert zelmar.termstructures.__all__ == [
         "YieldTermStructure", "FlatForward", "ZeroCurve", "DiscountCurve", "ForwardCurve", "RateHelper",
-        "DepositRateHelper", "SwapRateHelper", "FuturesType", "FuturesRateHelper", "Pillar", "FraRateHelper",
-        "RateAveraging", "BondPriceType", "IterativeBootstrapOptions", "PiecewiseYieldCurve",
+        "OvernightIndexFutureRateHelper", "SofrFutureRateHelper", "DepositRateHelper", "SwapRateHelper",
+        "FuturesType", "FuturesRateHelper", "Pillar", "FraRateHelper", "RateAveraging", "OISRateHelper",
+        "BondPriceType", "FixedRateBondHelper", "IterativeBootstrapOptions", "PiecewiseYieldCurve",
         "PiecewiseLogLinearDiscount", "PiecewiseLinearZero", "PiecewiseCubicZero", "PiecewiseLinearForward",
         "PiecewiseConvexMonotoneForward", "PiecewiseFlatForward",
     ]
