@@ -9,7 +9,7 @@ import weakref
 import pytest
 
 import zelmar
-from support import ACT365, TODAY, assert_located
+from support import ACT365, TODAY, assert_located, run_in_thread
 from zelmar.indexes import Estr, Sofr
 from zelmar.instruments import OvernightIndexFuture
 from zelmar.quotes import SimpleQuote
@@ -515,3 +515,43 @@ def test_instances_take_no_attributes_and_no_weak_references():
             instance.anything = 1
         with pytest.raises(TypeError):
             weakref.ref(instance)
+
+
+def test_used_or_dropped_on_another_thread_each_level_is_named():
+    import sys
+
+    future = OvernightIndexFuture(sofr_on_flat_curve(), VALUE, MATURITY)
+    outcome = run_in_thread(future.npv)
+    assert type(outcome["error"]) is zelmar.ZelmarStop
+    assert str(outcome["error"]) == (
+        "zelmar::overnightfuture::PyOvernightIndexFuture is unsendable, but sent to another thread")
+
+    def build():
+        # Dates, periods and schedules are thread-bound too: all made here.
+        settings = zelmar.Settings()
+        settings.set_evaluation_date(Date(15, 1, 2024))
+        schedule = Schedule(Date(17, 1, 2023), Date(17, 1, 2027), Frequency.Annual, Calendar.target(),
+                            BusinessDayConvention.Unadjusted)
+        return {"helpers": [
+            OISRateHelper(2, Period(1, "Years"), SimpleQuote(0.03), Estr(None, settings), 0,
+                          BusinessDayConvention.Following, Frequency.Annual, Period(0, "Days"), settings),
+            FixedRateBondHelper(SimpleQuote(101.0), 2, 100.0, schedule, [0.04], DayCounter.actual360(),
+                                BusinessDayConvention.Following, 100.0, BondPriceType.Clean, settings),
+            OvernightIndexFutureRateHelper(SimpleQuote(95.0), Date(20, 3, 2024), Date(20, 6, 2024),
+                                           Sofr(None, settings)),
+            SofrFutureRateHelper(SimpleQuote(95.0), 3, 2024, Frequency.Quarterly, settings)]}
+
+    holder = run_in_thread(build)["value"]
+    helpers = holder["helpers"]
+    seen = []
+    previous = sys.unraisablehook
+    sys.unraisablehook = lambda report: seen.append(str(report.exc_value).split(" is unsendable")[0])
+    try:
+        for _ in range(len(helpers)):
+            helpers.pop(0)
+    finally:
+        sys.unraisablehook = previous
+    base = "zelmar::helpers::PyRateHelper"
+    assert seen == ["zelmar::helpers::PyOISRateHelper", base, "zelmar::helpers::PyFixedRateBondHelper", base,
+                    "zelmar::overnightfuture::PyOvernightIndexFutureRateHelper", base,
+                    "zelmar::overnightfuture::PySofrFutureRateHelper", base]
