@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "modules.hpp"
-#include "pymarket.hpp"
 #include "pysettings.hpp"
 #include "pytime.hpp"
 
