@@ -19,7 +19,7 @@ bool columbus_day(const DayFields& d) {
 // The national holidays on which the exchange closes, with the first year of
 // the law or decree that fixed each, and its own year-end closings. The
 // Monday of 15-21 June stood for Flag Day moved to a Monday before 2011; since
-// 2016 it mostly stands for Güemes Day (17 June), moved by decree each year.
+// 2016 it mostly stands for Guemes Day (17 June), moved by decree each year.
 bool buenos_aires_holiday(const DayFields& d) {
     return is_date(d, 1, January)
         || (d.year >= 2011 && (is_easter_day(d, -49) || is_easter_day(d, -48)))  // Carnival

@@ -10,7 +10,7 @@ using enum Month;
 using enum Weekday;
 
 // Three national holidays moved to Mondays: February's and November's from
-// 2006, March's from 2007 (the bicentenary of Juárez's birth kept 21 March in
+// 2006, March's from 2007 (the bicentenary of Juarez's birth kept 21 March in
 // 2006).
 bool constitution_day(const DayFields& d) {
     return d.year <= 2005 ? is_date(d, 5, February) : is_nth_weekday(d, 1, Monday, February);
