@@ -541,9 +541,10 @@ def test_a_sabr_cube_builds_without_fitting_and_fails_at_its_first_query():
                      quote_rows([[0.01, 0.0, 0.005]] * 4), guess_rows(4))
     assert isinstance(cube, SwaptionVolatilityStructure)
     assert cube.reference_date() == REF
-    with pytest.raises(zelmar.ZelmarError) as caught:
-        cube.volatility(years(1), years(5), 0.03)
-    assert ".cpp:" in str(caught.value)
+    for _ in range(2):  # a failed fit is tried again by the next query
+        with pytest.raises(zelmar.ZelmarError) as caught:
+            cube.volatility(years(1), years(5), 0.03)
+        assert_located(caught.value, "SABR cube with non-zero ATM shift (0.01) - displaced SABR - is not supported")
 
 
 def test_sabr_cube_recovers_the_smiles_it_was_quoted_from():
