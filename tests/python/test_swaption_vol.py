@@ -65,8 +65,12 @@ def matrix(volatilities=GRID, options=OPTIONS, swaps=SWAPS, **kwargs):
 
 @pytest.mark.parametrize(
     "option_tenor, swap_tenor, strike",
-    [(months(1), months(1), 0.0), (years(1), years(5), 0.03), (years(30), years(100), -0.5), (years(2), months(18),
-                                                                                              1e6)],
+    [
+        (months(1), months(1), 0.0),
+        (years(1), years(5), 0.03),
+        (years(30), years(100), -0.5),
+        (years(2), months(18), 1e6),
+    ],
 )
 def test_constant_surface_answers_its_volatility_everywhere(option_tenor, swap_tenor, strike):
     surface = constant()
