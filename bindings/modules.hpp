@@ -49,6 +49,7 @@ void register_overnight_index_futures(Modules& modules);
 void register_black_volatility(Modules& modules);
 void register_optionlet_volatility(Modules& modules);
 void register_swaption_volatility(Modules& modules);
+void register_smile_section(Modules& modules);
 void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
