@@ -47,6 +47,13 @@ bool DiscretizedAsset::is_on_time(double t) const {
     return approx_equal_either(grid[grid.nearest_index(t)], time_);
 }
 
+Array DiscretizedAsset::discount_bond_values(double maturity) const {
+    DiscretizedDiscountBond bond;
+    bond.initialize(method(), maturity);
+    bond.rollback(time_);
+    return std::move(bond.values_mut());
+}
+
 void DiscretizedDiscountBond::reset(std::size_t size) { values_ = Array(size, 1.0); }
 
 }  // namespace kestrone

@@ -86,6 +86,11 @@ class DiscretizedAsset : public DiscretizedAssetBase {
     // The events at the current time; by default none.
     virtual void pre_adjust_values_impl() {}
     virtual void post_adjust_values_impl() {}
+
+    // At each node of the current time, the value of one unit paid at
+    // `maturity`: a discount bond initialized there and rolled back. The
+    // lattice's errors pass up.
+    Array discount_bond_values(double maturity) const;
 };
 
 // One unit paid at the time the bond is initialized at: after a roll-back its
