@@ -75,6 +75,26 @@ void report_allocations(benchmark::State& state, std::size_t before) {
                                                        benchmark::Counter::kAvgIterations);
 }
 
+// Calibrates `model` to `helpers` from a = 0.1, sigma = 0.01 once per
+// iteration, counting the cost evaluations.
+void time_calibration(benchmark::State& state, HullWhite& model,
+                      const std::vector<std::shared_ptr<CalibrationHelper>>& helpers) {
+    const LevenbergMarquardt method;
+    const EndCriteria criteria(400, 100, 1e-8, 1e-8, 1e-8);
+    const Array start{0.1, 0.01};
+    std::size_t evaluations = 0;
+    const std::size_t before = bench::allocation_count();
+    for (auto _ : state) {
+        model.try_set_params(start);
+        model.calibrate(helpers, method, criteria);
+        evaluations += model.function_evaluation();
+        benchmark::DoNotOptimize(model.params());
+    }
+    report_allocations(state, before);
+    state.counters["evaluations"] =
+        benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kAvgIterations);
+}
+
 void BM_HullWhiteZeroBondOption(benchmark::State& state) {
     Market market;
     double strike = 0.8;
@@ -147,20 +167,7 @@ void BM_HullWhiteSwaptionCalibration(benchmark::State& state) {
             helpers.push_back(helper);
         }
     }
-    const LevenbergMarquardt method;
-    const EndCriteria criteria(400, 100, 1e-8, 1e-8, 1e-8);
-    const Array start{0.1, 0.01};
-    std::size_t evaluations = 0;
-    const std::size_t before = bench::allocation_count();
-    for (auto _ : state) {
-        market.model->try_set_params(start);
-        market.model->calibrate(helpers, method, criteria);
-        evaluations += market.model->function_evaluation();
-        benchmark::DoNotOptimize(market.model->params());
-    }
-    report_allocations(state, before);
-    state.counters["evaluations"] =
-        benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kAvgIterations);
+    time_calibration(state, *market.model, helpers);
 }
 BENCHMARK(BM_HullWhiteSwaptionCalibration)
     ->Arg(static_cast<int>(CalibrationErrorType::RelativePriceError))
@@ -223,20 +230,7 @@ void BM_HullWhiteCapCalibration(benchmark::State& state) {
         helper->set_pricing_engine(engine);
         helpers.push_back(helper);
     }
-    const LevenbergMarquardt method;
-    const EndCriteria criteria(400, 100, 1e-8, 1e-8, 1e-8);
-    const Array start{0.1, 0.01};
-    std::size_t evaluations = 0;
-    const std::size_t before = bench::allocation_count();
-    for (auto _ : state) {
-        market.model->try_set_params(start);
-        market.model->calibrate(helpers, method, criteria);
-        evaluations += market.model->function_evaluation();
-        benchmark::DoNotOptimize(market.model->params());
-    }
-    report_allocations(state, before);
-    state.counters["evaluations"] =
-        benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kAvgIterations);
+    time_calibration(state, *market.model, helpers);
 }
 BENCHMARK(BM_HullWhiteCapCalibration)->Unit(benchmark::kMillisecond);
 
