@@ -146,6 +146,7 @@ void build_objects(Modules& modules) {
     register_cap_floor_term_volatility(modules);
     register_optionlet_volatility(modules);
     register_swaption_volatility(modules);
+    register_smile_section(modules);
     register_swaptions(modules);
     register_cap_floors(modules);
     register_swaption_engines(modules);

@@ -50,6 +50,7 @@ void register_black_volatility(Modules& modules);
 void register_cap_floor_term_volatility(Modules& modules);
 void register_optionlet_volatility(Modules& modules);
 void register_swaption_volatility(Modules& modules);
+void register_smile_section(Modules& modules);
 void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
