@@ -139,6 +139,7 @@ void build_objects(Modules& modules) {
     register_black_volatility(modules);
     register_optionlet_volatility(modules);
     register_swaption_volatility(modules);
+    register_option_type(modules);
     register_swaptions(modules);
     register_cap_floors(modules);
     register_swaption_engines(modules);

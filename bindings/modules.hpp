@@ -43,6 +43,7 @@ void register_forward_rate_agreements(Modules& modules);
 void register_black_volatility(Modules& modules);
 void register_optionlet_volatility(Modules& modules);
 void register_swaption_volatility(Modules& modules);
+void register_option_type(Modules& modules);
 void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
