@@ -49,5 +49,7 @@ void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
 void register_calibration(Modules& modules);
 void register_hull_white(Modules& modules);
+void register_tree_swaption(Modules& modules);
+void register_make_swaption(Modules& modules);
 
 }  // namespace zelmar

@@ -1,0 +1,3 @@
+// zelmar.instruments.MakeSwaption: placeholder.
+#include "modules.hpp"
+void zelmar::register_make_swaption(Modules&) {}
