@@ -8,10 +8,12 @@ import pytest
 
 import zelmar
 from support import TODAY, assert_located, notes
+from zelmar.indexes import Euribor
 from zelmar.instruments import OptionType
-from zelmar.models import HullWhite
+from zelmar.models import CalibrationErrorType, HullWhite, SwaptionHelper
+from zelmar.optimization import EndCriteria, LevenbergMarquardt
 from zelmar.termstructures import FlatForward
-from zelmar.time import DayCounter
+from zelmar.time import DayCounter, Period
 
 ACT365 = DayCounter.actual365_fixed()
 
@@ -90,3 +92,168 @@ def test_class_shape():
         type("Derived", (HullWhite,), {})
     assert OptionType.__module__ == "zelmar.instruments"
     assert repr(OptionType.Put) == "OptionType.Put" and int(OptionType.Put) == 1 and OptionType.Call == 0
+
+
+# --- Optimiser settings -----------------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "arguments",
+    [
+        (1000, None, 1e-8, 1e-8, None),  # count 100, gradient epsilon the function epsilon
+        (100, None, 1e-8, 1e-8, 1e-8),  # count 50
+        (4, None, 0.0, 0.0, 0.0),  # count 2, the least accepted
+        (3, 2, -0.0, 1e-8, None),  # an explicit count of 2; negative zero passes
+    ],
+)
+def test_end_criteria_that_build(arguments):
+    EndCriteria(*arguments)
+
+
+@pytest.mark.parametrize(
+    "arguments, message",
+    [
+        ((3, None, 1e-8, 1e-8, None), "maxStationaryStateIterations (1) must be greater than one"),
+        ((100, 100, 1e-8, 1e-8, None), "maxStationaryStateIterations (100) must be less than maxIterations (100)"),
+        ((100, 1, -1e-8, 1e-8, None), "maxStationaryStateIterations (1) must be greater than one"),
+        ((100, None, -1e-8, 1e-8, None), "rootEpsilon (-0.00000001) must be finite and non-negative"),
+        ((100, None, 1e-8, math.nan, None), "functionEpsilon (NaN) must be finite and non-negative"),
+        ((100, None, 1e-8, 1e-8, math.inf), "gradientNormEpsilon (inf) must be finite and non-negative"),
+        ((100, None, math.inf, -1.0, None), "rootEpsilon (inf) must be finite and non-negative"),
+    ],
+)
+def test_end_criteria_checks_in_order(arguments, message):
+    with pytest.raises(zelmar.ZelmarError) as error:
+        EndCriteria(*arguments)
+    assert_located(error.value, message)
+
+
+@pytest.mark.parametrize(
+    "call, name, exception",
+    [
+        (lambda: EndCriteria(100.0, None, 1e-8, 1e-8, None), "max_iterations", TypeError),
+        (lambda: EndCriteria(-1, None, 1e-8, 1e-8, None), "max_iterations", OverflowError),
+        (lambda: EndCriteria(None, None, 1e-8, 1e-8, None), "max_iterations", TypeError),
+        (lambda: EndCriteria(100, -2, 1e-8, 1e-8, None), "max_stationary_state_iterations", OverflowError),
+        (lambda: EndCriteria(100, None, None, 1e-8, None), "root_epsilon", TypeError),
+        (lambda: EndCriteria(100, None, 1e-8, "x", None), "function_epsilon", TypeError),
+        (lambda: EndCriteria(100, None, 1e-8, 1e-8, "x"), "gradient_norm_epsilon", TypeError),
+        (lambda: LevenbergMarquardt(None), "epsfcn", TypeError),
+        (lambda: LevenbergMarquardt(xtol=None), "xtol", TypeError),
+        (lambda: LevenbergMarquardt(gtol="1e-8"), "gtol", TypeError),
+        (lambda: LevenbergMarquardt(use_cost_functions_jacobian=1), "use_cost_functions_jacobian", TypeError),
+    ],
+)
+def test_optimiser_argument_errors_name_the_argument(call, name, exception):
+    with pytest.raises(exception) as error:
+        call()
+    assert notes(error.value) == [f"while processing '{name}'"]
+
+
+def test_optimiser_settings_shape():
+    assert EndCriteria.__module__ == LevenbergMarquardt.__module__ == "zelmar.optimization"
+    assert LevenbergMarquardt.__text_signature__ == (
+        "(epsfcn=1e-8, xtol=1e-8, gtol=1e-8, use_cost_functions_jacobian=False)")
+    assert EndCriteria.__doc__.startswith("The optimizer stopping rule.")
+    assert CalibrationErrorType.__module__ == "zelmar.models"
+    # Integer-indexed counts are taken.
+    EndCriteria(True + 99, None, 1e-8, 1e-8, None)
+
+
+# --- Calibration to swaption helpers -------------------------------------------------------------------------------
+
+
+class Market:
+    def __init__(self):
+        self.settings = zelmar.Settings()
+        self.settings.set_evaluation_date(TODAY)
+        self.curve = FlatForward(TODAY, 0.03, ACT365)
+        self.index = Euribor(Period(6, "Months"), self.curve, self.settings)
+
+    def helper(self, maturity, length, vol=0.2, error_type=CalibrationErrorType.RelativePriceError):
+        return SwaptionHelper(Period(maturity, "Years"), Period(length, "Years"), vol, self.index,
+                              Period(1, "Years"), DayCounter.thirty360_bond_basis(), DayCounter.actual360(),
+                              self.curve, error_type, 1.0)
+
+    def coterminal(self, vol=0.2):
+        return [self.helper(i, 10 - i, vol) for i in range(1, 10)]
+
+
+CRITERIA = EndCriteria(400, 100, 1e-8, 1e-8, 1e-8)
+
+
+def test_calibration_fits_a_single_helper_with_a_fixed_reversion():
+    market = Market()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    helper = market.helper(2, 5, error_type=CalibrationErrorType.PriceError)
+    with pytest.raises(zelmar.ZelmarError) as error:
+        helper.calibration_error()
+    assert_located(error.value, "no model pricing engine set on the swaption helper")
+    model.calibrate([helper], LevenbergMarquardt(), CRITERIA, True)
+    assert model.a() == 0.1 and model.sigma() != 0.01
+    assert abs(helper.calibration_error()) < 1e-10
+
+
+@pytest.mark.parametrize("error_type", [CalibrationErrorType.RelativePriceError,
+                                        CalibrationErrorType.PriceError, CalibrationErrorType.ImpliedVolError])
+def test_calibration_to_coterminal_helpers_moves_both_parameters(error_type):
+    market = Market()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    helpers = [market.helper(i, 10 - i, 0.2, error_type) for i in (1, 3, 5, 7, 9)]
+    model.calibrate(helpers, LevenbergMarquardt(), CRITERIA, False)
+    assert model.a() != 0.1 and model.sigma() != 0.01
+    assert model.r0() == pytest.approx(0.03, abs=1e-12)
+    errors = [h.calibration_error() for h in helpers]
+    # A flat 20% Black surface is not a Hull-White smile, but it comes close.
+    assert max(abs(e) for e in errors) < 0.01
+    # The same fit from another start.
+    again = HullWhite(market.curve, 0.03, 0.005)
+    again.calibrate(helpers, LevenbergMarquardt(), CRITERIA, False)
+    assert again.a() == pytest.approx(model.a(), rel=1e-3)
+    assert again.sigma() == pytest.approx(model.sigma(), rel=1e-3)
+
+
+def test_calibration_with_no_helper_changes_nothing():
+    market = Market()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    with pytest.raises(zelmar.ZelmarError) as error:
+        model.calibrate([], LevenbergMarquardt(), CRITERIA, False)
+    assert_located(error.value, "no instruments provided")
+    assert (model.a(), model.sigma()) == (0.1, 0.01)
+
+
+def test_a_failed_calibration_leaves_the_parameters_as_they_were():
+    # The optimiser's own Jacobian moves the parameters before the negative
+    # tolerance is refused: the model must be put back.
+    market = Market()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    helpers = market.coterminal()
+    for method in (LevenbergMarquardt(xtol=-1.0, use_cost_functions_jacobian=True), LevenbergMarquardt(xtol=-1.0),
+                   LevenbergMarquardt(gtol=-1.0, use_cost_functions_jacobian=True)):
+        with pytest.raises(zelmar.ZelmarError) as error:
+            model.calibrate(helpers, method, CRITERIA, False)
+        assert str(error.value).endswith("negative x tolerance") or str(error.value).endswith(
+            "negative g tolerance")
+        assert (model.a(), model.sigma()) == (0.1, 0.01)
+        # The engine stays installed in the helpers.
+        helpers[0].calibration_error()
+
+
+def test_calibration_argument_errors():
+    market = Market()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    method = LevenbergMarquardt()
+    for call, name in [
+        (lambda: model.calibrate("helpers", method, CRITERIA, False), "helpers"),
+        (lambda: model.calibrate([market.helper(1, 5), model], method, CRITERIA, False), "helpers"),
+        (lambda: model.calibrate([], CRITERIA, CRITERIA, False), "method"),
+        (lambda: model.calibrate([], method, method, False), "end_criteria"),
+        (lambda: model.calibrate([], method, CRITERIA, 0), "fix_reversion"),
+        (lambda: market.helper(1, 5, error_type=0), "error_type"),
+        (lambda: SwaptionHelper(Period(1, "Years"), Period(5, "Years"), 0.2, market.settings, Period(1, "Years"),
+                                ACT365, ACT365, market.curve, CalibrationErrorType.PriceError, 1.0), "index"),
+    ]:
+        with pytest.raises(TypeError) as error:
+            call()
+        assert notes(error.value) == [f"while processing '{name}'"], name
+    assert (model.a(), model.sigma()) == (0.1, 0.01)
