@@ -8,11 +8,12 @@ import pytest
 
 import zelmar
 from support import ACT365, TODAY, assert_located, discount, notes
-from zelmar.indexes import Estr, Euribor
+from zelmar.indexes import Currency, Estr, Euribor, SwapIndex
 from zelmar.instruments import (
     BermudanExercise,
     EuropeanExercise,
     MakeOis,
+    MakeSwaption,
     SettlementMethod,
     SettlementType,
     Swaption,
@@ -443,3 +444,116 @@ def test_class_shapes():
         assert cls.__text_signature__ == signature
         with pytest.raises(TypeError):
             type("Derived", (cls,), {})
+
+
+# --- The builder -----------------------------------------------------------------------------------------------------
+
+
+def swap_index(market, settings=None):
+    return SwapIndex("EuriborSwapIsdaFixA", Period(5, "Years"), 2, Currency.eur(), Calendar.target(),
+                     Period(1, "Years"), MF, THIRTY360, market.index, settings or market.settings)
+
+
+def test_the_builder_makes_the_swaption_of_the_index_swap():
+    # The index's 5-year swap fixing on 15 January 2025 is the swap of the
+    # 1y x 5y swaption above.
+    market = Market()
+    index = swap_index(market)
+    for source in ({"option_tenor": Period(1, "Years")}, {"fixing_date": EXERCISE}):
+        swaption = MakeSwaption(index, strike=0.03, nominal=NOMINAL, **source).build()
+        assert swaption.exercise_date() == EXERCISE
+        assert swaption.underlying_nominal() == NOMINAL and swaption.underlying_fixed_rate() == 0.03
+        expected = annuity() * black(1, forward(), 0.03, 0.2 * math.sqrt(EXPIRY_TIME))
+        assert swaption.price(market.black()) == pytest.approx(expected, rel=1e-9)
+
+
+def test_without_strike_the_swaption_is_at_the_money():
+    market = Market()
+    index = swap_index(market)
+    swaption = MakeSwaption(index, Period(1, "Years"), None).build()
+    assert swaption.underlying_fixed_rate() == pytest.approx(index.fixing(EXERCISE), rel=1e-14)
+    assert swaption.underlying_fixed_rate() == pytest.approx(forward(), rel=1e-10)
+    # At the money, payer and receiver are worth the same: the payer alone
+    # here, against the closed form at F = K.
+    expected = annuity() / NOMINAL * black(1, forward(), forward(), 0.2 * math.sqrt(EXPIRY_TIME))
+    assert swaption.price(market.black()) == pytest.approx(expected, rel=1e-9)
+
+
+def test_each_build_reads_the_evaluation_date_again():
+    market = Market()
+    index = swap_index(market)
+    by_tenor = MakeSwaption(index, Period(1, "Years"))
+    by_date = MakeSwaption(index, fixing_date=EXERCISE)
+    first, fixed_first = by_tenor.build(), by_date.build()
+    market.settings.set_evaluation_date(Date(16, 1, 2024))
+    second, fixed_second = by_tenor.build(), by_date.build()
+    assert first is not second and fixed_first is not fixed_second
+    assert (first.exercise_date(), second.exercise_date()) == (EXERCISE, Date(16, 1, 2025))
+    assert fixed_first.exercise_date() == fixed_second.exercise_date() == EXERCISE
+
+
+def test_exercise_date_settings_of_the_builder():
+    market = Market()
+    index = swap_index(market)
+    on_fixing = MakeSwaption(index, Period(1, "Years"), exercise_date=EXERCISE).build()
+    assert on_fixing.exercise_date() == EXERCISE
+    before = MakeSwaption(index, Period(1, "Years"), exercise_date=Date(10, 1, 2025)).build()
+    assert before.exercise_date() == Date(10, 1, 2025)
+    late = MakeSwaption(index, Period(1, "Years"), exercise_date=Date(16, 1, 2025))
+    with pytest.raises(zelmar.ZelmarError) as error:
+        late.build()
+    assert "must be less than or equal to fixing date" in str(error.value)
+    # The exercise calendar moves today: Saturday 13 January 2024 rolls to
+    # Monday 15 January on TARGET, and a year on is 15 January 2025.
+    market.settings.set_evaluation_date(Date(13, 1, 2024))
+    rolled = MakeSwaption(index, Period(1, "Years"), exercise_calendar=Calendar.target()).build()
+    assert rolled.exercise_date() == EXERCISE
+
+
+@pytest.mark.parametrize("fixing_date", [None, EXERCISE])
+def test_the_builder_needs_an_evaluation_date(fixing_date):
+    market = Market()
+    index = swap_index(market, zelmar.Settings())
+    builder = (MakeSwaption(index, fixing_date=fixing_date) if fixing_date
+               else MakeSwaption(index, Period(1, "Years")))
+    with pytest.raises(zelmar.ZelmarError) as error:
+        builder.build()
+    assert_located(error.value, "no evaluation date set: MakeSwaption needs a reference date")
+
+
+@pytest.mark.parametrize(
+    "arguments",
+    [{}, {"option_tenor": None}, {"option_tenor": Period(1, "Years"), "fixing_date": EXERCISE},
+     {"option_tenor": None, "fixing_date": None}],
+)
+def test_exactly_one_option_source(arguments):
+    with pytest.raises(zelmar.ZelmarError) as error:
+        MakeSwaption(swap_index(Market()), **arguments)
+    assert str(error.value) == "specify exactly one of option_tenor and fixing_date"
+
+
+def test_builder_argument_errors_name_the_argument():
+    market = Market()
+    index, tenor = swap_index(market), Period(1, "Years")
+    for keywords, name in [
+        ({"nominal": None}, "nominal"),
+        ({"settlement_type": None}, "settlement_type"),
+        ({"settlement_method": None}, "settlement_method"),
+        ({"option_convention": None}, "option_convention"),
+        ({"settlement_type": 0}, "settlement_type"),
+        ({"exercise_date": 1}, "exercise_date"),
+        ({"exercise_calendar": "TARGET"}, "exercise_calendar"),
+        ({"indexed_coupons": 1}, "indexed_coupons"),
+        ({"fixing_date": tenor}, "fixing_date"),
+    ]:
+        with pytest.raises(TypeError) as error:
+            MakeSwaption(index, tenor if name != "fixing_date" else None, **keywords)
+        assert notes(error.value) == [f"while processing '{name}'"], name
+    with pytest.raises(TypeError) as error:
+        MakeSwaption(market.index, tenor)
+    assert notes(error.value) == ["while processing 'swap_index'"]
+    # Everything after strike is keyword-only.
+    with pytest.raises(TypeError):
+        MakeSwaption(index, None, None, EXERCISE)
+    MakeSwaption(index, tenor, exercise_date=None, indexed_coupons=None, exercise_calendar=None)
+    assert MakeSwaption.__text_signature__.startswith("(swap_index, option_tenor=None, strike=None, *, ")
