@@ -3,6 +3,7 @@ prices against the closed forms on a flat curve, the lazy states, the
 settlement pairs and the refusals."""
 
 import math
+import os
 
 import pytest
 
@@ -557,3 +558,44 @@ def test_builder_argument_errors_name_the_argument():
         MakeSwaption(index, None, None, EXERCISE)
     MakeSwaption(index, tenor, exercise_date=None, indexed_coupons=None, exercise_calendar=None)
     assert MakeSwaption.__text_signature__.startswith("(swap_index, option_tenor=None, strike=None, *, ")
+
+
+@pytest.mark.skipif(not hasattr(zelmar.termstructures, "ConstantSwaptionVolatility"),
+                    reason="needs the constant swaption volatility class")
+@pytest.mark.parametrize(
+    "engine_class, surface_type, message",
+    [
+        (BlackSwaptionEngine, "Normal", "BlackSwaptionEngine requires (shifted) lognormal input volatility"),
+        (BachelierSwaptionEngine, "ShiftedLognormal", "BachelierSwaptionEngine requires normal input volatility"),
+    ],
+)
+def test_an_engine_on_a_surface_of_the_other_type_fails_when_valued(engine_class, surface_type, message):
+    from zelmar.termstructures import ConstantSwaptionVolatility, VolatilityType
+
+    market = Market()
+    surface = ConstantSwaptionVolatility(TODAY, Calendar.target(), MF, 0.2, ACT365,
+                                         getattr(VolatilityType, surface_type))
+    engine = engine_class(surface, market.curve, market.settings)  # built without complaint
+    swaption = market.swaption()
+    swaption.set_black_engine(engine) if engine_class is BlackSwaptionEngine else swaption.set_bachelier_engine(
+        engine)
+    with pytest.raises(zelmar.ZelmarError) as error:
+        swaption.npv()
+    assert str(error.value).endswith(message)
+    # On a surface of its own type the engine prices as its flat form does.
+    right = ConstantSwaptionVolatility(TODAY, Calendar.target(), MF, 0.2, ACT365,
+                                       VolatilityType.ShiftedLognormal if engine_class is BlackSwaptionEngine
+                                       else VolatilityType.Normal)
+    flat = market.black() if engine_class is BlackSwaptionEngine else market.bachelier(0.2)
+    priced = []
+    for chosen in (engine_class(right, market.curve, market.settings), flat):
+        swaption.set_black_engine(chosen) if engine_class is BlackSwaptionEngine else swaption.set_bachelier_engine(
+            chosen)
+        priced.append(swaption.npv())
+    assert priced[0] == pytest.approx(priced[1], rel=1e-12)
+
+
+def test_the_rate_options_example_runs(run_python):
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "rate_options.py")
+    output = run_python(f"import runpy; runpy.run_path({os.path.abspath(path)!r}, run_name='__main__')")
+    assert "Black 20%" in output and "Hull-White: a = " in output and "Jamshidian" in output
