@@ -8,7 +8,7 @@ import os
 import pytest
 
 import zelmar
-from support import ACT365, TODAY, assert_located, discount, notes
+from support import ACT365, TODAY, assert_located, discount, notes, run_in_thread
 from zelmar.indexes import Currency, Estr, Euribor, SwapIndex
 from zelmar.instruments import (
     BermudanExercise,
@@ -599,3 +599,24 @@ def test_the_rate_options_example_runs(run_python):
     path = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "rate_options.py")
     output = run_python(f"import runpy; runpy.run_path({os.path.abspath(path)!r}, run_name='__main__')")
     assert "Black 20%" in output and "Hull-White: a = " in output and "Jamshidian" in output
+
+
+def test_objects_are_bound_to_their_thread():
+    market = Market()
+    swaption = market.swaption()
+    engine = market.black()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    cases = [
+        (swaption.npv, "zelmar::swaption::PySwaption"),
+        (lambda: swaption.set_black_engine(engine), "zelmar::swaption::PySwaption"),
+        (model.a, "zelmar::hullwhite::PyHullWhite"),
+        (BermudanExercise([EXERCISE]).dates, "zelmar::treeswaption::PyBermudanExercise"),
+        (MakeSwaption(swap_index(market), Period(1, "Years")).build, "zelmar::makeswaption::PyMakeSwaption"),
+    ]
+    for call, path in cases:
+        error = run_in_thread(call)["error"]
+        assert type(error) is zelmar.ZelmarStop
+        assert str(error) == f"{path} is unsendable, but sent to another thread"
+    assert not swaption.is_calculated()
+    # The settlement members are shared by all threads.
+    assert run_in_thread(lambda: int(SettlementType.Cash))["value"] == 1
