@@ -1,13 +1,13 @@
 """Rate options with zelmar: price European swaptions with the Black and
 Bachelier engines, calibrate Hull-White to a strip of co-terminal swaptions,
-and price a swaption on the calibrated model."""
+and price European and Bermudan swaptions on the calibrated model."""
 
 import zelmar
 from zelmar.indexes import Currency, Euribor, SwapIndex
-from zelmar.instruments import MakeSwaption
+from zelmar.instruments import BermudanExercise, MakeSwaption, MakeVanillaSwap, SettlementMethod, SettlementType, Swaption
 from zelmar.models import CalibrationErrorType, HullWhite, SwaptionHelper
 from zelmar.optimization import EndCriteria, LevenbergMarquardt
-from zelmar.pricingengines import BachelierSwaptionEngine, BlackSwaptionEngine
+from zelmar.pricingengines import BachelierSwaptionEngine, BlackSwaptionEngine, TreeSwaptionEngine
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import FlatForward
 from zelmar.time import BusinessDayConvention, Calendar, Date, DayCounter, Period
@@ -56,3 +56,18 @@ for n, helper in zip((1, 2, 3, 5, 7), helpers):
 # The swaption on the calibrated model (Jamshidian's decomposition).
 swaption.set_jamshidian_engine(model)
 print(f"  Jamshidian:          {swaption.npv():12,.2f}")
+
+# The same swaption on a trinomial tree of the model, then as a Bermudan
+# exercisable on the fixed coupon dates of its first four years as well.
+tree = TreeSwaptionEngine(model, 200, settings)
+swaption.set_tree_engine(tree)
+print(f"  tree, 200 steps:     {swaption.npv():12,.2f}")
+underlying = MakeSwaption(swap_index, Period(1, "Years"), nominal=1.0e6).build()
+swap = MakeVanillaSwap(Period(5, "Years"), euribor, settings, fixed_rate=underlying.underlying_fixed_rate(),
+                       forward_start=Period(1, "Years"), nominal=1.0e6, fixed_leg_tenor=Period(1, "Years"),
+                       fixed_leg_day_count=thirty360).build()
+dates = [Date(15, 1, 2025), Date(15, 1, 2026), Date(15, 1, 2027), Date(13, 1, 2028), Date(15, 1, 2029)]
+bermudan = Swaption.from_bermudan(swap, BermudanExercise(dates), SettlementType.Physical,
+                                  SettlementMethod.PhysicalOTC, settings)
+bermudan.set_tree_engine(tree)
+print(f"  Bermudan, tree:      {bermudan.npv():12,.2f}")

@@ -168,6 +168,15 @@ void register_swaption(nb::handle module) {
             arg("engine"),
             "Install the Bachelier engine, shared with the engine object; the swaption is marked stale.")
         .method(
+            "set_tree_engine", Access::Exclusive, "(self, engine: zelmar.pricingengines.TreeSwaptionEngine) -> None",
+            [](PySwaption& self, Call& call, nb::handle engine) {
+                install(self, extract_tree_swaption_engine(call, engine));
+            },
+            arg("engine"),
+            "Install the tree engine, shared with the engine object; the swaption is marked stale.\n\n"
+            "The underlying is not looked at here: a swaption on an overnight-indexed swap fails when valued "
+            "(\"date snapping requires a vanilla Ibor swap\").")
+        .method(
             "calculate", Access::Exclusive, "(self) -> None",
             [](PySwaption& self, Call&) { self.value()->calculate(); },
             "Value the swaption unless its results are current.")

@@ -1,17 +1,24 @@
 // zelmar.instruments.BermudanExercise and the Hull-White tree swaption engine
 // of zelmar.pricingengines.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "models/pyhullwhite.hpp"
 #include "modules.hpp"
 #include "pricingengines/pytreeswaption.hpp"
+#include "pysettings.hpp"
 #include "pytime.hpp"
 
 namespace zelmar {
 
 const std::shared_ptr<const kestrone::Exercise>& extract_bermudan_exercise(Call& call, nb::handle object) {
     return extract_value<treeswaption::PyBermudanExercise>(call, object, "exercise");
+}
+
+const std::shared_ptr<kestrone::TreeSwaptionEngine>& extract_tree_swaption_engine(Call& call, nb::handle object) {
+    return extract_value<treeswaption::PyTreeSwaptionEngine>(call, object, "engine");
 }
 
 }  // namespace zelmar
@@ -44,6 +51,33 @@ void register_bermudan_exercise(nb::handle module) {
             "Return a new list of the exercise dates, ascending.");
 }
 
+constexpr ClassRow tree_swaption_engine_class{
+    "zelmar.pricingengines",
+    "TreeSwaptionEngine(model, time_steps, settings)\n--\n\n"
+    "Hull-White tree swaption engine with a positive number of time steps.\n\n"
+    "It values European, Bermudan and American swaptions on vanilla IBOR swaps by rolling them back on a "
+    "trinomial tree of the model, fitted to the model's curve; swap dates within a week of an exercise date are "
+    "moved onto it. "
+    "It shares the model, so a calibration of the model changes its next price."};
+
+void register_tree_swaption_engine(nb::handle module) {
+    Class<PyTreeSwaptionEngine> cls(module, tree_swaption_engine_class);
+    cls.constructor(
+        "(self, model: zelmar.models.HullWhite, time_steps: int, settings: zelmar.Settings) -> None",
+        [](Call& call, nb::handle model, nb::handle time_steps, nb::handle settings) {
+            const hullwhite::HullWhitePtr& hull_white = extract_hull_white(call, model, "model");
+            const std::uint64_t steps = extract_uint64(time_steps, "time_steps");
+            const auto& context = extract_settings(call, settings, "settings");
+            return PyTreeSwaptionEngine(std::make_shared<kestrone::TreeSwaptionEngine>(hull_white, steps, context));
+        },
+        arg("model"), arg("time_steps"), arg("settings"),
+        "Build the engine.\n\n"
+        "Args:\n    model (HullWhite): the model, shared.\n"
+        "    time_steps (int): about how many tree steps to put before the last exercise time.\n"
+        "    settings (Settings): whether coupons paid on the evaluation date count.\n\n"
+        "Raises:\n    ZelmarError: \"timeSteps must be positive, 0 not allowed\".");
+}
+
 }  // namespace
 
 }  // namespace zelmar::treeswaption
@@ -51,4 +85,5 @@ void register_bermudan_exercise(nb::handle module) {
 void zelmar::register_tree_swaption(Modules& modules) {
     using namespace treeswaption;
     register_bermudan_exercise(modules.instruments);
+    register_tree_swaption_engine(modules.pricingengines);
 }

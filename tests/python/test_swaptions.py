@@ -21,8 +21,9 @@ from zelmar.instruments import (
     SwapType,
     VanillaSwap,
 )
-from zelmar.models import HullWhite
-from zelmar.pricingengines import BachelierSwaptionEngine, BlackSwaptionEngine, CashAnnuityModel
+from zelmar.models import CalibrationErrorType, HullWhite, SwaptionHelper
+from zelmar.optimization import EndCriteria, LevenbergMarquardt
+from zelmar.pricingengines import BachelierSwaptionEngine, BlackSwaptionEngine, CashAnnuityModel, TreeSwaptionEngine
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import FlatForward
 from zelmar.time import BusinessDayConvention, Calendar, Date, DateGeneration, DayCounter, Frequency, Period
@@ -598,7 +599,7 @@ def test_an_engine_on_a_surface_of_the_other_type_fails_when_valued(engine_class
 def test_the_rate_options_example_runs(run_python):
     path = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "rate_options.py")
     output = run_python(f"import runpy; runpy.run_path({os.path.abspath(path)!r}, run_name='__main__')")
-    assert "Black 20%" in output and "Hull-White: a = " in output and "Jamshidian" in output
+    assert "Black 20%" in output and "Hull-White: a = " in output and "Bermudan, tree" in output
 
 
 def test_objects_are_bound_to_their_thread():
@@ -620,3 +621,112 @@ def test_objects_are_bound_to_their_thread():
     assert not swaption.is_calculated()
     # The settlement members are shared by all threads.
     assert run_in_thread(lambda: int(SettlementType.Cash))["value"] == 1
+
+
+# --- The Hull-White engines ------------------------------------------------------------------------------------------
+
+
+def fixed_bond(strike, rate=RATE):
+    """The fixed leg with the nominal repaid at the end, on the curve."""
+    return annuity(rate) * strike + NOMINAL * discount(END, rate)
+
+
+@pytest.mark.parametrize(
+    "strike, steps, tolerance",
+    # The tree converges to the closed form as its steps grow: at 200 steps
+    # it is within 1% at the money, at 800 within 0.5% either side of it.
+    [(0.0305, 200, 0.01), (0.025, 800, 0.005), (0.0305, 800, 0.005), (0.035, 800, 0.005)],
+)
+def test_jamshidian_and_tree_agree_and_keep_the_model_free_parity(strike, steps, tolerance):
+    # Exercise on the swap's start date: the payer minus the receiver is the
+    # forward swap, N P(start) less the fixed coupon bond, whatever the model
+    # (to the accuracy of Jamshidian's critical-rate search, and of the tree).
+    market = Market()
+    model = HullWhite(market.curve, 0.05, 0.008)
+    tree = TreeSwaptionEngine(model, steps, market.settings)
+    prices = {}
+    for name in ("jamshidian", "tree"):
+        for swap_type in (SwapType.Payer, SwapType.Receiver):
+            swaption = market.swaption(swap_type, strike, exercise=START)
+            swaption.set_jamshidian_engine(model) if name == "jamshidian" else swaption.set_tree_engine(tree)
+            prices[name, int(swap_type)] = swaption.npv()
+    parity = NOMINAL * discount(START) - fixed_bond(strike)
+    payer, receiver = int(SwapType.Payer), int(SwapType.Receiver)
+    assert prices["jamshidian", payer] - prices["jamshidian", receiver] == pytest.approx(parity, abs=1e-8 * NOMINAL)
+    assert prices["tree", payer] - prices["tree", receiver] == pytest.approx(parity, abs=1e-6 * NOMINAL)
+    for swap_type in (payer, receiver):
+        assert prices["tree", swap_type] == pytest.approx(prices["jamshidian", swap_type], rel=tolerance)
+
+
+def test_bermudan_swaptions_on_the_tree():
+    market = Market()
+    model = HullWhite(market.curve, 0.05, 0.008)
+    tree = TreeSwaptionEngine(model, 100, market.settings)
+    european = market.swaption(exercise=START)
+    european.set_tree_engine(tree)
+    single, several = (
+        Swaption.from_bermudan(market.swap(), BermudanExercise(dates), SettlementType.Physical,
+                               SettlementMethod.PhysicalOTC, market.settings)
+        for dates in ([START], [Date(19, 1, 2027), START, Date(19, 1, 2026)])
+    )
+    single.set_tree_engine(tree)
+    several.set_tree_engine(tree)
+    assert single.npv() == pytest.approx(european.npv(), rel=1e-12)
+    # More rights are worth more.
+    assert several.npv() > european.npv()
+    assert several.exercise_date() == START
+
+
+def test_engines_on_a_model_follow_its_calibration():
+    market = Market()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    tree = TreeSwaptionEngine(model, 100, market.settings)
+    by_tree, by_jamshidian = market.swaption(exercise=START), market.swaption(exercise=START)
+    by_tree.set_tree_engine(tree)
+    by_jamshidian.set_jamshidian_engine(model)
+    before = by_tree.npv(), by_jamshidian.npv()
+    helpers = [SwaptionHelper(Period(n, "Years"), Period(5, "Years"), 0.2, market.index, Period(1, "Years"),
+                              THIRTY360, DayCounter.actual360(), market.curve, CalibrationErrorType.PriceError, 1.0)
+               for n in (1, 2, 3)]
+    model.calibrate(helpers, LevenbergMarquardt(), EndCriteria(400, 100, 1e-8, 1e-8, 1e-8), False)
+    assert not by_tree.is_calculated() and not by_jamshidian.is_calculated()
+    after = by_tree.npv(), by_jamshidian.npv()
+    assert after[0] != before[0] and after[1] != before[1]
+    fresh = HullWhite(market.curve, model.a(), model.sigma())
+    check = market.swaption(exercise=START)
+    check.set_tree_engine(TreeSwaptionEngine(fresh, 100, market.settings))
+    assert after[0] == pytest.approx(check.npv(), rel=1e-12)
+    check.set_jamshidian_engine(fresh)
+    assert after[1] == pytest.approx(check.npv(), rel=1e-12)
+
+
+def test_tree_engine_refusals():
+    market = Market()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    with pytest.raises(zelmar.ZelmarError) as error:
+        TreeSwaptionEngine(model, 0, market.settings)
+    assert_located(error.value, "timeSteps must be positive, 0 not allowed")
+    for call, name, exception in [
+        (lambda: TreeSwaptionEngine(model, -5, market.settings), "time_steps", OverflowError),
+        (lambda: TreeSwaptionEngine(model, 2 ** 64, market.settings), "time_steps", OverflowError),
+        (lambda: TreeSwaptionEngine(model, 10.0, market.settings), "time_steps", TypeError),
+        (lambda: TreeSwaptionEngine(market.curve, 10, market.settings), "model", TypeError),
+        (lambda: TreeSwaptionEngine(model, 10, None), "settings", TypeError),
+        (lambda: market.swaption().set_tree_engine(market.black()), "engine", TypeError),
+        (lambda: market.swaption().set_black_engine(TreeSwaptionEngine(model, 10, market.settings)), "engine",
+         TypeError),
+    ]:
+        with pytest.raises(exception) as error:
+            call()
+        assert notes(error.value) == [f"while processing '{name}'"], name
+    # The tree values only swaptions on vanilla IBOR swaps.
+    ois = MakeOis(Period(5, "Years"), Estr(market.curve, market.settings), market.settings,
+                  forward_start=Period(1, "Years"), fixed_rate=0.03).build()
+    swaption = Swaption.from_ois(ois, EuropeanExercise(EXERCISE), SettlementType.Physical,
+                                 SettlementMethod.PhysicalOTC, market.settings)
+    swaption.set_tree_engine(TreeSwaptionEngine(model, 50, market.settings))
+    with pytest.raises(zelmar.ZelmarError) as error:
+        swaption.npv()
+    assert str(error.value).endswith("date snapping requires a vanilla Ibor swap")
+    assert TreeSwaptionEngine.__module__ == "zelmar.pricingengines"
+    assert TreeSwaptionEngine.__text_signature__ == "(model, time_steps, settings)"
