@@ -73,7 +73,7 @@ void register_tree_swaption_engine(nb::handle module) {
         arg("model"), arg("time_steps"), arg("settings"),
         "Build the engine.\n\n"
         "Args:\n    model (HullWhite): the model, shared.\n"
-        "    time_steps (int): about how many tree steps to put before the last exercise time.\n"
+        "    time_steps (int): about how many tree steps in all, up to the last payment of the swap.\n"
         "    settings (Settings): whether coupons paid on the evaluation date count.\n\n"
         "Raises:\n    ZelmarError: \"timeSteps must be positive, 0 not allowed\".");
 }
