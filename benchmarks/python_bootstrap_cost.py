@@ -10,6 +10,12 @@ and 6 months) and six swaps (1 to 10 years, annual 30/360 against Euribor
   the same helpers.
 - query: `curve.discount(t)` on the calculated curve, the Python call's own
   cost for comparison.
+- penalty callback: the same market fitted by the global (least-squares)
+  bootstrap, from scratch, with and without a Python penalty function that
+  adds no residual; the difference over the number of cost evaluations (one
+  call each) is the cost of one call: the interpreter lock, the callback
+  depth, two new lists of ten floats, the call and the conversion of its
+  empty result.
 
 Run with the built module on the path:
 
@@ -22,7 +28,7 @@ import zelmar
 from python_timing import best_seconds
 from zelmar.indexes import Euribor
 from zelmar.quotes import SimpleQuote
-from zelmar.termstructures import DepositRateHelper, PiecewiseLogLinearDiscount, SwapRateHelper
+from zelmar.termstructures import DepositRateHelper, PiecewiseLogLinearDiscount, PiecewiseYieldCurve, SwapRateHelper
 from zelmar.time import BusinessDayConvention, Calendar, Date, DayCounter, Frequency, Period
 
 TODAY = Date(15, 1, 2024)
@@ -36,12 +42,16 @@ deposit_indexes = {n: Euribor(Period(n, "Months"), None, settings) for n in DEPO
 quotes = [SimpleQuote(rate) for rate in (*DEPOSITS.values(), *SWAPS.values())]
 
 
-def build():
+def make_helpers():
     helpers = [DepositRateHelper(q, deposit_indexes[n]) for q, n in zip(quotes, DEPOSITS)]
     helpers += [SwapRateHelper(q, Period(n, "Years"), Calendar.target(), Frequency.Annual,
                                BusinessDayConvention.ModifiedFollowing, DayCounter.thirty360_bond_basis(), euribor)
                 for q, n in zip(quotes[3:], SWAPS)]
-    curve = PiecewiseLogLinearDiscount(TODAY, helpers, DayCounter.actual365_fixed())
+    return helpers
+
+
+def build():
+    curve = PiecewiseLogLinearDiscount(TODAY, make_helpers(), DayCounter.actual365_fixed())
     curve.discount(1.0)
     return curve
 
@@ -59,3 +69,21 @@ names = {"build": build, "refit": refit, "curve": curve}
 print(f"build and bootstrap, 9 helpers: {best_seconds('build()', names, 20) * 1e6:9.1f} us")
 print(f"refit after one quote change:   {best_seconds('refit()', names, 20) * 1e6:9.1f} us")
 print(f"curve.discount(t), calculated:  {best_seconds('curve.discount(1.0)', names, 20000) * 1e6:9.3f} us")
+
+global_helpers = make_helpers()
+
+
+def global_fit(penalty=None):
+    curve = PiecewiseYieldCurve(TODAY, global_helpers, DayCounter.actual365_fixed(), bootstrap="global",
+                                additional_penalties=penalty)
+    curve.discount(1.0)
+
+
+calls = []
+global_fit(lambda times, data: calls.append(None) or [])
+names = {"global_fit": global_fit, "nothing": lambda times, data: []}
+plain = best_seconds("global_fit()", names, 10)
+with_penalty = best_seconds("global_fit(nothing)", names, 10)
+print(f"global fit, no penalty:         {plain * 1e6:9.1f} us")
+print(f"global fit, Python penalty:     {with_penalty * 1e6:9.1f} us ({len(calls)} calls)")
+print(f"one penalty callback:           {(with_penalty - plain) / len(calls) * 1e6:9.3f} us")

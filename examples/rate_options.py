@@ -1,5 +1,6 @@
-"""Rate options with zelmar: price European swaptions with the Black and
-Bachelier engines, calibrate Hull-White to a strip of co-terminal swaptions,
+"""Rate options with zelmar: price European swaptions with the Black engine (on
+a flat volatility and on a surface) and the
+Bachelier engine, calibrate Hull-White to a strip of co-terminal swaptions,
 and price European and Bermudan swaptions on the calibrated model."""
 
 import zelmar
@@ -9,7 +10,7 @@ from zelmar.models import CalibrationErrorType, HullWhite, SwaptionHelper
 from zelmar.optimization import EndCriteria, LevenbergMarquardt
 from zelmar.pricingengines import BachelierSwaptionEngine, BlackSwaptionEngine, TreeSwaptionEngine
 from zelmar.quotes import SimpleQuote
-from zelmar.termstructures import FlatForward
+from zelmar.termstructures import FlatForward, SwaptionVolatilityMatrix, VolatilityType
 from zelmar.time import BusinessDayConvention, Calendar, Date, DayCounter, Period
 
 settings = zelmar.Settings()
@@ -36,6 +37,15 @@ black_vol.set_value(0.25)
 print(f"  Black 25%:           {swaption.npv():12,.2f}")
 results = swaption.results()
 print(f"  annuity {results.additional_results['annuity']:,.2f}, forward {results.additional_results['atmForward']:.4%}")
+
+# Black on an at-the-money lognormal surface over option and swap tenors.
+surface = SwaptionVolatilityMatrix(
+    today, Calendar.target(), BusinessDayConvention.ModifiedFollowing,
+    [Period(n, "Years") for n in (1, 2, 5)], [Period(n, "Years") for n in (2, 5, 10)],
+    [[0.24, 0.22, 0.20], [0.22, 0.21, 0.19], [0.20, 0.19, 0.18]],
+    DayCounter.actual365_fixed(), VolatilityType.ShiftedLognormal)
+swaption.set_black_engine(BlackSwaptionEngine(surface, curve, settings))
+print(f"  Black on the surface:{swaption.npv():12,.2f}")
 
 # Bachelier on a flat 60bp normal volatility.
 bachelier = BachelierSwaptionEngine.with_flat_vol(curve, SimpleQuote(0.0060), DayCounter.actual365_fixed(), 0.0,

@@ -5,9 +5,9 @@
 // the bootstrap runs at the first query and again after a helper's quote or
 // evaluation date moves. `PiecewiseYieldCurve` reaches its curve through the
 // handle only; the six named classes also keep the concrete curve, for the
-// node queries `data()` and `dates()`. The global (least-squares) bootstrap
-// is not built: "global" is recognised and refused after its argument
-// checks.
+// node queries `data()` and `dates()`. Only `PiecewiseYieldCurve` offers the
+// global (least-squares) bootstrap, with its additional helpers, dates,
+// penalties and variables.
 
 #include <memory>
 #include <optional>
@@ -21,19 +21,14 @@
 #include "termstructures/iterativebootstrap.hpp"
 #include "termstructures/iterativebootstrap/options.hpp"
 #include "termstructures/pycurve.hpp"
+#include "termstructures/pyglobalbootstrap.hpp"
 #include "termstructures/pyhelpers.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 
 namespace zelmar::piecewise {
 
-using kestrone::Date;
-using kestrone::DayCounter;
-using kestrone::IterativeBootstrapOptions;
-using curve::CurveHandle;
-using curve::PyYieldTermStructure;
-using helpers::RateHelperPtr;
-
-class PyIterativeBootstrapOptions : public Wrapped<PyIterativeBootstrapOptions, IterativeBootstrapOptions> {
+class PyIterativeBootstrapOptions
+    : public Wrapped<PyIterativeBootstrapOptions, kestrone::IterativeBootstrapOptions> {
   public:
     // Immutable: not bound to a thread.
     static constexpr const char* type_path = nullptr;
@@ -41,9 +36,14 @@ class PyIterativeBootstrapOptions : public Wrapped<PyIterativeBootstrapOptions, 
     using Wrapped::Wrapped;
 };
 
+}  // namespace zelmar::piecewise
+
+// The curve classes share the type-path area of `YieldTermStructure`.
+namespace zelmar::curve {
+
 class PyPiecewiseYieldCurve : public Subclass<PyPiecewiseYieldCurve, PyYieldTermStructure> {
   public:
-    static constexpr const char* type_path = "zelmar::piecewise::PyPiecewiseYieldCurve";
+    static constexpr const char* type_path = "zelmar::curve::PyPiecewiseYieldCurve";
     static constexpr const char* python_name = "PiecewiseYieldCurve";
     using Subclass::Subclass;
 };
@@ -59,7 +59,7 @@ class PyNamedCurve : public SubclassWith<Self, PyYieldTermStructure, std::shared
 #define ZELMAR_NAMED_CURVE(Name, Curve)                                              \
     class Py##Name : public PyNamedCurve<Py##Name, Curve> {                          \
       public:                                                                        \
-        static constexpr const char* type_path = "zelmar::piecewise::Py" #Name;      \
+        static constexpr const char* type_path = "zelmar::curve::Py" #Name;          \
         static constexpr const char* python_name = #Name;                            \
         using PyNamedCurve::PyNamedCurve;                                            \
     };
@@ -77,10 +77,28 @@ using ConvexMonotoneChoice = std::variant<std::shared_ptr<kestrone::PiecewiseCon
 class PyPiecewiseConvexMonotoneForward
     : public SubclassWith<PyPiecewiseConvexMonotoneForward, PyYieldTermStructure, ConvexMonotoneChoice> {
   public:
-    static constexpr const char* type_path = "zelmar::piecewise::PyPiecewiseConvexMonotoneForward";
+    static constexpr const char* type_path = "zelmar::curve::PyPiecewiseConvexMonotoneForward";
     static constexpr const char* python_name = "PiecewiseConvexMonotoneForward";
     using SubclassWith::SubclassWith;
 };
+
+}  // namespace zelmar::curve
+
+namespace zelmar::piecewise {
+
+using kestrone::Date;
+using kestrone::DayCounter;
+using kestrone::IterativeBootstrapOptions;
+using curve::ConvexMonotoneChoice;
+using curve::CurveHandle;
+using curve::PyPiecewiseConvexMonotoneForward;
+using curve::PyPiecewiseCubicZero;
+using curve::PyPiecewiseFlatForward;
+using curve::PyPiecewiseLinearForward;
+using curve::PyPiecewiseLinearZero;
+using curve::PyPiecewiseLogLinearDiscount;
+using curve::PyPiecewiseYieldCurve;
+using helpers::RateHelperPtr;
 
 namespace {
 
@@ -125,8 +143,13 @@ constexpr ClassRow piecewise_class{
     "iterative_options=None)\n--\n\n"
     "A discount-factor curve bootstrapped from rate helpers, one node per helper.\n\n"
     "interpolation is \"LogLinear\", \"Linear\" or \"Cubic\". The bootstrap runs at the first query and again "
-    "after a helper's quote or evaluation date moves. Only bootstrap=\"iterative\" is available: \"global\" and "
-    "the additional items that only it takes are refused.",
+    "after a helper's quote or evaluation date moves. bootstrap=\"iterative\" solves one node per helper in turn; "
+    "bootstrap=\"global\" (LogLinear or Linear) fits all nodes at once by least squares and takes the additional "
+    "items: helpers linked to the curve without a node, extra node dates from additional_dates(), extra residuals "
+    "from additional_penalties(times, data), and SimpleQuoteVariables solved with the nodes.\n\n"
+    "The two functions run inside the curve's calculation and the curve keeps them for its lifetime; one that "
+    "holds the curve itself (or anything that holds it) makes a cycle that is never freed, so reach the curve "
+    "through weakref.ref(curve) instead.",
     /*subclassable=*/false, /*weak_references=*/true};
 
 #define ZELMAR_NAMED_DOC(Name, what)                                                                         \
@@ -214,7 +237,8 @@ void register_piecewise_yield_curve(nb::handle module) {
         "day_counter: zelmar.time.DayCounter, interpolation: str = \"LogLinear\", bootstrap: str = \"iterative\", "
         "additional_helpers: collections.abc.Sequence[RateHelper] | None = None, *, "
         "additional_penalties: object = None, additional_dates: object = None, "
-        "additional_variables: object = None, iterative_options: IterativeBootstrapOptions | None = None) -> None",
+        "additional_variables: SimpleQuoteVariables | None = None, "
+        "iterative_options: IterativeBootstrapOptions | None = None) -> None",
         [](Call& call, nb::handle reference_date, nb::handle helpers, nb::handle day_counter,
            nb::handle interpolation, nb::handle bootstrap, nb::handle additional_helpers,
            nb::handle additional_penalties, nb::handle additional_dates, nb::handle additional_variables,
@@ -224,26 +248,29 @@ void register_piecewise_yield_curve(nb::handle module) {
             const DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
             const std::string interpolator = extract_str(interpolation, "interpolation");
             const std::string algorithm = extract_str(bootstrap, "bootstrap");
-            const bool has_additional_helpers =
-                !additional_helpers.is_none() &&
-                !extract_rate_helpers(call, additional_helpers, "additional_helpers").empty();
+            std::vector<RateHelperPtr> extra_helpers;
+            if (!additional_helpers.is_none())
+                extra_helpers = extract_rate_helpers(call, additional_helpers, "additional_helpers");
+            const zelmar::bootstrap::SimpleQuoteVariablesInputs* variables =
+                zelmar::bootstrap::extract_optional_simple_quote_variables(call, additional_variables,
+                                                                           "additional_variables");
             const IterativeBootstrapOptions* options = extract_options(call, iterative_options);
 
             if (options && algorithm != "iterative") raise_zelmar_error(iterative_only);
             if (algorithm == "global") {
-                for (auto [object, name] : {std::pair{additional_penalties, "additional_penalties"},
-                                            std::pair{additional_dates, "additional_dates"}}) {
-                    if (!object.is_none() && !PyCallable_Check(object.ptr()))
-                        raise_zelmar_error(kestrone::format("{} must be callable", name));
-                }
+                kestrone::GlobalBootstrap global = zelmar::bootstrap::build_global_bootstrap(
+                    std::move(extra_helpers), additional_penalties, additional_dates, variables);
+                if (interpolator == "LogLinear")
+                    return PyPiecewiseYieldCurve(handle_of(kestrone::PiecewiseGlobalLogLinearDiscount::make(
+                        reference, std::move(instruments), dc, std::move(global))));
+                if (interpolator == "Linear")
+                    return PyPiecewiseYieldCurve(handle_of(kestrone::PiecewiseGlobalLinearDiscount::make(
+                        reference, std::move(instruments), dc, std::move(global))));
                 if (interpolator == "Cubic") raise_zelmar_error("bootstrap=\"global\" supports LogLinear or Linear");
-                if (interpolator != "LogLinear" && interpolator != "Linear")
-                    refuse_name("interpolation", interpolator, "LogLinear, Linear or Cubic");
-                raise_zelmar_error("bootstrap=\"global\" is not available in this build");
+                refuse_name("interpolation", interpolator, "LogLinear, Linear or Cubic");
             }
             if (algorithm != "iterative") refuse_name("bootstrap", algorithm, "iterative or global");
-            if (has_additional_helpers || !additional_penalties.is_none() || !additional_dates.is_none() ||
-                !additional_variables.is_none())
+            if (!extra_helpers.empty() || !additional_penalties.is_none() || !additional_dates.is_none() || variables)
                 raise_zelmar_error(
                     "additional_helpers, additional_penalties, additional_dates and additional_variables require "
                     "bootstrap=\"global\"");
@@ -267,10 +294,19 @@ void register_piecewise_yield_curve(nb::handle module) {
         "    helpers (Sequence[RateHelper]): the instruments, shared with the curve.\n"
         "    day_counter (DayCounter): the time measure.\n"
         "    interpolation (str): \"LogLinear\", \"Linear\" or \"Cubic\" in the discount factor; matched exactly.\n"
-        "    bootstrap (str): \"iterative\"; \"global\" is refused.\n"
-        "    iterative_options (IterativeBootstrapOptions | None): the solver's controls.\n\n"
-        "Raises:\n    ZelmarError: for an unknown name, an item the iterative bootstrap does not take, or an empty "
-        "helper list.");
+        "    bootstrap (str): \"iterative\" or \"global\"; matched exactly.\n"
+        "    additional_helpers (Sequence[RateHelper] | None): global only: helpers linked to the curve without a "
+        "node or a residual, for the penalty function to read.\n"
+        "    additional_penalties (callable | None): global only: called as f(times, data) with new lists of the "
+        "node times and trial values, node 0 included; returns a sequence of finite residuals, as many at every "
+        "call of one calculation. A quote cannot be set from inside it.\n"
+        "    additional_dates (callable | None): global only: called as f() at the start of every calculation; "
+        "returns extra node dates (those not after reference_date are ignored).\n"
+        "    additional_variables (SimpleQuoteVariables | None): global only: quotes solved with the nodes.\n"
+        "    iterative_options (IterativeBootstrapOptions | None): iterative only: the solver's controls.\n\n"
+        "Raises:\n    ZelmarError: for an unknown name, options or additional items with the other bootstrap, a "
+        "function that is not callable, \"Cubic\" with \"global\", or an empty helper list. A failing function "
+        "fails the query that runs the calculation.");
 }
 
 // --- The named classes ---------------------------------------------------------------------

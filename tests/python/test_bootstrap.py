@@ -69,8 +69,9 @@ def market():
     return Market()
 
 
-def test_main_road_against_hand_formulas(market):
-    curve = PiecewiseYieldCurve(TODAY, market.helpers, DayCounter.actual365_fixed())
+@pytest.mark.parametrize("bootstrap", ["iterative", "global"])
+def test_main_road_against_hand_formulas(market, bootstrap):
+    curve = PiecewiseYieldCurve(TODAY, market.helpers, DayCounter.actual365_fixed(), bootstrap=bootstrap)
     P = curve.discount_date
     # The first query bootstraps and links the helpers to the curve.
     assert P(TODAY) == 1.0
@@ -99,12 +100,14 @@ def test_main_road_against_hand_formulas(market):
 def test_curve_classes_agree_where_they_should(market):
     reference = PiecewiseLogLinearDiscount(TODAY, market.helpers, DayCounter.actual365_fixed())
     general = PiecewiseYieldCurve(TODAY, market.helpers, DayCounter.actual365_fixed())
+    fitted = PiecewiseYieldCurve(TODAY, market.helpers, DayCounter.actual365_fixed(), bootstrap="global")
     flat = PiecewiseFlatForward(TODAY, market.helpers, DayCounter.actual365_fixed())
     dates, values = reference.dates(), reference.data()
     assert dates[0] == TODAY and len(dates) == len(values) == len(market.helpers) + 1
     assert values[0] == 1.0
     for date in dates + [Date(1, 3, 2027), Date(20, 10, 2031)]:
         assert general.discount_date(date) == pytest.approx(reference.discount_date(date), abs=1e-10)
+        assert fitted.discount_date(date) == pytest.approx(reference.discount_date(date), abs=1e-10)
         # Flat forwards between nodes are exactly log-linear discount factors.
         assert flat.discount_date(date) == pytest.approx(reference.discount_date(date), abs=1e-10)
     assert flat.dates() == dates
@@ -115,8 +118,9 @@ def test_curve_classes_agree_where_they_should(market):
         assert data[0] == data[1], cls.__name__
 
 
-def test_quote_change_refits_on_next_query(market):
-    curve = PiecewiseYieldCurve(TODAY, market.helpers, DayCounter.actual365_fixed())
+@pytest.mark.parametrize("bootstrap", ["iterative", "global"])
+def test_quote_change_refits_on_next_query(market, bootstrap):
+    curve = PiecewiseYieldCurve(TODAY, market.helpers, DayCounter.actual365_fixed(), bootstrap=bootstrap)
     before = curve.discount_date(Date(17, 1, 2029))
     market.swap_quotes[3].set_value(0.031)
     # The helper reprices its new quote: asking it refits the stale curve.
@@ -251,6 +255,14 @@ def test_piecewise_construction_checks(market):
     PiecewiseYieldCurve(TODAY, helpers, dc, additional_helpers=[])
     for interpolation in ("LogLinear", "Linear", "Cubic"):
         curve = PiecewiseYieldCurve(TODAY, helpers, dc, interpolation, iterative_options=options)
+        curve.discount(1.0)
+        assert max(abs(helper.quote_error()) for helper in helpers) < 1e-10, interpolation
+    # The outcomes of the global rows: LogLinear and Linear, with or without
+    # the additional items (an empty list, functions adding nothing).
+    for interpolation, extras in [("LogLinear", {}), ("Linear", {}),
+                                  ("Linear", dict(additional_helpers=[], additional_penalties=lambda t, v: [],
+                                                  additional_dates=lambda: []))]:
+        curve = PiecewiseYieldCurve(TODAY, helpers, dc, interpolation, "global", **extras)
         curve.discount(1.0)
         assert max(abs(helper.quote_error()) for helper in helpers) < 1e-10, interpolation
     with pytest.raises(TypeError):
