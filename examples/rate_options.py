@@ -1,7 +1,7 @@
-"""Rate options with zelmar: price European swaptions with the Black engine (on
-a flat volatility and on a surface) and the
-Bachelier engine, calibrate Hull-White to a strip of co-terminal swaptions,
-and price European and Bermudan swaptions on the calibrated model."""
+"""Rate options with zelmar: price European swaptions with the Black engine
+(on a flat volatility and on a surface) and the Bachelier engine, calibrate
+Hull-White to a strip of co-terminal swaptions, and price European and
+Bermudan swaptions on the calibrated model."""
 
 import zelmar
 from zelmar.indexes import Currency, Euribor, SwapIndex
