@@ -51,10 +51,13 @@ void register_cap_floor_term_volatility(Modules& modules);
 void register_optionlet_volatility(Modules& modules);
 void register_swaption_volatility(Modules& modules);
 void register_smile_section(Modules& modules);
+void register_option_type(Modules& modules);
 void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
 void register_calibration(Modules& modules);
 void register_hull_white(Modules& modules);
+void register_tree_swaption(Modules& modules);
+void register_make_swaption(Modules& modules);
 
 }  // namespace zelmar
