@@ -38,9 +38,6 @@ TEST(IndiaCalendar, FixedHolidaysAndYearsWithoutTable) {
                    });
 }
 
-// 2024 by hand: 26 January, Good Friday 29 March, 1 May, 15 August,
-// 2 October and 25 December (14 April a Sunday), with the sixteen tabulated
-// dates (20 November the Maharashtra assembly election).
 // The exchange's announced closings that the table had missed; the rest of
 // the table is unchanged.
 TEST(IndiaCalendar, MissingExchangeClosings) {
@@ -58,6 +55,9 @@ TEST(IndiaCalendar, MissingExchangeClosings) {
                          });
 }
 
+// 2024 by hand: 26 January, Good Friday 29 March, 1 May, 15 August,
+// 2 October and 25 December (14 April a Sunday), with the sixteen tabulated
+// dates (20 November the Maharashtra assembly election).
 TEST(IndiaCalendar, HolidaysOf2024) {
     const std::vector<Date> expected = {
         Date(22, 1, 2024), Date(26, 1, 2024), Date(19, 2, 2024), Date(8, 3, 2024),  Date(25, 3, 2024),

@@ -243,4 +243,14 @@ TEST(IsraelCalendar, CorrectedRowsOf2001And2038) {
                                             });
 }
 
+// The fixings close on the corrected anchors themselves and not on the eve:
+// the day before Rosh Hashanah 2001 is a fixing day.
+TEST(IsraelCalendar, TelborOnTheCorrectedRowsOf2001And2038) {
+    expect_days(israel(IsraelMarket::Telbor), {
+                                                  {17, 9, 2001, Monday, B},
+                                                  {18, 9, 2001, Tuesday, H},   // Rosh Hashanah
+                                                  {11, 5, 2038, Tuesday, H},   // Independence Day
+                                              });
+}
+
 }  // namespace

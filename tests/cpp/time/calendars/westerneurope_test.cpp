@@ -201,4 +201,17 @@ TEST(MaltaCalendar, WeekendIsSaturdayAndSunday) {
                                  Date(6, 4, 2024), Date(7, 4, 2024)}));
 }
 
+// Adjusting, advancing and counting meet the same Monday-to-Friday week.
+TEST(MaltaCalendar, DateArithmeticSkipsSaturdayAndSunday) {
+    const Calendar c = malta();
+    EXPECT_EQ(c.adjust(Date(6, 1, 2024), BusinessDayConvention::Following), Date(8, 1, 2024));  // a Saturday
+    EXPECT_EQ(c.adjust(Date(7, 1, 2024), BusinessDayConvention::Preceding), Date(5, 1, 2024));  // a Sunday
+    EXPECT_EQ(c.advance(Date(4, 1, 2024), 1, TimeUnit::Days), Date(5, 1, 2024));   // Thursday to Friday
+    EXPECT_EQ(c.advance(Date(28, 3, 2024), 1, TimeUnit::Days), Date(2, 4, 2024));  // over Good Friday to Easter Monday
+    EXPECT_EQ(c.advance(Date(8, 1, 2024), -1, TimeUnit::Days), Date(5, 1, 2024));
+    // Monday 8 to Friday 12 January 2024, the Saturday after left out.
+    EXPECT_EQ(c.business_days_between(Date(8, 1, 2024), Date(13, 1, 2024)), 5);
+    EXPECT_EQ(c.business_days_between(Date(5, 1, 2024), Date(8, 1, 2024), true, true), 2);
+}
+
 }  // namespace
