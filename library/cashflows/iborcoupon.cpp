@@ -32,13 +32,32 @@ double IborCoupon::index_fixing() const {
     const Settings& settings = *index.settings();
     const std::optional<Date> today = settings.evaluation_date();
     KS_REQUIRE(today.has_value(), "no evaluation date set: an ibor coupon needs a reference date");
-    const Date fixing = fixing_date();
+    const Date fixing = memo_fixing_date();
     const bool fixed = fixing < *today ||
                        (fixing == *today && (settings.todays_fixings_historic() ||
                                              settings.fixing(index.core().fixings_key(), fixing).has_value()));
     if (fixed) return index.fixing(fixing);
-    const ForecastPeriod period = forecast_period_from(fixing);
+    const ForecastPeriod& period = memo_forecast_period();
     return index.forward_from_curve(period.value_date, period.end_date, period.year_fraction);
+}
+
+Date IborCoupon::memo_fixing_date() const {
+    if (!memo_.has_fixing) {
+        memo_.fixing = fixing_date();
+        memo_.has_fixing = true;
+    }
+    return memo_.fixing;
+}
+
+const IborCoupon::ForecastPeriod& IborCoupon::memo_forecast_period() const {
+    const bool par = ibor_index_->settings()->using_at_par_coupons();
+    if (!memo_.has_period || memo_.par != par) {
+        memo_.has_period = false;
+        memo_.period = forecast_period_from(memo_fixing_date());
+        memo_.par = par;
+        memo_.has_period = true;
+    }
+    return memo_.period;
 }
 
 IborCoupon::ForecastPeriod IborCoupon::forecast_period_from(Date fixing_date) const {

@@ -52,7 +52,7 @@ class IborCoupon final : public FloatingRateCoupon {
     // The period the forecast runs over; fails with "cannot calculate
     // forward rate between {} and {}: non positive time ({}) using {}
     // daycounter" for an empty or negative period.
-    ForecastPeriod forecast_period() const { return forecast_period_from(fixing_date()); }
+    ForecastPeriod forecast_period() const { return memo_forecast_period(); }
 
     // The same object as `index()`.
     const std::shared_ptr<IborIndex>& ibor_index() const noexcept { return ibor_index_; }
@@ -60,7 +60,24 @@ class IborCoupon final : public FloatingRateCoupon {
   private:
     ForecastPeriod forecast_period_from(Date fixing_date) const;
 
+    // The fixing date and forecast period depend only on the coupon's own
+    // dates and its index's conventions, but for the at-par switch, which is
+    // read at every forecast; the calendar steps behind them dominate a
+    // re-pricing, so they are worked out once (per switch value) and kept. A
+    // failure keeps nothing, so it is raised again on the next call.
+    Date memo_fixing_date() const;
+    const ForecastPeriod& memo_forecast_period() const;
+
+    struct ForecastMemo {
+        bool has_fixing = false;
+        bool has_period = false;
+        bool par = false;
+        Date fixing;
+        ForecastPeriod period{};
+    };
+
     std::shared_ptr<IborIndex> ibor_index_;
+    mutable ForecastMemo memo_;
 };
 
 }  // namespace kestrone

@@ -172,7 +172,8 @@ TEST(MaltaCalendar, HolidaysOnAMondayToFridayWeek) {
                        {7, 6, 1989, Wednesday, H},
                        {21, 9, 2018, Friday, H},    // Independence Day on a Friday
                        {19, 3, 2021, Friday, H},    // St. Joseph on a Friday
-                       {13, 12, 2024, Friday, H},   // Republic Day
+                       {13, 12, 2023, Wednesday, H},  // Republic Day
+                       {13, 12, 2024, Friday, H},
                        {31, 12, 2024, Tuesday, H},
                        {26, 12, 2024, Thursday, H},
                        {12, 2, 2024, Monday, B},    // 10 February 2024 a Saturday: not moved
