@@ -6,6 +6,7 @@
 
 #include "errors.hpp"
 #include "instruments/vanillaswap.hpp"
+#include "math/comparison.hpp"
 #include "time/schedule.hpp"
 
 namespace kestrone {
@@ -87,7 +88,14 @@ void DiscretizedSwaption::post_adjust_values_impl() {
     underlying_->pre_adjust_values();
     if (exercise_kind_ == ExerciseType::American) {
         KS_STOP_UNLESS(exercise_times_.size() >= 2, "an American exercise needs its earliest and latest times");
-        if (time_ >= exercise_times_[0] && time_ <= exercise_times_[1]) apply_exercise();
+        // The option's time is a grid node, which may sit an ulp off the
+        // exercise times it was built through: the bounds are met when
+        // close, as every time on a lattice is.
+        const double earliest = exercise_times_[0];
+        const double latest = exercise_times_[1];
+        if ((time_ >= earliest || approx_equal_either(time_, earliest)) &&
+            (time_ <= latest || approx_equal_either(time_, latest)))
+            apply_exercise();
     } else {
         for (double s : exercise_times_)
             if (s >= 0.0 && is_on_time(s)) apply_exercise();

@@ -33,8 +33,8 @@ class TreeSwaptionEngineTest : public ::testing::Test {
   protected:
     TreeSwaptionEngineTest() { settings->set_evaluation_date(today); }
 
-    std::shared_ptr<FixedVsFloatingSwap> swap(SwapType type, Dates dates) const {
-        return VanillaSwap(type, 1.0, Schedule(dates), 0.05, act365, Schedule(dates), euribor, 0.0,
+    std::shared_ptr<FixedVsFloatingSwap> swap(SwapType type, Dates dates, double fixed_rate = 0.05) const {
+        return VanillaSwap(type, 1.0, Schedule(dates), fixed_rate, act365, Schedule(dates), euribor, 0.0,
                            DayCounter::actual360(), std::nullopt, settings)
             .into_fixed_vs_floating();
     }
@@ -116,6 +116,24 @@ TEST_F(TreeSwaptionEngineTest, MoreExerciseRightsAreWorthMore) {
         // Only at its one date, an American is the European.
         EXPECT_EQ(price(type, std::make_shared<AmericanExercise>(today + 730, today + 730)),
                   price(type, european(730)));
+    }
+}
+
+TEST_F(TreeSwaptionEngineTest, AnAmericanMayBeExercisedOnItsEarliestDate) {
+    // A payer of no fixed coupons, exercisable from the start of the swap:
+    // exercising at once gains the first floating coupon, which waiting a
+    // step loses, so the American is worth at least the European on that
+    // date. The grid node of the earliest time is the sum of the steps
+    // before it, which for some dates lands an ulp below the time itself.
+    const SwapType type = SwapType::Payer;
+    for (int start = 300; start <= 360; ++start) {
+        Dates dates;
+        for (int k = 0; k < 5; ++k) dates.push_back(today + start + 365 * k);
+        const auto underlying = swap(type, dates, 0.0);
+        const double american =
+            swaption(underlying, std::make_shared<AmericanExercise>(dates[0], dates[3]))->npv();
+        const double european = swaption(underlying, std::make_shared<EuropeanExercise>(dates[0]))->npv();
+        EXPECT_GE(american, european) << start;
     }
 }
 
