@@ -40,10 +40,18 @@ DiscretizedSwaption::DiscretizedSwaption(const SwaptionArguments& arguments, Dat
     KS_REQUIRE(!exercise_dates.empty(), "no exercise date given");
     for (Date d : exercise_dates) KS_REQUIRE(!d.is_null(), "null exercise date");
 
+    // An exercise date before the reference date takes no part in exercise
+    // decisions, so it moves no coupon either: it would change a running
+    // coupon's accrual and fixing date (its fixing is stored under its own
+    // date) or turn a coupon still to come into a running one.
+    std::vector<Date> live_exercise_dates;
+    live_exercise_dates.reserve(exercise_dates.size());
+    for (Date d : exercise_dates)
+        if (!(d < reference_date)) live_exercise_dates.push_back(d);
     std::vector<Date> fixed_dates = source.fixed_schedule().dates();
-    std::vector<bool> fixed_flags = snap_schedule(fixed_dates, exercise_dates);
+    std::vector<bool> fixed_flags = snap_schedule(fixed_dates, live_exercise_dates);
     std::vector<Date> floating_dates = source.float_schedule().dates();
-    std::vector<bool> floating_flags = snap_schedule(floating_dates, exercise_dates);
+    std::vector<bool> floating_flags = snap_schedule(floating_dates, live_exercise_dates);
     const double nominal = source.nominal();
 
     FixedVsFloatingSwapArguments snapped;

@@ -158,6 +158,37 @@ TEST_F(TreeSwaptionEngineTest, PastExerciseDatesTakeNoPart) {
     EXPECT_GT(american, price(type, european(1460)) + 1e-4);
 }
 
+TEST_F(TreeSwaptionEngineTest, PastExerciseDatesMoveNoCoupon) {
+    // Exercise dates two days before each reset, the first of them past: it
+    // takes no part in exercise decisions, so it must not move a coupon's
+    // dates either, which would change a running coupon's accrual and
+    // fixing date (whose fixing is stored under its own date) or turn a
+    // coupon still to come into a running one without a fixing.
+    const SwapType type = SwapType::Payer;
+    struct Case {
+        int start;
+        int past_exercise;
+    } cases[] = {
+        // A seasoned swap, its running coupon reset a hundred days ago.
+        {-100, -102},
+        // A swap three days from now, with an exercise two days ago.
+        {3, -2},
+    };
+    for (const Case& c : cases) {
+        Dates dates;
+        for (int k = 0; k < 6; ++k) dates.push_back(today + c.start + 365 * k);
+        if (dates[0] < today) euribor->add_fixing(euribor->fixing_date(dates[0]), 0.04);
+        const auto underlying = swap(type, dates);
+        const Dates future{dates[1] - 2, dates[2] - 2, dates[3] - 2};
+        Dates all{today + c.past_exercise};
+        all.insert(all.end(), future.begin(), future.end());
+        SCOPED_TRACE(c.start);
+        double with_past = 0.0;
+        EXPECT_EQ(error_text([&] { with_past = swaption(underlying, bermudan(all))->npv(); }), "<no error>");
+        EXPECT_EQ(with_past, swaption(underlying, bermudan(future))->npv());
+    }
+}
+
 TEST_F(TreeSwaptionEngineTest, CouponsSnappedOntoAnExercise) {
     const SwapType type = SwapType::Payer;
     Dates dates;
