@@ -6,6 +6,7 @@
 
 #include "errors.hpp"
 #include "instruments/vanillaswap.hpp"
+#include "math/comparison.hpp"
 #include "time/schedule.hpp"
 
 namespace kestrone {
@@ -39,10 +40,18 @@ DiscretizedSwaption::DiscretizedSwaption(const SwaptionArguments& arguments, Dat
     KS_REQUIRE(!exercise_dates.empty(), "no exercise date given");
     for (Date d : exercise_dates) KS_REQUIRE(!d.is_null(), "null exercise date");
 
+    // An exercise date before the reference date takes no part in exercise
+    // decisions, so it moves no coupon either: it would change a running
+    // coupon's accrual and fixing date (its fixing is stored under its own
+    // date) or turn a coupon still to come into a running one.
+    std::vector<Date> live_exercise_dates;
+    live_exercise_dates.reserve(exercise_dates.size());
+    for (Date d : exercise_dates)
+        if (!(d < reference_date)) live_exercise_dates.push_back(d);
     std::vector<Date> fixed_dates = source.fixed_schedule().dates();
-    std::vector<bool> fixed_flags = snap_schedule(fixed_dates, exercise_dates);
+    std::vector<bool> fixed_flags = snap_schedule(fixed_dates, live_exercise_dates);
     std::vector<Date> floating_dates = source.float_schedule().dates();
-    std::vector<bool> floating_flags = snap_schedule(floating_dates, exercise_dates);
+    std::vector<bool> floating_flags = snap_schedule(floating_dates, live_exercise_dates);
     const double nominal = source.nominal();
 
     FixedVsFloatingSwapArguments snapped;
@@ -87,7 +96,14 @@ void DiscretizedSwaption::post_adjust_values_impl() {
     underlying_->pre_adjust_values();
     if (exercise_kind_ == ExerciseType::American) {
         KS_STOP_UNLESS(exercise_times_.size() >= 2, "an American exercise needs its earliest and latest times");
-        if (time_ >= exercise_times_[0] && time_ <= exercise_times_[1]) apply_exercise();
+        // The option's time is a grid node, which may sit an ulp off the
+        // exercise times it was built through: the bounds are met when
+        // close, as every time on a lattice is.
+        const double earliest = exercise_times_[0];
+        const double latest = exercise_times_[1];
+        if ((time_ >= earliest || approx_equal_either(time_, earliest)) &&
+            (time_ <= latest || approx_equal_either(time_, latest)))
+            apply_exercise();
     } else {
         for (double s : exercise_times_)
             if (s >= 0.0 && is_on_time(s)) apply_exercise();

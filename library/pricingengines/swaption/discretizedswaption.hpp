@@ -13,7 +13,8 @@
 // Exercise dates rarely fall on coupon dates, and a coarse grid cannot
 // resolve the few days between them. So the swap's schedule dates (all but
 // the last) within a week of an exercise date are snapped onto it and the
-// swap is rebuilt on the snapped schedules. A coupon whose start moved later
+// swap is rebuilt on the snapped schedules. Exercise dates before the
+// reference date snap nothing: they decide nothing. A coupon whose start moved later
 // onto an exercise date began after that exercise in the contract: it is
 // added after the exercise comparison there, so it is not part of the value
 // compared. Every other coupon reset at an exercise time is part of it.

@@ -33,8 +33,8 @@ class TreeSwaptionEngineTest : public ::testing::Test {
   protected:
     TreeSwaptionEngineTest() { settings->set_evaluation_date(today); }
 
-    std::shared_ptr<FixedVsFloatingSwap> swap(SwapType type, Dates dates) const {
-        return VanillaSwap(type, 1.0, Schedule(dates), 0.05, act365, Schedule(dates), euribor, 0.0,
+    std::shared_ptr<FixedVsFloatingSwap> swap(SwapType type, Dates dates, double fixed_rate = 0.05) const {
+        return VanillaSwap(type, 1.0, Schedule(dates), fixed_rate, act365, Schedule(dates), euribor, 0.0,
                            DayCounter::actual360(), std::nullopt, settings)
             .into_fixed_vs_floating();
     }
@@ -119,6 +119,24 @@ TEST_F(TreeSwaptionEngineTest, MoreExerciseRightsAreWorthMore) {
     }
 }
 
+TEST_F(TreeSwaptionEngineTest, AnAmericanMayBeExercisedOnItsEarliestDate) {
+    // A payer of no fixed coupons, exercisable from the start of the swap:
+    // exercising at once gains the first floating coupon, which waiting a
+    // step loses, so the American is worth at least the European on that
+    // date. The grid node of the earliest time is the sum of the steps
+    // before it, which for some dates lands an ulp below the time itself.
+    const SwapType type = SwapType::Payer;
+    for (int start = 300; start <= 360; ++start) {
+        Dates dates;
+        for (int k = 0; k < 5; ++k) dates.push_back(today + start + 365 * k);
+        const auto underlying = swap(type, dates, 0.0);
+        const double american =
+            swaption(underlying, std::make_shared<AmericanExercise>(dates[0], dates[3]))->npv();
+        const double european = swaption(underlying, std::make_shared<EuropeanExercise>(dates[0]))->npv();
+        EXPECT_GE(american, european) << start;
+    }
+}
+
 TEST_F(TreeSwaptionEngineTest, PastExerciseDatesTakeNoPart) {
     const SwapType type = SwapType::Payer;
     // Rolled back to the first exercise time that is not negative.
@@ -138,6 +156,37 @@ TEST_F(TreeSwaptionEngineTest, PastExerciseDatesTakeNoPart) {
     const double american = price(type, std::make_shared<AmericanExercise>(today - 30, today + 1460));
     EXPECT_EQ(american, price(type, std::make_shared<AmericanExercise>(today, today + 1460)));
     EXPECT_GT(american, price(type, european(1460)) + 1e-4);
+}
+
+TEST_F(TreeSwaptionEngineTest, PastExerciseDatesMoveNoCoupon) {
+    // Exercise dates two days before each reset, the first of them past: it
+    // takes no part in exercise decisions, so it must not move a coupon's
+    // dates either, which would change a running coupon's accrual and
+    // fixing date (whose fixing is stored under its own date) or turn a
+    // coupon still to come into a running one without a fixing.
+    const SwapType type = SwapType::Payer;
+    struct Case {
+        int start;
+        int past_exercise;
+    } cases[] = {
+        // A seasoned swap, its running coupon reset a hundred days ago.
+        {-100, -102},
+        // A swap three days from now, with an exercise two days ago.
+        {3, -2},
+    };
+    for (const Case& c : cases) {
+        Dates dates;
+        for (int k = 0; k < 6; ++k) dates.push_back(today + c.start + 365 * k);
+        if (dates[0] < today) euribor->add_fixing(euribor->fixing_date(dates[0]), 0.04);
+        const auto underlying = swap(type, dates);
+        const Dates future{dates[1] - 2, dates[2] - 2, dates[3] - 2};
+        Dates all{today + c.past_exercise};
+        all.insert(all.end(), future.begin(), future.end());
+        SCOPED_TRACE(c.start);
+        double with_past = 0.0;
+        EXPECT_EQ(error_text([&] { with_past = swaption(underlying, bermudan(all))->npv(); }), "<no error>");
+        EXPECT_EQ(with_past, swaption(underlying, bermudan(future))->npv());
+    }
 }
 
 TEST_F(TreeSwaptionEngineTest, CouponsSnappedOntoAnExercise) {
