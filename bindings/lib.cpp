@@ -144,6 +144,7 @@ void build_objects(Modules& modules) {
     register_swaptions(modules);
     register_cap_floors(modules);
     register_swaption_engines(modules);
+    register_cap_floor_engines(modules);
     register_calibration(modules);
     register_hull_white(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};

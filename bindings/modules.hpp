@@ -48,6 +48,7 @@ void register_swaption_volatility(Modules& modules);
 void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
+void register_cap_floor_engines(Modules& modules);
 void register_calibration(Modules& modules);
 void register_hull_white(Modules& modules);
 
