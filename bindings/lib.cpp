@@ -135,6 +135,10 @@ void build_objects(Modules& modules) {
     register_overnight_indexed_swaps(modules);
     register_forward_rate_agreements(modules);
     register_rate_helpers(modules);
+    register_ois_rate_helper(modules);
+    register_fixed_rate_bond_helper(modules);
+    register_overnight_future_helpers(modules);
+    register_overnight_index_futures(modules);
     register_piecewise_curves(modules);
     register_global_bootstrap(modules);
     register_joint_curves(modules);

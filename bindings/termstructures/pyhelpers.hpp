@@ -14,8 +14,11 @@
 #include "cashflows/rateaveraging.hpp"
 #include "core.hpp"
 #include "enums.hpp"
+#include "quote.hpp"
 #include "termstructures/bootstraphelper.hpp"
+#include "termstructures/yields/bondhelpers.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
+#include "time/date.hpp"
 
 namespace zelmar::helpers {
 
@@ -32,6 +35,50 @@ static_assert(static_cast<int>(kestrone::RateAveraging::Simple) == 0 &&
 inline kestrone::RateAveraging extract_rate_averaging(nb::handle object, const char* parameter) {
     return static_cast<kestrone::RateAveraging>(RateAveragingEnum::extract(object, parameter));
 }
+
+// Each member's position is the library value of the same name.
+struct PillarTag {
+    static constexpr const char* name = "Pillar";
+    static constexpr const char* members[] = {"MaturityDate", "LastRelevantDate", "CustomDate"};
+};
+struct FuturesTypeTag {
+    static constexpr const char* name = "FuturesType";
+    static constexpr const char* members[] = {"Imm", "Asx", "Custom"};
+};
+struct BondPriceTypeTag {
+    static constexpr const char* name = "BondPriceType";
+    static constexpr const char* members[] = {"Clean", "Dirty"};
+};
+using PillarEnum = Enumeration<PillarTag>;
+static_assert(static_cast<int>(kestrone::Pillar::CustomDate) == 2 &&
+              static_cast<int>(kestrone::FuturesType::Custom) == 2 &&
+              static_cast<int>(kestrone::BondPriceType::Dirty) == 1);
+
+kestrone::Pillar extract_pillar(nb::handle object, const char* parameter);
+kestrone::FuturesType extract_futures_type(nb::handle object, const char* parameter);
+kestrone::BondPriceType extract_bond_price_type(nb::handle object, const char* parameter);
+
+// The default of every `pillar` parameter.
+inline nb::object default_pillar() { return PillarEnum::member(static_cast<int>(kestrone::Pillar::LastRelevantDate)); }
+
+// The library's pillar choice from the `pillar` and `custom_pillar_date`
+// arguments: a custom date goes with `CustomDate` and with nothing else. A
+// refusal is the whole text of the exception.
+std::pair<kestrone::Pillar, kestrone::Date> resolve_pillar_choice(kestrone::Pillar pillar,
+                                                                  std::optional<kestrone::Date> custom_date);
+
+// The two pillar arguments converted and resolved, for a constructor whose
+// pillar parameters stand next to each other.
+std::pair<kestrone::Pillar, kestrone::Date> pillar_argument(Call& call, nb::handle pillar,
+                                                            nb::handle custom_pillar_date);
+
+// The handle of the quote a helper fits: the caller's quote itself,
+// registered, so that its changes reach the helper and its curves.
+kestrone::QuoteHandle fitted_quote(Call& call, nb::handle quote, const char* parameter);
+
+// An optional quote: empty for None (read as zero), else registered unless
+// the caller asked for a handle that passes no changes on.
+kestrone::QuoteHandle optional_quote(std::shared_ptr<kestrone::Quote> target, bool registered = true);
 
 using RateHelperPtr = std::shared_ptr<kestrone::RateHelper>;
 
@@ -71,7 +118,39 @@ class PySwapRateHelper : public Subclass<PySwapRateHelper, PyRateHelper> {
     using Subclass::Subclass;
 };
 
+class PyOISRateHelper : public Subclass<PyOISRateHelper, PyRateHelper> {
+  public:
+    static constexpr const char* type_path = "zelmar::helpers::PyOISRateHelper";
+    static constexpr const char* python_name = "OISRateHelper";
+    using Subclass::Subclass;
+};
+
+class PyFixedRateBondHelper : public Subclass<PyFixedRateBondHelper, PyRateHelper> {
+  public:
+    static constexpr const char* type_path = "zelmar::helpers::PyFixedRateBondHelper";
+    static constexpr const char* python_name = "FixedRateBondHelper";
+    using Subclass::Subclass;
+};
+
 }  // namespace zelmar::helpers
+
+namespace zelmar::overnightfuture {
+
+class PyOvernightIndexFutureRateHelper : public Subclass<PyOvernightIndexFutureRateHelper, helpers::PyRateHelper> {
+  public:
+    static constexpr const char* type_path = "zelmar::overnightfuture::PyOvernightIndexFutureRateHelper";
+    static constexpr const char* python_name = "OvernightIndexFutureRateHelper";
+    using Subclass::Subclass;
+};
+
+class PySofrFutureRateHelper : public Subclass<PySofrFutureRateHelper, helpers::PyRateHelper> {
+  public:
+    static constexpr const char* type_path = "zelmar::overnightfuture::PySofrFutureRateHelper";
+    static constexpr const char* python_name = "SofrFutureRateHelper";
+    using Subclass::Subclass;
+};
+
+}  // namespace zelmar::overnightfuture
 
 namespace zelmar {
 

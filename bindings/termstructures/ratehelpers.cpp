@@ -35,40 +35,22 @@ std::vector<helpers::RateHelperPtr> extract_rate_helpers(Call& call, nb::handle 
 
 namespace zelmar::helpers {
 
-namespace {
-
 using kestrone::Date;
 using kestrone::Pillar;
 using kestrone::QuoteHandle;
 
-constexpr const char* module_path = "zelmar.termstructures";
-
-// --- Enumerations ---------------------------------------------------------------
-
-// Each member's position is the library value of the same name.
-struct PillarTag {
-    static constexpr const char* name = "Pillar";
-    static constexpr const char* members[] = {"MaturityDate", "LastRelevantDate", "CustomDate"};
-};
-struct FuturesTypeTag {
-    static constexpr const char* name = "FuturesType";
-    static constexpr const char* members[] = {"Imm", "Asx", "Custom"};
-};
-struct BondPriceTypeTag {
-    static constexpr const char* name = "BondPriceType";
-    static constexpr const char* members[] = {"Clean", "Dirty"};
-};
-
-static_assert(static_cast<int>(Pillar::CustomDate) == 2 && static_cast<int>(kestrone::FuturesType::Custom) == 2 &&
-              static_cast<int>(kestrone::BondPriceType::Dirty) == 1);
+kestrone::Pillar extract_pillar(nb::handle object, const char* parameter) {
+    return static_cast<Pillar>(PillarEnum::extract(object, parameter));
+}
 
 kestrone::FuturesType extract_futures_type(nb::handle object, const char* parameter) {
     return static_cast<kestrone::FuturesType>(Enumeration<FuturesTypeTag>::extract(object, parameter));
 }
 
-// The library's pillar choice from the `pillar` and `custom_pillar_date`
-// arguments; a refusal is the whole text of the exception, and comes before
-// anything is built.
+kestrone::BondPriceType extract_bond_price_type(nb::handle object, const char* parameter) {
+    return static_cast<kestrone::BondPriceType>(Enumeration<BondPriceTypeTag>::extract(object, parameter));
+}
+
 std::pair<Pillar, Date> resolve_pillar_choice(Pillar pillar, std::optional<Date> custom_date) {
     if (pillar == Pillar::CustomDate) {
         if (!custom_date) raise_zelmar_error("custom pillar date must be provided");
@@ -78,25 +60,24 @@ std::pair<Pillar, Date> resolve_pillar_choice(Pillar pillar, std::optional<Date>
     return {pillar, Date()};
 }
 
-// The two pillar arguments converted and resolved.
 std::pair<Pillar, Date> pillar_argument(Call& call, nb::handle pillar, nb::handle custom_pillar_date) {
-    const auto choice = static_cast<Pillar>(Enumeration<PillarTag>::extract(pillar, "pillar"));
+    const Pillar choice = extract_pillar(pillar, "pillar");
     std::optional<Date> custom = extract_optional_date(call, custom_pillar_date, "custom_pillar_date");
     return resolve_pillar_choice(choice, custom);
 }
 
-// The handle of the quote a helper fits: the caller's quote itself,
-// registered, so that its changes reach the helper and its curves.
 QuoteHandle fitted_quote(Call& call, nb::handle quote, const char* parameter) {
     return QuoteHandle(extract_simple_quote(call, quote, parameter));
 }
 
-// An optional quote: empty for None (read as zero), else registered unless
-// the caller asked for a handle that passes no changes on.
 QuoteHandle optional_quote(std::shared_ptr<kestrone::Quote> target, bool registered) {
     if (!target) return QuoteHandle();
     return registered ? QuoteHandle(std::move(target)) : QuoteHandle::new_unregistered(std::move(target));
 }
+
+namespace {
+
+constexpr const char* module_path = "zelmar.termstructures";
 
 // --- The class registry rows of this area -------------------------------------------
 
@@ -204,7 +185,7 @@ void register_deposit(nb::handle module) {
 
 constexpr const char* fra_tail =
     "index: zelmar.indexes.IborIndex, use_indexed_coupon: bool = True, "
-    "pillar: zelmar.termstructures.Pillar = Pillar.LastRelevantDate, "
+    "pillar: zelmar.termstructures.Pillar = zelmar.termstructures.Pillar.LastRelevantDate, "
     "custom_pillar_date: zelmar.time.Date | None = None)";
 
 std::string fra_signature(const char* head, const char* result) {
@@ -213,7 +194,7 @@ std::string fra_signature(const char* head, const char* result) {
 
 void register_fra(nb::handle module) {
     Class<PyFraRateHelper> cls(module, fra_class);
-    const auto pillar_default = Enumeration<PillarTag>::member(static_cast<int>(Pillar::LastRelevantDate));
+    const nb::object pillar_default = default_pillar();
     static const std::string constructor_sig =
         fra_signature("(self, quote: zelmar.quotes.SimpleQuote, period_to_start: zelmar.time.Period, ", "None");
     static const std::string rate_sig = fra_signature("(rate: float, period_to_start: zelmar.time.Period, ",
@@ -388,7 +369,7 @@ void register_swap(nb::handle module) {
         "fixed_frequency: zelmar.time.Frequency, fixed_convention: zelmar.time.BusinessDayConvention, "
         "fixed_day_count: zelmar.time.DayCounter, ibor_index: zelmar.indexes.IborIndex, "
         "discount: zelmar.termstructures.YieldTermStructure | None = None, "
-        "pillar: zelmar.termstructures.Pillar = Pillar.LastRelevantDate, "
+        "pillar: zelmar.termstructures.Pillar = zelmar.termstructures.Pillar.LastRelevantDate, "
         "custom_pillar_date: zelmar.time.Date | None = None) -> None",
         [](Call& call, nb::handle quote, nb::handle tenor, nb::handle calendar, nb::handle fixed_frequency,
            nb::handle fixed_convention, nb::handle fixed_day_count, nb::handle ibor_index, nb::handle discount,
@@ -402,7 +383,7 @@ void register_swap(nb::handle module) {
             const kestrone::DayCounter& dc = extract_day_counter(call, fixed_day_count, "fixed_day_count");
             const auto& ibor = extract_ibor_index(call, ibor_index, "ibor_index");
             const curve::CurveHandle* curve = extract_optional_yield_term_structure(call, discount, "discount");
-            const auto choice = static_cast<Pillar>(Enumeration<PillarTag>::extract(pillar, "pillar"));
+            const Pillar choice = extract_pillar(pillar, "pillar");
             const std::optional<Date> custom = extract_optional_date(call, custom_pillar_date, "custom_pillar_date");
             if (length.length() < 1) raise_zelmar_error("swap tenor must be positive");
             const auto [resolved, custom_date] = resolve_pillar_choice(choice, custom);
@@ -412,7 +393,7 @@ void register_swap(nb::handle module) {
         },
         arg("quote"), arg("tenor"), arg("calendar"), arg("fixed_frequency"), arg("fixed_convention"),
         arg("fixed_day_count"), arg("ibor_index"), arg("discount") = nb::none(),
-        arg("pillar") = Enumeration<PillarTag>::member(static_cast<int>(Pillar::LastRelevantDate)),
+        arg("pillar") = default_pillar(),
         arg("custom_pillar_date") = nb::none(),
         "Build the helper over a live quote.\n\n"
         "Raises:\n    ZelmarError: for a tenor below one unit (\"swap tenor must be positive\", checked before the "

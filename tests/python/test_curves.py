@@ -331,8 +331,9 @@ def test_classes_live_in_termstructures():
     listed = zelmar.termstructures.__all__
     expected = [
         "YieldTermStructure", "FlatForward", "ZeroCurve", "DiscountCurve", "ForwardCurve", "RateHelper",
-        "IborIborBasisSwapRateHelper", "JointYieldCurves", "DepositRateHelper", "SwapRateHelper", "FuturesType",
-        "FuturesRateHelper", "Pillar", "FraRateHelper", "RateAveraging", "BondPriceType", "SimpleQuoteVariables",
+        "IborIborBasisSwapRateHelper", "JointYieldCurves", "OvernightIndexFutureRateHelper", "SofrFutureRateHelper",
+        "DepositRateHelper", "SwapRateHelper", "FuturesType", "FuturesRateHelper", "Pillar", "FraRateHelper",
+        "RateAveraging", "OISRateHelper", "BondPriceType", "FixedRateBondHelper", "SimpleQuoteVariables",
         "IterativeBootstrapOptions", "PiecewiseYieldCurve",
         "PiecewiseLogLinearDiscount", "PiecewiseLinearZero", "PiecewiseCubicZero", "PiecewiseLinearForward",
         "PiecewiseConvexMonotoneForward", "PiecewiseFlatForward",

@@ -25,7 +25,7 @@ bool moved_to_monday_or_tuesday(const DayFields& d, int day, Month month) {
 constexpr OneOffDate national_day_of_mourning[] = {{2022, September, 22}};
 
 // Rows shared by settlement and the exchange; ANZAC Day is not moved.
-bool exchange_holiday(const DayFields& d) {
+bool common_holiday(const DayFields& d) {
     return with_monday_substitute(d, 1, January)    // New Year's Day
         || with_monday_substitute(d, 26, January)   // Australia Day
         || is_good_friday(d)
@@ -40,7 +40,16 @@ bool exchange_holiday(const DayFields& d) {
 bool settlement_holiday(const DayFields& d) {
     return is_nth_weekday(d, 1, Monday, August)     // Bank Holiday
         || is_nth_weekday(d, 1, Monday, October)    // Labour Day
-        || exchange_holiday(d);
+        || common_holiday(d);
+}
+
+// The exchange closed on the day after ANZAC Day in two years: in 2010 when
+// ANZAC Day fell on a Sunday and in 2011 when it fell on Easter Monday.
+constexpr OneOffDate exchange_closings[] = {{2010, April, 26}, {2011, April, 26}};
+
+bool exchange_holiday(const DayFields& d) {
+    return common_holiday(d)
+        || is_one_off(d, exchange_closings);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ bool santiago_holiday(const DayFields& d) {
         || indigenous_peoples_day(d)
         || is_weekday_between(d, Monday, June, 26, 29)  // Saint Peter and Saint Paul
         || is_date_on(d, 2, July, Monday)
-        || is_date(d, 16, July)  // Our Lady of Mount Carmel
+        || (d.year >= 2007 && is_date(d, 16, July))  // Our Lady of Mount Carmel
         || is_date(d, 15, August)
         || (d.year >= 2007 && is_date_on(d, 17, September, Monday))
         || (d.year >= 2017 && is_date_on(d, 17, September, Friday))

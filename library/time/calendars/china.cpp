@@ -106,8 +106,8 @@ static_assert(dates_on_weekdays(shanghai_closings));
 constexpr OneOffDate inter_bank_working_days[] = {
     {2005, February, 5}, {2005, February, 6}, {2005, April, 30}, {2005, May, 8}, {2005, October, 8},
     {2005, October, 9}, {2005, December, 31},
-    {2006, January, 28}, {2006, April, 29}, {2006, April, 30}, {2006, September, 30}, {2006, December, 30},
-    {2006, December, 31},
+    {2006, January, 28}, {2006, February, 5}, {2006, April, 29}, {2006, April, 30}, {2006, September, 30},
+    {2006, October, 8}, {2006, December, 30}, {2006, December, 31},
     {2007, February, 17}, {2007, February, 25}, {2007, April, 28}, {2007, April, 29}, {2007, September, 29},
     {2007, September, 30}, {2007, December, 29},
     {2008, February, 2}, {2008, February, 3}, {2008, May, 4}, {2008, September, 27}, {2008, September, 28},
@@ -145,17 +145,19 @@ constexpr OneOffDate inter_bank_working_days[] = {
     {2026, January, 4}, {2026, February, 14}, {2026, February, 28}, {2026, May, 9}, {2026, September, 20},
     {2026, October, 10},
 };
-static_assert(std::size(inter_bank_working_days) == 144);
+static_assert(std::size(inter_bank_working_days) == 146);
 static_assert(table_dates_are_valid(inter_bank_working_days) && dates_are_sorted(inter_bank_working_days));
 
 // Up to 2008 some holidays had fixed dates; from 2009 the table holds all but
-// New Year's Day.
+// New Year's Day. Qingming, Dragon Boat and Mid-Autumn became public holidays
+// in 2008 (they were working days before), so their rows are that year's
+// dates and hold in 2008 only.
 bool shanghai_holiday(const DayFields& d) {
     return is_date(d, 1, January)
-        || (d.year <= 2008 && is_date(d, 4, April))                      // Qingming
+        || (d.year == 2008 && is_date(d, 4, April))                      // Qingming
         || (d.year <= 2007 && d.month == May && d.day <= 7)              // Labour Day week
-        || (d.year <= 2008 && is_date(d, 9, June))                       // Dragon Boat
-        || (d.year <= 2008 && is_date(d, 15, September))                 // Mid-Autumn
+        || (d.year == 2008 && is_date(d, 9, June))                       // Dragon Boat
+        || (d.year == 2008 && is_date(d, 15, September))                 // Mid-Autumn
         || (d.year <= 2007 && d.month == October && d.day <= 7)          // National Day week
         || is_tabulated(d, shanghai_closings);
 }

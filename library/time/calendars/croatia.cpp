@@ -8,20 +8,25 @@ namespace {
 
 using enum Month;
 
-// The exchange trades on All Saints (1 November) and on the former Statehood
-// Day (25 June).
+// The holidays follow the law of each period: Statehood Day was 30 May up to
+// 2001, 25 June from 2002 to 2019 (with Independence Day, 8 October) and is 30
+// May again from 2020, when Remembrance Day (18 November) was added; Corpus
+// Christi is a holiday from 2002.
 bool zagreb_holiday(const DayFields& d) {
     return is_date(d, 1, January)
         || is_date(d, 6, January)     // Epiphany
         || (d.year >= 2016 && is_good_friday(d))
         || is_easter_monday(d)
         || is_date(d, 1, May)         // Labour Day
-        || is_date(d, 30, May)        // Statehood Day
-        || is_corpus_christi(d)
+        || ((d.year <= 2001 || d.year >= 2020) && is_date(d, 30, May))  // Statehood Day
+        || (in_years(d, 2002, 2019) && is_date(d, 25, June))            // Statehood Day
+        || (d.year >= 2002 && is_corpus_christi(d))
         || is_date(d, 22, June)       // Anti-Fascist Struggle Day
         || is_date(d, 5, August)      // Victory Day
         || is_date(d, 15, August)     // Assumption
-        || is_date(d, 18, November)   // Remembrance Day
+        || (in_years(d, 2002, 2019) && is_date(d, 8, October))          // Independence Day
+        || is_date(d, 1, November)    // All Saints
+        || (d.year >= 2020 && is_date(d, 18, November))                 // Remembrance Day
         || is_date(d, 24, December)
         || is_date(d, 25, December)
         || is_date(d, 26, December)

@@ -30,8 +30,8 @@ constexpr OneOffDate tabulated_holidays[] = {
     {2010, February, 15}, {2010, February, 16}, {2010, April, 6}, {2010, May, 21}, {2010, June, 16},
         {2010, September, 23},
     {2011, February, 3}, {2011, February, 4}, {2011, April, 5}, {2011, May, 10}, {2011, June, 6},
-        {2011, September, 13}, {2011, October, 5}, {2011, December, 27},
-    {2012, January, 23}, {2012, January, 24}, {2012, January, 25}, {2012, April, 4}, {2012, May, 10},
+        {2011, September, 13}, {2011, October, 5},
+    {2012, January, 23}, {2012, January, 24}, {2012, January, 25}, {2012, April, 4}, {2012, October, 2},
         {2012, October, 23},
     {2013, February, 11}, {2013, February, 12}, {2013, February, 13}, {2013, April, 4}, {2013, May, 17},
         {2013, June, 12}, {2013, September, 20}, {2013, October, 14},
@@ -40,17 +40,17 @@ constexpr OneOffDate tabulated_holidays[] = {
     {2015, February, 19}, {2015, February, 20}, {2015, April, 7}, {2015, May, 25}, {2015, September, 3},
         {2015, September, 28}, {2015, October, 21},
     {2016, February, 8}, {2016, February, 9}, {2016, February, 10}, {2016, April, 4}, {2016, June, 9},
-        {2016, September, 16}, {2016, October, 10}, {2016, December, 27},
+        {2016, September, 16}, {2016, October, 10},
     {2017, January, 30}, {2017, January, 31}, {2017, April, 4}, {2017, May, 3}, {2017, May, 30},
         {2017, October, 5},
     {2018, February, 16}, {2018, February, 19}, {2018, April, 5}, {2018, May, 22}, {2018, June, 18},
         {2018, September, 25}, {2018, October, 17},
-    {2019, February, 5}, {2019, February, 6}, {2019, February, 7}, {2019, April, 5}, {2019, June, 7},
-        {2019, October, 7},
+    {2019, February, 5}, {2019, February, 6}, {2019, February, 7}, {2019, April, 5}, {2019, May, 13},
+        {2019, June, 7}, {2019, October, 7},
     {2020, January, 27}, {2020, January, 28}, {2020, April, 30}, {2020, June, 25}, {2020, October, 2},
         {2020, October, 26},
-    {2021, February, 12}, {2021, February, 15}, {2021, May, 19}, {2021, June, 14}, {2021, September, 22},
-        {2021, October, 14},
+    {2021, February, 12}, {2021, February, 15}, {2021, April, 6}, {2021, May, 19}, {2021, June, 14},
+        {2021, September, 22}, {2021, October, 14},
     {2022, February, 1}, {2022, February, 2}, {2022, February, 3}, {2022, April, 5}, {2022, May, 9},
         {2022, June, 3}, {2022, September, 12}, {2022, October, 4},
     {2023, January, 23}, {2023, January, 24}, {2023, January, 25}, {2023, April, 5}, {2023, May, 26},
@@ -63,6 +63,9 @@ constexpr OneOffDate tabulated_holidays[] = {
 static_assert(dates_are_sorted(tabulated_holidays));
 static_assert(dates_on_weekdays(tabulated_holidays));
 
+// The first weekday after Christmas Day is a general holiday: after a
+// Saturday Christmas it is Monday 27 December, after a Sunday one (Monday
+// 26 December standing in for it) Tuesday 27 December.
 bool hong_kong_holiday(const DayFields& d) {
     return is_date_or_monday_after(d, 1, January)
         || is_good_friday(d)
@@ -72,6 +75,7 @@ bool hong_kong_holiday(const DayFields& d) {
         || is_date_or_monday_after(d, 1, October)  // National Day
         || is_date(d, 25, December)
         || is_date(d, 26, December)
+        || is_date_on_monday_or_tuesday(d, 27, December)
         || is_tabulated(d, tabulated_holidays);
 }
 

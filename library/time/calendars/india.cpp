@@ -12,8 +12,9 @@ constexpr int horizon = 2026;
 
 void require_tabulated(int year) { require_within_horizon("India religious", horizon, year); }
 
-// The religious and movable closings of 2005 to 2014 and 2019 onward; the
-// years between have none on record.
+// The religious and movable closings of 2005 to 2014 and 2019 onward, with
+// the exchange's other announced closings (the Maharashtra assembly election
+// of 20 November 2024); the years between have none on record.
 constexpr OneOffDate tabulated_holidays[] = {
     {2005, January, 21}, {2005, September, 7}, {2005, October, 12}, {2005, November, 1}, {2005, November, 3},
         {2005, November, 15},
@@ -44,9 +45,9 @@ constexpr OneOffDate tabulated_holidays[] = {
         {2020, April, 2}, {2020, April, 6}, {2020, May, 7}, {2020, May, 25}, {2020, October, 30},
         {2020, November, 16}, {2020, November, 30},
     {2021, February, 19}, {2021, March, 11}, {2021, March, 29}, {2021, April, 13}, {2021, April, 21},
-        {2021, May, 26}, {2021, July, 21}, {2021, September, 10}, {2021, October, 15}, {2021, October, 19},
-        {2021, November, 5}, {2021, November, 19},
-    {2022, March, 1}, {2022, March, 18}, {2022, May, 3}, {2022, May, 16}, {2022, August, 31},
+        {2021, May, 13}, {2021, May, 26}, {2021, July, 21}, {2021, August, 19}, {2021, September, 10},
+        {2021, October, 15}, {2021, October, 19}, {2021, November, 5}, {2021, November, 19},
+    {2022, March, 1}, {2022, March, 18}, {2022, May, 3}, {2022, May, 16}, {2022, August, 9}, {2022, August, 31},
         {2022, October, 5}, {2022, October, 26}, {2022, November, 8},
     {2023, March, 7}, {2023, March, 22}, {2023, March, 30}, {2023, April, 4}, {2023, May, 5}, {2023, June, 29},
         {2023, August, 16}, {2023, September, 19}, {2023, September, 29}, {2023, October, 24},
@@ -54,8 +55,9 @@ constexpr OneOffDate tabulated_holidays[] = {
     {2024, January, 22}, {2024, February, 19}, {2024, March, 8}, {2024, March, 25}, {2024, April, 1},
         {2024, April, 9}, {2024, April, 11}, {2024, April, 17}, {2024, May, 20}, {2024, May, 23},
         {2024, June, 17}, {2024, July, 17}, {2024, September, 16}, {2024, November, 1}, {2024, November, 15},
+        {2024, November, 20},
     {2025, February, 19}, {2025, February, 26}, {2025, March, 14}, {2025, March, 31}, {2025, April, 10},
-        {2025, May, 12}, {2025, September, 5}, {2025, October, 22}, {2025, November, 5},
+        {2025, May, 12}, {2025, August, 27}, {2025, September, 5}, {2025, October, 22}, {2025, November, 5},
     {2026, January, 15}, {2026, February, 19}, {2026, March, 3}, {2026, March, 19}, {2026, March, 26},
         {2026, March, 31}, {2026, April, 1}, {2026, May, 28}, {2026, June, 26}, {2026, August, 26},
         {2026, September, 14}, {2026, October, 20}, {2026, November, 10}, {2026, November, 24},

@@ -17,6 +17,7 @@ bool settlement_holiday(const DayFields& d) {
         || is_date(d, 1, May)
         || (d.year >= 2000 && is_date(d, 2, June))
         || is_date(d, 15, August)
+        || (d.year >= 2026 && is_date(d, 4, October))  // St Francis of Assisi
         || is_date(d, 1, November)
         || is_date(d, 8, December)
         || is_date(d, 25, December)

@@ -70,6 +70,15 @@ bool sports_day(const DayFields& d) {
     return (in_years(d, 2000, 2019) || d.year >= 2022) && is_weekday_between(d, Monday, October, 8, 14);
 }
 
+// 6 May closes as the substitute for a Golden Week holiday on a Sunday: as
+// the Monday after Children's Day in every year, and from 2007, when a
+// substitute became the next day that is not a holiday, as the Tuesday or
+// Wednesday after Constitution Day or Greenery Day.
+bool golden_week_substitute(const DayFields& d) {
+    return is_date(d, 6, May) &&
+           (d.weekday == Monday || (d.year >= 2007 && (d.weekday == Tuesday || d.weekday == Wednesday)));
+}
+
 bool coming_of_age_day(const DayFields& d) {
     return d.year <= 1999 ? with_substitute(d, 15, January) : is_weekday_between(d, Monday, January, 8, 14);
 }
@@ -95,7 +104,7 @@ bool japan_holiday(const DayFields& d) {
         || is_date(d, 3, May)  // Constitution Day
         || is_date(d, 4, May)  // Greenery Day
         || is_date(d, 5, May)  // Children's Day
-        || (is_date(d, 6, May) && (d.weekday == Monday || d.weekday == Tuesday || d.weekday == Wednesday))
+        || golden_week_substitute(d)
         || marine_day(d)
         || mountain_day(d)
         || respect_for_the_aged_day(d)

@@ -8,15 +8,17 @@ namespace {
 
 using enum Month;
 
-// Sunday is a working day, so a holiday on a Sunday closes the exchange; one
-// on a Friday or Saturday is lost, and Good Friday is always a weekend day.
+// The public holidays and the exchange's own closings (Easter Monday and 24,
+// 26 and 31 December). A fixed holiday on a Saturday or a Sunday is lost.
 bool malta_holiday(const DayFields& d) {
     return is_date(d, 1, January)
         || is_date(d, 10, February)  // St. Paul's Shipwreck
         || is_date(d, 19, March)     // St. Joseph
         || is_date(d, 31, March)     // Freedom Day
+        || is_good_friday(d)
         || is_easter_monday(d)
         || is_date(d, 1, May)
+        || (d.year >= 1989 && is_date(d, 7, June))  // Sette Giugno, a national holiday since 1989
         || is_date(d, 29, June)      // St. Peter and St. Paul
         || is_date(d, 15, August)
         || is_date(d, 8, September)  // Victory Day
@@ -31,6 +33,6 @@ bool malta_holiday(const DayFields& d) {
 
 }  // namespace
 
-Calendar malta() { return rule_set_calendar<"Malta Stock Exchange", malta_holiday, Weekend::FridaySaturday>(); }
+Calendar malta() { return rule_set_calendar<"Malta Stock Exchange", malta_holiday>(); }
 
 }  // namespace kestrone::calendars

@@ -1,5 +1,5 @@
 #pragma once
-// The Malta stock exchange, whose weekend is Friday and Saturday.
+// The Malta stock exchange, which trades Monday to Friday.
 
 #include "time/calendar.hpp"
 

@@ -9,13 +9,15 @@ namespace {
 using enum Month;
 using enum Weekday;
 
-// From 2006 three national holidays moved to Mondays.
+// Three national holidays moved to Mondays: February's and November's from
+// 2006, March's from 2007 (the bicentenary of Juarez's birth kept 21 March in
+// 2006).
 bool constitution_day(const DayFields& d) {
     return d.year <= 2005 ? is_date(d, 5, February) : is_nth_weekday(d, 1, Monday, February);
 }
 
 bool juarez_birthday(const DayFields& d) {
-    return d.year <= 2005 ? is_date(d, 21, March) : is_weekday_between(d, Monday, March, 15, 21);
+    return d.year <= 2006 ? is_date(d, 21, March) : is_weekday_between(d, Monday, March, 15, 21);
 }
 
 bool revolution_day(const DayFields& d) {

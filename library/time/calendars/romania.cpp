@@ -8,11 +8,15 @@ namespace {
 
 using enum Month;
 
-// Easter and Whitsun follow the Orthodox computus.
+// Easter and Whitsun follow the Orthodox computus. Good Friday became a
+// public holiday in 2018, Epiphany and St John the Baptist in 2024.
 bool public_holiday(const DayFields& d) {
     return is_date(d, 1, January)
         || is_date(d, 2, January)
-        || is_date(d, 24, January)  // Union Day
+        || (d.year >= 2024 && is_date(d, 6, January))  // Epiphany
+        || (d.year >= 2024 && is_date(d, 7, January))  // St John the Baptist
+        || is_date(d, 24, January)                     // Union Day
+        || (d.year >= 2018 && is_orthodox_easter_day(d, -3))  // Orthodox Good Friday
         || is_orthodox_easter_day(d, 0)
         || is_date(d, 1, May)
         || (d.year >= 2017 && is_date(d, 1, June))  // Children's Day

@@ -26,17 +26,21 @@ constexpr OneOffDate transferred_days[] = {
 static_assert(table_dates_are_valid(transferred_days) && dates_are_sorted(transferred_days));
 static_assert(dates_on_weekdays(transferred_days));
 
-// The New Year's days are never moved to a Monday.
+// The New Year's days are never moved to a Monday. From 2013 the Labour Code
+// makes 1 to 8 January holidays (Christmas on the 7th among them) and moves
+// none of them off a weekend; the government moves such days off by decree,
+// and only the tabulated transfers are known.
 bool settlement_holiday(const DayFields& d) {
-    return (d.year <= 2005 && d.month == January && d.day <= 2)   // New Year
-        || (d.year >= 2005 && d.month == January && d.day <= 5)   // New Year holidays
-        || with_monday_after(d, 7, January)                        // Orthodox Christmas
-        || with_monday_after(d, 23, February)                      // Defender of the Fatherland Day
-        || with_monday_after(d, 8, March)                          // International Women's Day
-        || with_monday_after(d, 1, May)                            // Labour Day
-        || with_monday_after(d, 9, May)                            // Victory Day
-        || with_monday_after(d, 12, June)                          // Russia Day
-        || with_monday_after(d, 4, November)                       // Unity Day
+    return (d.year <= 2005 && d.month == January && d.day <= 2)                   // New Year
+        || (d.year >= 2005 && d.year <= 2012 && d.month == January && d.day <= 5)  // New Year holidays
+        || (d.year <= 2012 && with_monday_after(d, 7, January))                    // Orthodox Christmas
+        || (d.year >= 2013 && d.month == January && d.day <= 8)                    // New Year and Christmas
+        || with_monday_after(d, 23, February)                                      // Defender of the Fatherland Day
+        || with_monday_after(d, 8, March)                                          // International Women's Day
+        || with_monday_after(d, 1, May)                                            // Labour Day
+        || with_monday_after(d, 9, May)                                            // Victory Day
+        || with_monday_after(d, 12, June)                                          // Russia Day
+        || with_monday_after(d, 4, November)                                       // Unity Day
         || is_tabulated(d, transferred_days);
 }
 

@@ -58,6 +58,7 @@ bool tadawul_holiday(const DayFields& d) {
     const std::int32_t serial = fields_serial(d);
     return in_eid_window(serial, eid_al_adha_serials)
         || in_eid_window(serial, eid_al_fitr_serials)
+        || (d.year >= 2022 && is_date(d, 22, February))  // Founding Day, by royal order of 2022
         || is_date(d, 23, September)  // National Day
         || is_one_off(d, saturday_closings);
 }

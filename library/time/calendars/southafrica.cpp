@@ -8,9 +8,12 @@ namespace {
 
 using enum Month;
 
+// Election days and proclaimed public holidays.
 constexpr OneOffDate one_off_holidays[] = {
-    {2004, April, 14},    {2009, April, 22},     {2016, August, 3},  {2021, November, 1},
-    {2022, December, 27}, {2023, December, 15},  {2024, May, 29},
+    {2004, April, 14},    {2006, March, 1},     {2008, May, 2},       {2009, April, 22},
+    {2011, May, 18},      {2011, December, 27}, {2014, May, 7},       {2016, August, 3},
+    {2016, December, 27}, {2019, May, 8},       {2021, November, 1},  {2022, December, 27},
+    {2023, December, 15}, {2024, May, 29},
 };
 
 // A holiday on a Sunday closes the Monday after; Christmas has no Monday of

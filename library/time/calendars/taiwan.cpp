@@ -14,7 +14,10 @@ void require_tabulated(int year) { require_within_horizon("Taiwan public/lunar",
 
 // The lunar and movable closings of 2002 onward (Lunar New Year, Tomb
 // Sweeping Day, Dragon Boat and Mid-Autumn Festivals, and the bridging days
-// the exchange declared).
+// the exchange declared). From 2025 Teachers' Day (28 September), Taiwan
+// Retrocession Day (25 October) and Constitution Day (25 December) are
+// national holidays again, with a weekday in lieu of a weekend one; they are
+// listed here year by year with the substitutes.
 constexpr OneOffDate tabulated_holidays[] = {
     {2002, February, 11}, {2002, February, 12}, {2002, February, 13}, {2002, February, 14},
         {2002, February, 15}, {2002, April, 5},
@@ -25,7 +28,7 @@ constexpr OneOffDate tabulated_holidays[] = {
     {2005, February, 7}, {2005, February, 8}, {2005, February, 9}, {2005, February, 10}, {2005, February, 11},
         {2005, April, 5}, {2005, May, 2},
     {2006, January, 30}, {2006, January, 31}, {2006, February, 1}, {2006, February, 2}, {2006, February, 3},
-        {2006, April, 5}, {2006, May, 31}, {2006, October, 6},
+        {2006, April, 5}, {2006, May, 31}, {2006, October, 6}, {2006, October, 9},
     {2007, February, 19}, {2007, February, 20}, {2007, February, 21}, {2007, February, 22},
         {2007, February, 23}, {2007, April, 5}, {2007, April, 6}, {2007, June, 18}, {2007, June, 19},
         {2007, September, 24}, {2007, September, 25},
@@ -33,8 +36,8 @@ constexpr OneOffDate tabulated_holidays[] = {
         {2008, February, 11}, {2008, April, 4},
     {2009, January, 2}, {2009, January, 26}, {2009, January, 27}, {2009, January, 28}, {2009, January, 29},
         {2009, January, 30}, {2009, May, 28}, {2009, May, 29},
-    {2010, January, 13}, {2010, January, 14}, {2010, January, 15}, {2010, January, 18}, {2010, January, 19},
-        {2010, January, 20}, {2010, January, 21}, {2010, April, 5}, {2010, September, 22},
+    {2010, February, 15}, {2010, February, 16}, {2010, February, 17}, {2010, February, 18},
+        {2010, February, 19}, {2010, April, 5}, {2010, June, 16}, {2010, September, 22},
     {2011, February, 2}, {2011, February, 3}, {2011, February, 4}, {2011, February, 7}, {2011, April, 4},
         {2011, April, 5}, {2011, May, 2}, {2011, June, 6}, {2011, September, 12},
     {2012, January, 23}, {2012, January, 24}, {2012, January, 25}, {2012, January, 26}, {2012, January, 27},
@@ -74,10 +77,11 @@ constexpr OneOffDate tabulated_holidays[] = {
         {2024, April, 4}, {2024, April, 5}, {2024, June, 10}, {2024, September, 17},
     {2025, January, 23}, {2025, January, 24}, {2025, January, 27}, {2025, January, 28}, {2025, January, 29},
         {2025, January, 30}, {2025, January, 31}, {2025, April, 3}, {2025, April, 4}, {2025, May, 30},
-        {2025, October, 6},
+        {2025, September, 29}, {2025, October, 6}, {2025, October, 24}, {2025, December, 25},
     {2026, February, 12}, {2026, February, 13}, {2026, February, 16}, {2026, February, 17},
         {2026, February, 18}, {2026, February, 19}, {2026, February, 20}, {2026, February, 27},
-        {2026, April, 3}, {2026, April, 6}, {2026, June, 19}, {2026, September, 25}, {2026, October, 9},
+        {2026, April, 3}, {2026, April, 6}, {2026, June, 19}, {2026, September, 25}, {2026, September, 28},
+        {2026, October, 9}, {2026, October, 26}, {2026, December, 25},
 };
 static_assert(dates_are_sorted(tabulated_holidays));
 static_assert(dates_on_weekdays(tabulated_holidays));

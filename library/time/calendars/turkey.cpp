@@ -26,12 +26,12 @@ constexpr OneOffDate tabulated_holidays[] = {
     {2009, September, 21}, {2009, September, 22}, {2009, November, 27}, {2009, November, 30},
     {2010, September, 9}, {2010, September, 10}, {2010, November, 16}, {2010, November, 17},
         {2010, November, 18}, {2010, November, 19},
-    {2011, November, 9}, {2011, November, 10}, {2011, November, 11},
+    {2011, August, 31}, {2011, September, 1}, {2011, November, 7}, {2011, November, 8}, {2011, November, 9},
     {2012, August, 20}, {2012, August, 21}, {2012, October, 24}, {2012, October, 25}, {2012, October, 26},
     {2013, August, 7}, {2013, August, 8}, {2013, August, 9}, {2013, October, 14}, {2013, October, 15},
         {2013, October, 16}, {2013, October, 17}, {2013, October, 18}, {2013, October, 28},
     {2014, July, 28}, {2014, July, 29}, {2014, July, 30}, {2014, October, 6}, {2014, October, 7},
-    {2015, July, 17}, {2015, October, 26}, {2015, October, 27},
+    {2015, July, 17}, {2015, September, 24}, {2015, September, 25},
     {2016, July, 5}, {2016, July, 6}, {2016, July, 7}, {2016, September, 12}, {2016, September, 13},
         {2016, September, 14}, {2016, September, 15},
     {2017, June, 26}, {2017, June, 27}, {2017, September, 1}, {2017, September, 4},
@@ -44,7 +44,7 @@ constexpr OneOffDate tabulated_holidays[] = {
     {2023, April, 21}, {2023, June, 28}, {2023, June, 29}, {2023, June, 30},
     {2024, April, 10}, {2024, April, 11}, {2024, April, 12}, {2024, June, 17}, {2024, June, 18},
         {2024, June, 19},
-    {2025, March, 31}, {2025, April, 1}, {2025, April, 2}, {2025, June, 6}, {2025, June, 9},
+    {2025, March, 31}, {2025, April, 1}, {2025, June, 6}, {2025, June, 9},
     {2026, March, 20}, {2026, May, 26}, {2026, May, 27}, {2026, May, 28}, {2026, May, 29},
     {2027, March, 10}, {2027, March, 11}, {2027, March, 12}, {2027, May, 17}, {2027, May, 18},
     {2028, February, 28}, {2028, February, 29}, {2028, May, 4}, {2028, May, 5},
@@ -61,11 +61,12 @@ constexpr OneOffDate tabulated_holidays[] = {
 static_assert(dates_are_sorted(tabulated_holidays));
 static_assert(dates_on_weekdays(tabulated_holidays));
 
-// None of the fixed holidays moves off a weekend.
+// None of the fixed holidays moves off a weekend. The holiday law of 1981
+// dropped 1 May; the law of 2009 restored it as Labour and Solidarity Day.
 bool turkey_holiday(const DayFields& d) {
     return is_date(d, 1, January)
         || is_date(d, 23, April)   // National Sovereignty and Children's Day
-        || is_date(d, 1, May)
+        || (!in_years(d, 1981, 2008) && is_date(d, 1, May))
         || is_date(d, 19, May)     // Youth and Sports Day
         || (d.year >= 2017 && is_date(d, 15, July))  // Democracy and National Unity Day
         || is_date(d, 30, August)  // Victory Day

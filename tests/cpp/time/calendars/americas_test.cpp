@@ -179,7 +179,10 @@ TEST(ChileCalendar, SantiagoStockExchange) {
                              {31, 12, 2024, Tuesday, H},
                              {29, 3, 2024, Friday, H},
                              {21, 5, 2024, Tuesday, H},
-                             {16, 7, 2024, Tuesday, H},
+                             {16, 7, 2024, Tuesday, H},    // Our Lady of Mount Carmel from 2007
+                             {16, 7, 2001, Monday, B},
+                             {16, 7, 2004, Friday, B},     // (16 July 2005 and 2006 on weekends)
+                             {16, 7, 2007, Monday, H},
                          });
 }
 
@@ -204,6 +207,13 @@ TEST(MexicoCalendar, MexicanStockExchange) {
                               {16, 9, 2024, Monday, H},
                               {12, 12, 2024, Thursday, H},
                               {2, 11, 2023, Thursday, H},
+                              // March's Monday rule from 2007: 2006 kept 21 March.
+                              {21, 3, 2006, Tuesday, H},
+                              {20, 3, 2006, Monday, B},
+                              {6, 2, 2006, Monday, H},      // February's Monday rule from 2006
+                              {19, 3, 2007, Monday, H},
+                              {20, 3, 2007, Tuesday, B},
+                              {21, 3, 2007, Wednesday, B},
                           });
 }
 

@@ -32,19 +32,36 @@ TEST(ArgentinaCalendar, BuenosAiresStockExchange) {
                        {28, 3, 2024, Thursday, H},   // Maundy Thursday
                        {29, 3, 2024, Friday, H},
                        {1, 4, 2024, Monday, B},      // no Easter Monday
-                       {17, 6, 2024, Monday, H},     // Flag Day
-                       {20, 6, 2024, Thursday, B},
+                       {17, 6, 2024, Monday, H},     // the Monday of 15-21 June
                        {9, 7, 2024, Tuesday, H},
                        {19, 8, 2024, Monday, H},     // San Martin Day
                        {24, 12, 2024, Tuesday, H},
                        {31, 12, 2024, Tuesday, H},
-                       {25, 12, 2024, Wednesday, B},
                        {8, 12, 2025, Monday, H},
                        {1, 5, 2024, Wednesday, H},
                        {27, 5, 2024, Monday, B},     // 25 May 2024 a Saturday: not moved
+                       // National holidays, each from the year of its law or decree.
+                       {25, 12, 2024, Wednesday, H}, // Christmas, in every year
+                       {25, 12, 1950, Monday, H},
+                       {12, 2, 2024, Monday, H},     // Carnival: Easter Monday 1 April - 49 and - 48
+                       {13, 2, 2024, Tuesday, H},
+                       {15, 2, 2010, Monday, B},     // Carnival from 2011
+                       {16, 2, 2010, Tuesday, B},
+                       {7, 3, 2011, Monday, H},
+                       {8, 3, 2011, Tuesday, H},
+                       {24, 3, 2023, Friday, H},     // Day of Remembrance from 2006
+                       {24, 3, 2004, Wednesday, B},  // (24 March 2005 was Maundy Thursday)
+                       {24, 3, 2006, Friday, H},
+                       {2, 4, 2024, Tuesday, H},     // Malvinas Day from 2006 (2 April 2005 and 2006 on weekends)
+                       {2, 4, 2003, Wednesday, B},
+                       {2, 4, 2004, Friday, B},
+                       {2, 4, 2007, Monday, H},
+                       {20, 6, 2024, Thursday, H},   // Flag Day fixed on 20 June from 2011
+                       {20, 6, 2008, Friday, B},     // (20 June 2009 and 2010 on weekends, 2011 a Monday)
+                       {20, 6, 2012, Wednesday, H},
                    });
-    expect_year_holidays(c, 2024, "Jan 1; Mar 28, 29; May 1; Jun 17; Jul 9; Aug 19; Dec 24, 31");
-    expect_year_holidays(c, 2023, "Apr 6, 7; May 1, 25; Jun 19; Aug 21; Oct 16; Dec 8");
+    expect_year_holidays(c, 2024, "Jan 1; Feb 12, 13; Mar 28, 29; Apr 2; May 1; Jun 17, 20; Jul 9; Aug 19; Dec 24, 25, 31");
+    expect_year_holidays(c, 2023, "Feb 20, 21; Mar 24; Apr 6, 7; May 1, 25; Jun 19, 20; Aug 21; Oct 16; Dec 8, 25");
 }
 
 TEST(AustraliaCalendar, SettlementAndExchange) {
@@ -66,6 +83,10 @@ TEST(AustraliaCalendar, SettlementAndExchange) {
         {28, 1, 2019, Monday, H, H},    // 26 January 2019 a Saturday
         {27, 1, 2021, Wednesday, B, B},
         {26, 4, 2021, Monday, B, B},    // ANZAC Day 2021 on a Sunday: not moved
+        {26, 4, 2004, Monday, B, B},
+        {26, 4, 2010, Monday, B, H},    // the exchange closed the day after in 2010 (a Sunday)...
+        {26, 4, 2011, Tuesday, B, H},   // ...and in 2011 (Easter Monday)
+        {27, 4, 2015, Monday, B, B},    // ANZAC Day 2015 a Saturday
         {25, 4, 2024, Thursday, H, H},
         {29, 3, 2024, Friday, H, H},
         {1, 4, 2024, Monday, H, H},

@@ -18,6 +18,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_pair;
 using kestrone::testing::H;
 using kestrone::testing::read_rows;
 using kestrone::testing::YearRow;
@@ -52,7 +53,7 @@ const std::vector<YearRow> shanghai_rows = {
 // The inter-bank market's working weekend days (and one Friday).
 const std::vector<YearRow> inter_bank_rows = {
     {2005, "Feb 5, 6; Apr 30; May 8; Oct 8, 9; Dec 31"},
-    {2006, "Jan 28; Apr 29, 30; Sep 30; Dec 30, 31"},
+    {2006, "Jan 28; Feb 5; Apr 29, 30; Sep 30; Oct 8; Dec 30, 31"},
     {2007, "Feb 17, 25; Apr 28, 29; Sep 29, 30; Dec 29"},
     {2008, "Feb 2, 3; May 4; Sep 27, 28"},
     {2009, "Jan 4, 24; Feb 1; May 31; Sep 27; Oct 10"},
@@ -87,9 +88,9 @@ TEST(ChinaCalendar, MarketsAndNames) {
 TEST(ChinaCalendar, ShanghaiFixedRowsAndTable) {
     const Calendar sse = china(ChinaMarket::SSE);
     expect_days(sse, {
-                         {4, 4, 2006, Tuesday, H},      // Qingming, fixed up to 2008
-                         {15, 9, 2008, Monday, H},      // Mid-Autumn, fixed up to 2008
-                         {9, 6, 2005, Thursday, H},     // Dragon Boat, fixed up to 2008
+                         {4, 4, 2006, Tuesday, B},      // Qingming, a holiday from 2008
+                         {15, 9, 2008, Monday, H},      // Mid-Autumn, 2008 only
+                         {9, 6, 2005, Thursday, B},     // Dragon Boat, a holiday from 2008
                          {4, 5, 2007, Friday, H},       // Labour Day week up to 2007
                          {5, 10, 2007, Friday, H},      // National Day week up to 2007
                          {4, 5, 2009, Monday, B},
@@ -100,11 +101,35 @@ TEST(ChinaCalendar, ShanghaiFixedRowsAndTable) {
                          {9, 2, 2024, Friday, H},
                          {12, 2, 2024, Monday, H},
                          {1, 1, 1990, Monday, H},       // before the tables only the fixed rows
-                         {4, 4, 1990, Wednesday, H},
+                         {4, 4, 1990, Wednesday, B},    // Qingming closes in 2008 only
                          {26, 1, 1990, Friday, B},
                          {31, 12, 2026, Thursday, B},
                          {1, 1, 2026, Thursday, H},
                      });
+}
+
+// Qingming, Dragon Boat and Mid-Autumn became public holidays in 2008; the
+// fixed rows are that year's dates and close nothing before or after. The
+// inter-bank market worked on the two make-up Sundays of 2006.
+TEST(ChinaCalendar, LunarFestivalRowsHoldIn2008Only) {
+    expect_pair(china(ChinaMarket::SSE), china(ChinaMarket::IB),
+                {
+                    {4, 4, 2006, Tuesday, B, B},
+                    {9, 6, 2005, Thursday, B, B},
+                    {15, 9, 2005, Thursday, B, B},
+                    {4, 4, 2007, Wednesday, B, B},    // last year before
+                    {9, 6, 2006, Friday, B, B},
+                    {15, 9, 2006, Friday, B, B},
+                    {4, 4, 2008, Friday, H, H},
+                    {9, 6, 2008, Monday, H, H},
+                    {15, 9, 2008, Monday, H, H},
+                    {9, 6, 2009, Tuesday, B, B},      // first year after
+                    {15, 9, 2009, Tuesday, B, B},
+                    {3, 5, 2006, Wednesday, H, H},    // Labour Day week
+                    {5, 2, 2006, Sunday, H, B},       // make-up working days
+                    {8, 10, 2006, Sunday, H, B},
+                    {12, 2, 2006, Sunday, H, H},
+                });
 }
 
 TEST(ChinaCalendar, ShanghaiTableMatchesThePublishedRows) {
@@ -129,7 +154,7 @@ TEST(ChinaCalendar, InterBankWorkingDays) {
     const Calendar sse = china(ChinaMarket::SSE);
     const Calendar ib = china(ChinaMarket::IB);
     const std::vector<Date> working = read_rows(inter_bank_rows);
-    EXPECT_EQ(working.size(), 144u);
+    EXPECT_EQ(working.size(), 146u);
     EXPECT_TRUE(std::is_sorted(working.begin(), working.end()));
     EXPECT_EQ(std::count_if(working.begin(), working.end(), is_weekday), 1);  // Friday 9 February 2024
     // Every other date is judged as on the exchange.

@@ -38,6 +38,25 @@ inline void expect_days(const Calendar& calendar, std::initializer_list<DayCase>
     }
 }
 
+// Two markets of one country side by side.
+struct PairCase {
+    int day;
+    int month;
+    int year;
+    Weekday weekday;
+    bool first;
+    bool second;
+};
+
+inline void expect_pair(const Calendar& first, const Calendar& second, std::initializer_list<PairCase> cases) {
+    for (const PairCase& c : cases) {
+        const Date date(c.day, c.month, c.year);
+        EXPECT_EQ(date.weekday(), c.weekday) << "table row " << date;
+        EXPECT_EQ(first.is_business_day(date), c.first) << first.name() << " on " << date;
+        EXPECT_EQ(second.is_business_day(date), c.second) << second.name() << " on " << date;
+    }
+}
+
 struct YearRow {
     int year;
     const char* dates;  // "Jan 19, 20; Feb 3", as published

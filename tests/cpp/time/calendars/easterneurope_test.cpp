@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "day_cases.hpp"
+#include "time/calendars/easter.hpp"
 #include "time/calendars/hungary.hpp"
 #include "time/calendars/iceland.hpp"
 #include "time/calendars/montenegro.hpp"
@@ -16,6 +19,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_pair;
 using kestrone::testing::H;
 
 TEST(EasternEuropeCalendars, FactoriesNameTheirMarkets) {
@@ -77,23 +81,105 @@ TEST(RomaniaCalendar, PublicHolidaysAndBucharestExchange) {
     }
 }
 
-TEST(SerbiaCalendar, StatehoodDayMovesOnlyOffAWholeWeekend) {
+// Orthodox Good Friday from 2018, 6 and 7 January from 2024 (in 2024 itself
+// both fell on the weekend); the exchange closes on every public holiday.
+TEST(RomaniaCalendar, GoodFridayFrom2018AndJanuaryHolidaysFrom2024) {
+    expect_pair(romania(RomaniaMarket::Public), romania(RomaniaMarket::BVB),
+                {
+                    {14, 4, 2023, Friday, H, H},    // Orthodox Good Friday
+                    {29, 4, 2016, Friday, B, B},
+                    {14, 4, 2017, Friday, B, B},    // last year without
+                    {6, 4, 2018, Friday, H, H},     // first year
+                    {7, 4, 2023, Friday, B, B},     // Western Good Friday
+                    {6, 1, 2025, Monday, H, H},
+                    {7, 1, 2025, Tuesday, H, H},
+                    {8, 1, 2025, Wednesday, B, B},
+                    {6, 1, 2023, Friday, B, B},     // last year without
+                    {6, 1, 2022, Thursday, B, B},
+                    {7, 1, 2022, Friday, B, B},
+                    {6, 1, 2026, Tuesday, H, H},
+                    {7, 1, 2026, Wednesday, H, H},
+                });
+}
+
+// Good Friday and Easter Monday follow Orthodox Easter; a holiday on a
+// Sunday gives the next working day (Christmas and Easter excepted).
+TEST(SerbiaCalendar, OrthodoxEasterAndSundaySubstitutes) {
     expect_days(serbia(), {
-                              {17, 2, 2020, Monday, H},    // 15 February a Saturday
+                              {17, 2, 2020, Monday, H},    // 16 February a Sunday
                               {17, 2, 2025, Monday, H},
                               {18, 2, 2025, Tuesday, B},
-                              {16, 2, 2015, Monday, H},    // 15 February a Sunday
-                              {17, 2, 2015, Tuesday, B},
-                              {3, 4, 2015, Friday, B},     // Good Friday from 2016
-                              {25, 3, 2016, Friday, H},
-                              {28, 3, 2016, Monday, H},
+                              {16, 2, 2015, Monday, H},    // 15 February a Sunday: past the Monday holiday
+                              {17, 2, 2015, Tuesday, H},
+                              {18, 2, 2015, Wednesday, B},
+                              {14, 4, 2023, Friday, H},    // Orthodox Good Friday and Easter Monday
+                              {17, 4, 2023, Monday, H},
+                              {7, 4, 2023, Friday, B},     // the Western ones
+                              {10, 4, 2023, Monday, B},
+                              {3, 4, 2015, Friday, B},
+                              {10, 4, 2015, Friday, H},
+                              {25, 3, 2016, Friday, B},
+                              {28, 3, 2016, Monday, B},
+                              {29, 4, 2016, Friday, H},
+                              {2, 5, 2016, Monday, H},     // Easter Monday and Labour Day
+                              {3, 5, 2016, Tuesday, H},    // 1 May (Easter Sunday) a Sunday
+                              {4, 5, 2016, Wednesday, B},
+                              {2, 5, 2023, Tuesday, H},    // Labour Day is two days
+                              {2, 5, 2025, Friday, H},
+                              {3, 1, 2017, Tuesday, H},    // 1 January a Sunday
+                              {3, 1, 2022, Monday, H},     // 2 January a Sunday
+                              {4, 1, 2022, Tuesday, B},
+                              {3, 5, 2022, Tuesday, H},    // 1 May a Sunday
+                              {4, 5, 2021, Tuesday, H},    // 2 May a Sunday, 3 May the Easter Monday
+                              {3, 5, 2021, Monday, H},
+                              {5, 5, 2021, Wednesday, B},
+                              {4, 5, 2027, Tuesday, H},    // likewise
+                              {12, 11, 2018, Monday, H},   // 11 November a Sunday
+                              {12, 11, 2019, Tuesday, B},
+                              {8, 1, 2018, Monday, B},     // Christmas on a Sunday is not moved
                               {7, 1, 2015, Wednesday, H},
                               {2, 1, 2015, Friday, H},
                               {11, 11, 2025, Tuesday, H},
                               {31, 12, 2025, Wednesday, H},
                               {1, 5, 2025, Thursday, H},
-                              {2, 5, 2025, Friday, B},
                           });
+}
+
+// 2023 by hand: 1 January a Sunday, so 2 and 3 January; 15 and 16 February;
+// Orthodox Good Friday 14 April and Easter Monday 17 April; 1 and 2 May
+// (7 January, 11 November and 31 December on the weekend).
+TEST(SerbiaCalendar, HolidaysOf2023) {
+    kestrone::testing::expect_year_holidays(serbia(), 2023, "Jan 2, 3; Feb 15, 16; Apr 14, 17; May 1, 2");
+}
+
+// The four substitute rows against the rule of the law they stand for, in
+// every year: a holiday of 1-2 January, 15-16 February, 1-2 May or
+// 11 November that falls on a Sunday gives the first following day that is
+// neither a weekend day nor a holiday, and nothing else is ever added.
+TEST(SerbiaCalendar, SubstitutesFollowTheSundayRuleInEveryYear) {
+    const Calendar c = serbia();
+    for (int year = 1901; year <= 2199; ++year) {
+        const Date easter_monday = Date(1, 1, year) + (orthodox_easter_monday(year) - 1);
+        const std::set<Date> holidays = {Date(1, 1, year),   Date(2, 1, year),  Date(7, 1, year),
+                                         Date(15, 2, year),  Date(16, 2, year), easter_monday - 3,
+                                         easter_monday,      Date(1, 5, year),  Date(2, 5, year),
+                                         Date(11, 11, year), Date(31, 12, year)};
+        const auto is_off = [&](Date d) {
+            return d.weekday() == Saturday || d.weekday() == Sunday || holidays.count(d) == 1;
+        };
+        std::set<Date> substitutes;
+        for (const Date d : {Date(1, 1, year), Date(2, 1, year), Date(15, 2, year), Date(16, 2, year),
+                             Date(1, 5, year), Date(2, 5, year), Date(11, 11, year)}) {
+            if (d.weekday() != Sunday) continue;
+            Date next = d + 1;
+            while (is_off(next)) next = next + 1;
+            substitutes.insert(next);
+        }
+        for (int day = 0; day < (Date::is_leap(year) ? 366 : 365); ++day) {
+            const Date d = Date(1, 1, year) + day;
+            ASSERT_EQ(c.is_business_day(d), !is_off(d) && substitutes.count(d) == 0) << d;
+        }
+    }
 }
 
 TEST(MontenegroCalendar, TwoDayHolidaysAndNoEaster) {
@@ -123,8 +209,37 @@ TEST(SloveniaCalendar, LjubljanaStockExchange) {
                                 {31, 12, 2024, Tuesday, H},
                                 {2, 1, 2024, Tuesday, H},
                                 {30, 5, 2024, Thursday, B},  // Corpus Christi
-                                {1, 11, 2024, Friday, B},
+                                {1, 11, 2024, Friday, H},    // Remembrance Day
                             });
+}
+
+// Preseren Day, the Day of Uprising Against Occupation and Remembrance Day in
+// every year; 2 January a working day from 2013 to 2016 (2016 on a Saturday).
+TEST(SloveniaCalendar, MissingHolidaysAndTheYearsWithout2January) {
+    expect_days(slovenia(), {
+                                {8, 2, 2024, Thursday, H},
+                                {27, 4, 2023, Thursday, H},
+                                {1, 11, 2024, Friday, H},
+                                {8, 2, 1901, Friday, H},
+                                {1, 11, 2199, Friday, H},
+                                {9, 2, 2024, Friday, B},
+                                {28, 4, 2023, Friday, B},
+                                {2, 11, 2023, Thursday, B},
+                                {2, 1, 2012, Monday, H},    // last year before the gap
+                                {2, 1, 2013, Wednesday, B},
+                                {2, 1, 2015, Friday, B},
+                                {2, 1, 2017, Monday, H},    // restored
+                                {2, 1, 2024, Tuesday, H},
+                                {2, 1, 1990, Tuesday, H},
+                            });
+}
+
+// 2015 by hand: 1 January, Good Friday 3 April, Easter Monday 6 April,
+// 27 April, 1 May, 25 June, 24, 25 and 31 December; 2 January a working day;
+// 8 February, 2 May, 15 August, 31 October, 1 November and 26 December on
+// the weekend.
+TEST(SloveniaCalendar, HolidaysOf2015) {
+    kestrone::testing::expect_year_holidays(slovenia(), 2015, "Jan 1; Apr 3, 6, 27; May 1; Jun 25; Dec 24, 25, 31");
 }
 
 TEST(UkraineCalendar, MondaySubstitutesAndOrthodoxEaster) {

@@ -61,10 +61,24 @@ TEST(GermanyCalendar, MarketsAndTheirHolidays) {
         {30, 5, 2024, Thursday, H, B, B, B},   // Corpus Christi: Easter Monday 1 April + 59
         {9, 5, 2024, Thursday, H, B, B, B},    // Ascension Thursday
         {20, 5, 2024, Monday, H, B, B, H},     // Whit Monday
-        {31, 12, 2024, Tuesday, B, B, H, B},
+        {31, 12, 2024, Tuesday, B, H, H, B},   // New Year's Eve
+        {31, 12, 1999, Friday, B, H, H, B},
         {29, 3, 2024, Friday, H, H, H, H},     // Good Friday
         {24, 12, 2024, Tuesday, H, H, H, H},
         {3, 5, 2021, Monday, B, B, B, B},
+        // Frankfurt and Xetra closed on Whit Monday 2016-2021, on Unity Day
+        // 2016-2019 and on the Reformation quincentenary.
+        {25, 5, 2015, Monday, H, B, B, H},     // Whit Mondays
+        {16, 5, 2016, Monday, H, H, B, H},
+        {24, 5, 2021, Monday, H, H, B, H},
+        {6, 6, 2022, Monday, H, B, B, H},
+        {3, 10, 2014, Friday, H, B, B, B},     // Unity Day (3 October 2015 a Saturday)
+        {3, 10, 2016, Monday, H, H, B, B},
+        {3, 10, 2019, Thursday, H, H, B, B},
+        {3, 10, 2022, Monday, H, B, B, B},
+        {31, 10, 2016, Monday, B, B, B, B},
+        {31, 10, 2017, Tuesday, B, H, B, B},
+        {31, 10, 2018, Wednesday, B, B, B, B},
     };
     for (const Row& r : rows) {
         const Date d(r.day, r.month, r.year);
@@ -76,8 +90,10 @@ TEST(GermanyCalendar, MarketsAndTheirHolidays) {
         EXPECT_EQ(euwax.is_business_day(d), r.euwax) << d;
     }
     expect_year_holidays(settlement, 2024, "Jan 1; Mar 29; Apr 1; May 1, 9, 20, 30; Oct 3; Dec 24, 25, 26");
-    expect_year_holidays(frankfurt, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26");
-    expect_year_holidays(xetra, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26");
+    expect_year_holidays(frankfurt, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26, 31");
+    expect_year_holidays(xetra, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26, 31");
+    expect_year_holidays(xetra, 2017, "Apr 14, 17; May 1; Jun 5; Oct 3, 31; Dec 25, 26");
+    expect_year_holidays(eurex, 2017, "Apr 14, 17; May 1; Dec 25, 26");
     expect_year_holidays(eurex, 2024, "Jan 1; Mar 29; Apr 1; May 1; Dec 24, 25, 26, 31");
     expect_year_holidays(euwax, 2024, "Jan 1; Mar 29; Apr 1; May 1, 20; Dec 24, 25, 26");
 }
@@ -98,6 +114,8 @@ TEST(ItalyCalendar, SettlementAndMilan) {
                                 {6, 1, 2025, Monday, H},
                                 {25, 4, 2025, Friday, H},
                                 {3, 5, 2021, Monday, B},
+                                {4, 10, 2024, Friday, B},  // St Francis of Assisi from 2026
+                                {4, 10, 2027, Monday, H},  // (4 October 2026 a Sunday)
                             });
     expect_days(milan, {
                            {15, 8, 2024, Thursday, H},
@@ -105,6 +123,7 @@ TEST(ItalyCalendar, SettlementAndMilan) {
                            {29, 3, 2024, Friday, H},
                            {6, 1, 2025, Monday, B},
                            {25, 4, 2025, Friday, B},
+                           {4, 10, 2027, Monday, B},
                        });
     expect_year_holidays(settlement, 2024, "Jan 1; Apr 1, 25; May 1; Aug 15; Nov 1; Dec 25, 26");
     expect_year_holidays(settlement, 2023, "Jan 6; Apr 10, 25; May 1; Jun 2; Aug 15; Nov 1; Dec 8, 25, 26");

@@ -23,10 +23,10 @@ TEST(HongKongCalendar, FixedHolidaysAndTheirMondays) {
     expect_days(c, {
                        {2, 5, 2022, Monday, H},      // 1 May a Sunday
                        {2, 5, 2023, Tuesday, B},
-                       {27, 12, 2011, Tuesday, H},   // 27 December only where tabulated
+                       {27, 12, 2011, Tuesday, H},   // first weekday after a weekend Christmas
                        {27, 12, 2016, Tuesday, H},
-                       {27, 12, 2021, Monday, B},
-                       {27, 12, 2022, Tuesday, B},
+                       {27, 12, 2021, Monday, H},
+                       {27, 12, 2022, Tuesday, H},
                        {2, 10, 2020, Friday, H},     // tabulated
                        {2, 10, 2017, Monday, H},     // 1 October a Sunday
                        {3, 2, 2003, Monday, B},      // no table before 2004
@@ -49,6 +49,38 @@ TEST(HongKongCalendar, HolidaysOf2024) {
         Date(18, 9, 2024), Date(1, 10, 2024), Date(11, 10, 2024), Date(25, 12, 2024), Date(26, 12, 2024),
     };
     EXPECT_EQ(hong_kong().holiday_list(Date(1, 1, 2024), Date(31, 12, 2024)), expected);
+}
+
+// The first weekday after Christmas Day closes in every year: Monday
+// 27 December after a Saturday Christmas, Tuesday 27 December after a Sunday
+// one. And the table's corrected rows.
+TEST(HongKongCalendar, DayAfterWeekendChristmasAndCorrectedTableRows) {
+    expect_days(hong_kong(), {
+                                 {27, 12, 2004, Monday, H},
+                                 {27, 12, 2010, Monday, H},
+                                 {27, 12, 2021, Monday, H},
+                                 {27, 12, 2005, Tuesday, H},
+                                 {27, 12, 2011, Tuesday, H},
+                                 {27, 12, 2022, Tuesday, H},
+                                 {28, 12, 2022, Wednesday, B},
+                                 {27, 12, 2023, Wednesday, B},  // Christmas a Monday
+                                 {27, 12, 2019, Friday, B},
+                                 {27, 12, 1999, Monday, H},     // before the table too
+                                 {27, 12, 1994, Tuesday, H},
+                                 {2, 10, 2012, Tuesday, H},     // Mid-Autumn's next day on National Day
+                                 {13, 5, 2019, Monday, H},      // Buddha's Birthday on a Sunday
+                                 {6, 4, 2021, Tuesday, H},      // Ching Ming on a Sunday, then Easter Monday
+                                 {10, 5, 2012, Thursday, B},    // Buddha's Birthday 2012 was a Saturday
+                                 {3, 2, 2003, Monday, B},       // no table before 2004
+                             });
+}
+
+// 2022 by hand: Good Friday 15 April and Easter Monday 18 April, 2 May
+// (1 May a Sunday), 1 July, 26 and 27 December (Christmas a Sunday), with
+// the eight tabulated dates; 1 January and 1 October fell on a Saturday.
+TEST(HongKongCalendar, HolidaysOf2022) {
+    kestrone::testing::expect_year_holidays(
+        hong_kong(), 2022, "Feb 1, 2, 3; Apr 5, 15, 18; May 2, 9; Jun 3; Jul 1; Sep 12; Oct 4; Dec 26, 27");
 }
 
 TEST(HongKongCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
@@ -75,7 +107,8 @@ TEST(HongKongCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {10, 5, 2011, Tuesday, H}, {6, 6, 2011, Monday, H}, {13, 9, 2011, Tuesday, H},
                     {5, 10, 2011, Wednesday, H}, {27, 12, 2011, Tuesday, H},
                     {23, 1, 2012, Monday, H}, {24, 1, 2012, Tuesday, H}, {25, 1, 2012, Wednesday, H},
-                    {4, 4, 2012, Wednesday, H}, {10, 5, 2012, Thursday, H}, {23, 10, 2012, Tuesday, H},
+                    {4, 4, 2012, Wednesday, H}, {10, 5, 2012, Thursday, B}, {2, 10, 2012, Tuesday, H},
+                    {23, 10, 2012, Tuesday, H},
                     {11, 2, 2013, Monday, H}, {12, 2, 2013, Tuesday, H}, {13, 2, 2013, Wednesday, H},
                     {4, 4, 2013, Thursday, H}, {17, 5, 2013, Friday, H}, {12, 6, 2013, Wednesday, H},
                     {20, 9, 2013, Friday, H}, {14, 10, 2013, Monday, H},
@@ -93,10 +126,12 @@ TEST(HongKongCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {22, 5, 2018, Tuesday, H}, {18, 6, 2018, Monday, H}, {25, 9, 2018, Tuesday, H},
                     {17, 10, 2018, Wednesday, H},
                     {5, 2, 2019, Tuesday, H}, {6, 2, 2019, Wednesday, H}, {7, 2, 2019, Thursday, H},
-                    {5, 4, 2019, Friday, H}, {7, 6, 2019, Friday, H}, {7, 10, 2019, Monday, H},
+                    {5, 4, 2019, Friday, H}, {13, 5, 2019, Monday, H}, {7, 6, 2019, Friday, H},
+                    {7, 10, 2019, Monday, H},
                     {27, 1, 2020, Monday, H}, {28, 1, 2020, Tuesday, H}, {30, 4, 2020, Thursday, H},
                     {25, 6, 2020, Thursday, H}, {2, 10, 2020, Friday, H}, {26, 10, 2020, Monday, H},
-                    {12, 2, 2021, Friday, H}, {15, 2, 2021, Monday, H}, {19, 5, 2021, Wednesday, H},
+                    {12, 2, 2021, Friday, H}, {15, 2, 2021, Monday, H}, {6, 4, 2021, Tuesday, H},
+                    {19, 5, 2021, Wednesday, H},
                     {14, 6, 2021, Monday, H}, {22, 9, 2021, Wednesday, H}, {14, 10, 2021, Thursday, H},
                     {1, 2, 2022, Tuesday, H}, {2, 2, 2022, Wednesday, H}, {3, 2, 2022, Thursday, H},
                     {5, 4, 2022, Tuesday, H}, {9, 5, 2022, Monday, H}, {3, 6, 2022, Friday, H},

@@ -39,15 +39,32 @@ TEST(IndiaCalendar, FixedHolidaysAndYearsWithoutTable) {
 }
 
 // 2024 by hand: 26 January, Good Friday 29 March, 1 May, 15 August,
-// 2 October and 25 December (14 April a Sunday), with the fifteen tabulated
-// dates.
+// 2 October and 25 December (14 April a Sunday), with the sixteen tabulated
+// dates (20 November the Maharashtra assembly election).
+// The exchange's announced closings that the table had missed; the rest of
+// the table is unchanged.
+TEST(IndiaCalendar, MissingExchangeClosings) {
+    expect_days(india(), {
+                             {13, 5, 2021, Thursday, H},    // Id-ul-Fitr
+                             {19, 8, 2021, Thursday, H},    // Muharram
+                             {9, 8, 2022, Tuesday, H},      // Muharram
+                             {20, 11, 2024, Wednesday, H},  // Maharashtra assembly election
+                             {27, 8, 2025, Wednesday, H},   // Ganesh Chaturthi
+                             {14, 5, 2021, Friday, B},
+                             {21, 11, 2024, Thursday, B},
+                             {28, 8, 2025, Thursday, B},
+                             {22, 1, 2024, Monday, H},
+                             {7, 3, 2016, Monday, B},
+                         });
+}
+
 TEST(IndiaCalendar, HolidaysOf2024) {
     const std::vector<Date> expected = {
         Date(22, 1, 2024), Date(26, 1, 2024), Date(19, 2, 2024), Date(8, 3, 2024),  Date(25, 3, 2024),
         Date(29, 3, 2024), Date(1, 4, 2024),  Date(9, 4, 2024),  Date(11, 4, 2024), Date(17, 4, 2024),
         Date(1, 5, 2024),  Date(20, 5, 2024), Date(23, 5, 2024), Date(17, 6, 2024), Date(17, 7, 2024),
         Date(15, 8, 2024), Date(16, 9, 2024), Date(2, 10, 2024), Date(1, 11, 2024), Date(15, 11, 2024),
-        Date(25, 12, 2024),
+        Date(20, 11, 2024), Date(25, 12, 2024),
     };
     EXPECT_EQ(india().holiday_list(Date(1, 1, 2024), Date(31, 12, 2024)), expected);
 }
@@ -97,11 +114,13 @@ TEST(IndiaCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {6, 4, 2020, Monday, H}, {7, 5, 2020, Thursday, H}, {25, 5, 2020, Monday, H},
                     {30, 10, 2020, Friday, H}, {16, 11, 2020, Monday, H}, {30, 11, 2020, Monday, H},
                     {19, 2, 2021, Friday, H}, {11, 3, 2021, Thursday, H}, {29, 3, 2021, Monday, H},
-                    {13, 4, 2021, Tuesday, H}, {21, 4, 2021, Wednesday, H}, {26, 5, 2021, Wednesday, H},
-                    {21, 7, 2021, Wednesday, H}, {10, 9, 2021, Friday, H}, {15, 10, 2021, Friday, H},
+                    {13, 4, 2021, Tuesday, H}, {21, 4, 2021, Wednesday, H}, {13, 5, 2021, Thursday, H},
+                    {26, 5, 2021, Wednesday, H}, {21, 7, 2021, Wednesday, H}, {19, 8, 2021, Thursday, H},
+                    {10, 9, 2021, Friday, H}, {15, 10, 2021, Friday, H},
                     {19, 10, 2021, Tuesday, H}, {5, 11, 2021, Friday, H}, {19, 11, 2021, Friday, H},
                     {1, 3, 2022, Tuesday, H}, {18, 3, 2022, Friday, H}, {3, 5, 2022, Tuesday, H},
-                    {16, 5, 2022, Monday, H}, {31, 8, 2022, Wednesday, H}, {5, 10, 2022, Wednesday, H},
+                    {16, 5, 2022, Monday, H}, {9, 8, 2022, Tuesday, H}, {31, 8, 2022, Wednesday, H},
+                    {5, 10, 2022, Wednesday, H},
                     {26, 10, 2022, Wednesday, H}, {8, 11, 2022, Tuesday, H},
                     {7, 3, 2023, Tuesday, H}, {22, 3, 2023, Wednesday, H}, {30, 3, 2023, Thursday, H},
                     {4, 4, 2023, Tuesday, H}, {5, 5, 2023, Friday, H}, {29, 6, 2023, Thursday, H},
@@ -112,9 +131,11 @@ TEST(IndiaCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {11, 4, 2024, Thursday, H}, {17, 4, 2024, Wednesday, H}, {20, 5, 2024, Monday, H},
                     {23, 5, 2024, Thursday, H}, {17, 6, 2024, Monday, H}, {17, 7, 2024, Wednesday, H},
                     {16, 9, 2024, Monday, H}, {1, 11, 2024, Friday, H}, {15, 11, 2024, Friday, H},
+                    {20, 11, 2024, Wednesday, H},
                     {19, 2, 2025, Wednesday, H}, {26, 2, 2025, Wednesday, H}, {14, 3, 2025, Friday, H},
                     {31, 3, 2025, Monday, H}, {10, 4, 2025, Thursday, H}, {12, 5, 2025, Monday, H},
-                    {5, 9, 2025, Friday, H}, {22, 10, 2025, Wednesday, H}, {5, 11, 2025, Wednesday, H},
+                    {27, 8, 2025, Wednesday, H}, {5, 9, 2025, Friday, H}, {22, 10, 2025, Wednesday, H},
+                    {5, 11, 2025, Wednesday, H},
                     {15, 1, 2026, Thursday, H}, {19, 2, 2026, Thursday, H}, {3, 3, 2026, Tuesday, H},
                     {19, 3, 2026, Thursday, H}, {26, 3, 2026, Thursday, H}, {31, 3, 2026, Tuesday, H},
                     {1, 4, 2026, Wednesday, H}, {28, 5, 2026, Thursday, H}, {26, 6, 2026, Friday, H},

@@ -26,6 +26,12 @@ TEST(JapanCalendar, HolidayRowsAndSubstitutes) {
                        {6, 5, 2024, Monday, H},      // Golden Week substitutes
                        {6, 5, 2025, Tuesday, H},
                        {6, 5, 2026, Wednesday, H},
+                       {6, 5, 1991, Monday, H},      // as the Monday after Children's Day in every year,
+                       {6, 5, 2002, Monday, H},
+                       {6, 5, 1998, Wednesday, B},   // as a Tuesday or Wednesday from 2007
+                       {6, 5, 2003, Tuesday, B},
+                       {6, 5, 2008, Tuesday, H},
+                       {6, 5, 2009, Wednesday, H},
                        {4, 5, 2023, Thursday, H},    // Greenery Day
                        {30, 4, 2019, Tuesday, H},    // accession of the new Emperor
                        {1, 5, 2019, Wednesday, H},

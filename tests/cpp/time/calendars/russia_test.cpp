@@ -13,6 +13,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_pair;
 using kestrone::testing::H;
 
 TEST(RussiaCalendar, MarketsAndNames) {
@@ -29,7 +30,7 @@ TEST(RussiaCalendar, Settlement) {
                     {5, 1, 2005, Wednesday, H},
                     {3, 1, 2000, Monday, B},      // New Year's days are not moved
                     {9, 1, 1950, Monday, H},      // Christmas on a Saturday
-                    {8, 1, 2018, Monday, H},      // Christmas on a Sunday
+                    {8, 1, 2018, Monday, H},      // 1 to 8 January from 2013
                     {10, 5, 2021, Monday, H},     // Victory Day on a Sunday
                     {14, 6, 2021, Monday, H},     // Russia Day on a Saturday
                     {25, 2, 2019, Monday, H},     // 23 February 2019 a Saturday: the Monday after
@@ -47,6 +48,32 @@ TEST(RussiaCalendar, Settlement) {
                     {31, 12, 2024, Tuesday, B},
                     {4, 11, 2024, Monday, H},
                 });
+}
+
+// From 2013 every day of 1 to 8 January is a holiday and none is moved to a
+// Monday; up to 2012 New Year holidays ran to 5 January and Christmas gave
+// the Monday after. The Moscow exchange keeps its own January rows.
+TEST(RussiaCalendar, SettlementJanuaryFrom2013) {
+    const Calendar settlement = russia(RussiaMarket::Settlement);
+    expect_pair(settlement, russia(RussiaMarket::MOEX),
+                {
+                    {8, 1, 2013, Tuesday, H, B},
+                    {6, 1, 2025, Monday, H, B},
+                    {8, 1, 2025, Wednesday, H, B},
+                    {9, 1, 2025, Thursday, B, B},
+                    {9, 1, 2017, Monday, B, B},      // 7 January a Saturday: no Monday after
+                    {9, 1, 2023, Monday, B, B},
+                    {6, 1, 2012, Friday, H, B},      // tabulated transfer
+                    {9, 1, 2012, Monday, H, B},      // last year with the Monday after
+                    {3, 1, 2013, Thursday, H, H},
+                    {7, 1, 2014, Tuesday, H, H},
+                });
+    expect_days(settlement, {
+                                {6, 1, 2011, Thursday, B},    // last weekday 6 January before 2013
+                                {8, 1, 2010, Friday, B},      // last weekday 8 January before 2013
+                                {9, 1, 1950, Monday, H},
+                                {6, 1, 2004, Tuesday, B},
+                            });
 }
 
 TEST(RussiaCalendar, MoscowExchange) {

@@ -45,6 +45,8 @@ TEST(SaudiArabiaCalendar, TadawulHolidaysAndWeekends) {
                        {10, 4, 1997, Thursday, H},   // before the tables only the weekend and National Day
                        {12, 4, 1997, Saturday, B},
                        {31, 12, 2022, Saturday, H},
+                       {22, 2, 2022, Tuesday, H},    // Founding Day, from 2022
+                       {22, 2, 2021, Monday, B},
                    });
     EXPECT_TRUE(c.is_weekend(Date(27, 6, 2013)));
     EXPECT_TRUE(c.is_weekend(Date(29, 6, 2012)));   // a Friday: weekend under both conventions

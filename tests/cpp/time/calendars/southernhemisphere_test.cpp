@@ -40,6 +40,13 @@ TEST(SouthAfricaCalendar, MondaySubstitutesAndOneOffClosings) {
                        {15, 12, 2023, Friday, H},
                        {29, 5, 2024, Wednesday, H},
                        {29, 5, 2023, Monday, B},
+                       {1, 3, 2006, Wednesday, H},   // local government elections
+                       {2, 5, 2008, Friday, H},      // proclaimed
+                       {18, 5, 2011, Wednesday, H},  // local government elections
+                       {27, 12, 2011, Tuesday, H},   // proclaimed: Christmas on a Sunday
+                       {7, 5, 2014, Wednesday, H},   // national elections
+                       {27, 12, 2016, Tuesday, H},   // proclaimed: Christmas on a Sunday
+                       {8, 5, 2019, Wednesday, H},   // national elections
                    });
 }
 

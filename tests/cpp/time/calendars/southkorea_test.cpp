@@ -47,8 +47,8 @@ const std::vector<YearRow> tabulated_rows = {
     {2022, "Jan 31; Feb 1, 2; Mar 9; Jun 1; Sep 9, 12"},
     {2023, "Jan 23, 24; May 29; Sep 28, 29; Oct 2"},
     {2024, "Feb 9, 12; Apr 10; May 15; Sep 16, 17, 18; Oct 1"},
-    {2025, "Jan 27, 28, 29, 30; May 6; Oct 6, 7, 8"},
-    {2026, "Feb 16, 17, 18; May 25; Sep 24, 25"},
+    {2025, "Jan 27, 28, 29, 30; May 6; Jun 3; Oct 6, 7, 8"},
+    {2026, "Feb 16, 17, 18; May 25; Jun 3; Sep 24, 25"},
     {2027, "Feb 8, 9; May 13; Sep 14, 15, 16"},
     {2028, "Jan 26, 27, 28; May 2; Oct 2, 4, 5"},
     {2029, "Feb 12, 13, 14; May 21; Sep 21, 24"},
@@ -107,7 +107,10 @@ TEST(SouthKoreaCalendar, SettlementFixedRowsAndSubstitutes) {
                     {27, 12, 2027, Monday, H},
                     {26, 12, 2033, Monday, H},
                     {23, 1, 2023, Monday, H},
-                    {10, 4, 2024, Wednesday, H},  // election day
+                    {10, 4, 2024, Wednesday, H},  // election days
+                    {3, 6, 2025, Tuesday, H},
+                    {3, 6, 2026, Wednesday, H},
+                    {3, 6, 2024, Monday, B},
                     {31, 1, 2003, Friday, B},     // no tables before 2004
                     {6, 6, 2024, Thursday, H},
                     {1, 5, 2024, Wednesday, H},
@@ -131,6 +134,8 @@ TEST(SouthKoreaCalendar, ExchangeYearEndAndClosings) {
                                                         {2, 10, 2017, Monday, H},
                                                         {3, 3, 2025, Monday, H},     // settlement holidays too
                                                         {6, 5, 2017, Saturday, H},
+                                                        {3, 6, 2025, Tuesday, H},    // election days
+                                                        {3, 6, 2026, Wednesday, H},
                                                     });
 }
 

@@ -37,6 +37,34 @@ TEST(TurkeyCalendar, FixedHolidaysAndTable) {
                    });
 }
 
+// 1 May was dropped by the holiday law of 1981 and restored in 2009; three
+// table rows are corrected to the feasts as they fell.
+TEST(TurkeyCalendar, LabourDayAndCorrectedTableRows) {
+    expect_days(turkey(), {
+                              {1, 5, 1980, Thursday, H},    // last year under the old law
+                              {1, 5, 1981, Friday, B},
+                              {1, 5, 1995, Monday, B},
+                              {1, 5, 2008, Thursday, B},
+                              {1, 5, 2009, Friday, H},      // restored
+                              {1, 5, 2024, Wednesday, H},
+                              {1, 5, 1950, Monday, H},
+                              {31, 8, 2011, Wednesday, H},  // Ramadan feast
+                              {7, 11, 2011, Monday, H},     // Sacrifice feast
+                              {10, 11, 2011, Thursday, B},
+                              {24, 9, 2015, Thursday, H},   // Sacrifice feast
+                              {26, 10, 2015, Monday, B},
+                              {1, 4, 2025, Tuesday, H},     // Ramadan feast, 30 March to 1 April
+                              {2, 4, 2025, Wednesday, B},
+                          });
+}
+
+// 2011 by hand: 19 May and 30 August, the Ramadan feast's 31 August and
+// 1 September and the Sacrifice feast's 7 to 9 November (1 January,
+// 23 April, 1 May and 29 October on the weekend).
+TEST(TurkeyCalendar, HolidaysOf2011) {
+    kestrone::testing::expect_year_holidays(turkey(), 2011, "May 19; Aug 30, 31; Sep 1; Nov 7, 8, 9");
+}
+
 // 2024 by hand: 1 January, 23 April, 1 May, 15 July, 30 August and
 // 29 October (19 May a Sunday), with the six tabulated dates.
 TEST(TurkeyCalendar, HolidaysOf2024) {
@@ -66,7 +94,9 @@ TEST(TurkeyCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {30, 11, 2009, Monday, H},
                     {9, 9, 2010, Thursday, H}, {10, 9, 2010, Friday, H}, {16, 11, 2010, Tuesday, H},
                     {17, 11, 2010, Wednesday, H}, {18, 11, 2010, Thursday, H}, {19, 11, 2010, Friday, H},
-                    {9, 11, 2011, Wednesday, H}, {10, 11, 2011, Thursday, H}, {11, 11, 2011, Friday, H},
+                    {31, 8, 2011, Wednesday, H}, {1, 9, 2011, Thursday, H}, {7, 11, 2011, Monday, H},
+                    {8, 11, 2011, Tuesday, H}, {9, 11, 2011, Wednesday, H}, {10, 11, 2011, Thursday, B},
+                    {11, 11, 2011, Friday, B},
                     {20, 8, 2012, Monday, H}, {21, 8, 2012, Tuesday, H}, {24, 10, 2012, Wednesday, H},
                     {25, 10, 2012, Thursday, H}, {26, 10, 2012, Friday, H},
                     {7, 8, 2013, Wednesday, H}, {8, 8, 2013, Thursday, H}, {9, 8, 2013, Friday, H},
@@ -74,7 +104,8 @@ TEST(TurkeyCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {17, 10, 2013, Thursday, H}, {18, 10, 2013, Friday, H}, {28, 10, 2013, Monday, H},
                     {28, 7, 2014, Monday, H}, {29, 7, 2014, Tuesday, H}, {30, 7, 2014, Wednesday, H},
                     {6, 10, 2014, Monday, H}, {7, 10, 2014, Tuesday, H},
-                    {17, 7, 2015, Friday, H}, {26, 10, 2015, Monday, H}, {27, 10, 2015, Tuesday, H},
+                    {17, 7, 2015, Friday, H}, {24, 9, 2015, Thursday, H}, {25, 9, 2015, Friday, H},
+                    {26, 10, 2015, Monday, B}, {27, 10, 2015, Tuesday, B},
                     {5, 7, 2016, Tuesday, H}, {6, 7, 2016, Wednesday, H}, {7, 7, 2016, Thursday, H},
                     {12, 9, 2016, Monday, H}, {13, 9, 2016, Tuesday, H}, {14, 9, 2016, Wednesday, H},
                     {15, 9, 2016, Thursday, H},
@@ -94,7 +125,7 @@ TEST(TurkeyCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {30, 6, 2023, Friday, H},
                     {10, 4, 2024, Wednesday, H}, {11, 4, 2024, Thursday, H}, {12, 4, 2024, Friday, H},
                     {17, 6, 2024, Monday, H}, {18, 6, 2024, Tuesday, H}, {19, 6, 2024, Wednesday, H},
-                    {31, 3, 2025, Monday, H}, {1, 4, 2025, Tuesday, H}, {2, 4, 2025, Wednesday, H},
+                    {31, 3, 2025, Monday, H}, {1, 4, 2025, Tuesday, H}, {2, 4, 2025, Wednesday, B},
                     {6, 6, 2025, Friday, H}, {9, 6, 2025, Monday, H},
                     {20, 3, 2026, Friday, H}, {26, 5, 2026, Tuesday, H}, {27, 5, 2026, Wednesday, H},
                     {28, 5, 2026, Thursday, H}, {29, 5, 2026, Friday, H},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "day_cases.hpp"
 #include "time/calendars/austria.hpp"
 #include "time/calendars/france.hpp"
@@ -151,27 +153,52 @@ TEST(AustriaCalendar, SettlementAndVienna) {
     expect_year_holidays(vienna, 2023, "Apr 7, 10; May 1, 29; Oct 26; Dec 25, 26");
 }
 
-TEST(MaltaCalendar, FridaySaturdayWeekendKeepsSundayHolidays) {
+// The exchange trades Monday to Friday and closes on Good Friday and on Sette
+// Giugno (7 June, a national holiday since 1989); a fixed holiday on a
+// Saturday or a Sunday is lost.
+TEST(MaltaCalendar, HolidaysOnAMondayToFridayWeek) {
     const Calendar c = malta();
     EXPECT_EQ(c.name(), "Malta Stock Exchange");
     expect_days(c, {
-                       {31, 3, 2024, Sunday, H},  // Freedom Day on a working Sunday
-                       {1, 4, 2024, Monday, H},   // Easter Monday
-                       {7, 4, 2024, Sunday, B},
-                       {5, 4, 2024, Friday, H},
-                       {29, 3, 2024, Friday, H},  // Good Friday: a weekend day anyway
-                       {7, 6, 2023, Wednesday, B},
+                       {5, 1, 2024, Friday, B},
+                       {7, 4, 2024, Sunday, H},     // a weekend day
+                       {31, 3, 2024, Sunday, H},    // Freedom Day on a Sunday: lost to the weekend
+                       {29, 3, 2024, Friday, H},    // Good Friday
+                       {18, 4, 2025, Friday, H},
+                       {1, 4, 2024, Monday, H},     // Easter Monday
+                       {7, 6, 2023, Wednesday, H},  // Sette Giugno
+                       {7, 6, 2024, Friday, H},
+                       {7, 6, 1988, Tuesday, B},    // not yet a holiday
+                       {7, 6, 1989, Wednesday, H},
+                       {21, 9, 2018, Friday, H},    // Independence Day on a Friday
+                       {19, 3, 2021, Friday, H},    // St. Joseph on a Friday
+                       {13, 12, 2024, Friday, H},   // Republic Day
                        {31, 12, 2024, Tuesday, H},
-                       {13, 12, 2023, Wednesday, H},  // Republic Day
+                       {26, 12, 2024, Thursday, H},
+                       {12, 2, 2024, Monday, B},    // 10 February 2024 a Saturday: not moved
                    });
-    EXPECT_TRUE(c.rule()->is_weekend(Friday));
-    EXPECT_TRUE(c.rule()->is_weekend(Saturday));
-    EXPECT_FALSE(c.rule()->is_weekend(Sunday));
-    EXPECT_FALSE(c.is_weekend(Date(7, 4, 2024)));
-    // Sunday 31 March, 8 September and 8 December 2024 close; Saturday 10
-    // February and Friday 13 December 2024 are lost.
-    expect_year_holidays(c, 2024, "Jan 1; Mar 19, 31; Apr 1; May 1; Aug 15; Sep 8; Dec 8, 24, 25, 26, 31");
-    expect_year_holidays(c, 2025, "Jan 1; Feb 10; Mar 19, 31; Apr 21; May 1; Jun 29; Sep 8, 21; Dec 8, 24, 25, 31");
+    // Lost to the weekend: Saturday 10 February, Sunday 31 March, Saturday 29
+    // June, Sunday 8 September, Saturday 21 September and Sunday 8 December.
+    expect_year_holidays(c, 2024, "Jan 1; Mar 19, 29; Apr 1; May 1; Jun 7; Aug 15; Dec 13, 24, 25, 26, 31");
+    // Lost: Saturday 7 June, Sunday 29 June, Sunday 21 September, Saturday 13 December.
+    expect_year_holidays(c, 2025, "Jan 1; Feb 10; Mar 19, 31; Apr 18, 21; May 1; Aug 15; Sep 8; Dec 8, 24, 25, 26, 31");
+}
+
+TEST(MaltaCalendar, WeekendIsSaturdayAndSunday) {
+    const Calendar c = malta();
+    // Monday 1 to Sunday 7 April 2024, by weekday and by date.
+    for (int day = 1; day <= 7; ++day) {
+        const Date d(day, 4, 2024);
+        const bool weekend = day >= 6;
+        EXPECT_EQ(c.rule()->is_weekend(d.weekday()), weekend) << d;
+        EXPECT_EQ(c.is_weekend(d), weekend) << d;
+    }
+    EXPECT_FALSE(c.is_weekend(Date(5, 1, 2024)));  // a Friday
+    EXPECT_TRUE(c.is_weekend(Date(7, 4, 2024)));   // a Sunday
+    // Good Friday to Easter Monday, then the next weekend.
+    EXPECT_EQ(c.holiday_list(Date(28, 3, 2024), Date(8, 4, 2024), true),
+              (std::vector<Date>{Date(29, 3, 2024), Date(30, 3, 2024), Date(31, 3, 2024), Date(1, 4, 2024),
+                                 Date(6, 4, 2024), Date(7, 4, 2024)}));
 }
 
 }  // namespace
