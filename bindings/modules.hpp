@@ -49,11 +49,14 @@ void register_overnight_index_futures(Modules& modules);
 void register_black_volatility(Modules& modules);
 void register_optionlet_volatility(Modules& modules);
 void register_swaption_volatility(Modules& modules);
+void register_option_type(Modules& modules);
 void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
 void register_cap_floor_engines(Modules& modules);
 void register_calibration(Modules& modules);
 void register_hull_white(Modules& modules);
+void register_tree_swaption(Modules& modules);
+void register_make_swaption(Modules& modules);
 
 }  // namespace zelmar

@@ -1,12 +1,37 @@
 #pragma once
-// The Python swaptions of zelmar.instruments: their settlement enumerations
-// and the conversion of settlement arguments.
+// The Python swaptions of zelmar.instruments: the swaption, its European
+// exercise, their settlement enumerations and the conversions of their
+// arguments.
+//
+// A swaption holds the very library swap, exercise and Settings its
+// arguments held (shared, not copied), and shares the engine it installs
+// with the engine object: a change of any of them reaches the swaption.
+
+#include <memory>
 
 #include "core.hpp"
 #include "enums.hpp"
+#include "exercise.hpp"
 #include "instruments/swaption.hpp"
 
 namespace zelmar::swaption {
+
+using SwaptionPtr = std::shared_ptr<kestrone::Swaption>;
+using ExercisePtr = std::shared_ptr<const kestrone::Exercise>;
+
+class PySwaption : public Wrapped<PySwaption, SwaptionPtr> {
+  public:
+    static constexpr const char* type_path = "zelmar::swaption::PySwaption";
+    static constexpr const char* python_name = "Swaption";
+    using Wrapped::Wrapped;
+};
+
+class PyEuropeanExercise : public Wrapped<PyEuropeanExercise, ExercisePtr> {
+  public:
+    static constexpr const char* type_path = "zelmar::swaption::PyEuropeanExercise";
+    static constexpr const char* python_name = "EuropeanExercise";
+    using Wrapped::Wrapped;
+};
 
 // Python values as the library's.
 struct SettlementTypeTag {

@@ -1,9 +1,16 @@
 #pragma once
-// The Python calibration settings: the calibration error type of
-// zelmar.models and its argument conversion.
+// The Python calibration settings: the optimiser's stopping rule and
+// tolerances of zelmar.optimization, the calibration error type of
+// zelmar.models, and their argument conversions.
+//
+// `EndCriteria` and `LevenbergMarquardt` hold plain library values, fixed at
+// construction. A calibration takes the optimiser exclusively for its whole
+// run, so one `LevenbergMarquardt` object serves one calibration at a time.
 
 #include "core.hpp"
 #include "enums.hpp"
+#include "math/optimization/endcriteria.hpp"
+#include "math/optimization/levenbergmarquardt.hpp"
 #include "models/calibrationhelper.hpp"
 
 namespace zelmar::calibration {
@@ -18,6 +25,27 @@ static_assert(static_cast<int>(kestrone::CalibrationErrorType::RelativePriceErro
               static_cast<int>(kestrone::CalibrationErrorType::PriceError) == 1 &&
               static_cast<int>(kestrone::CalibrationErrorType::ImpliedVolError) == 2);
 
+class PyEndCriteria : public Wrapped<PyEndCriteria, kestrone::EndCriteria> {
+  public:
+    static constexpr const char* type_path = "zelmar::calibration::PyEndCriteria";
+    static constexpr const char* python_name = "EndCriteria";
+    using Wrapped::Wrapped;
+};
+
+class PyLevenbergMarquardt : public Wrapped<PyLevenbergMarquardt, kestrone::LevenbergMarquardt> {
+  public:
+    static constexpr const char* type_path = "zelmar::calibration::PyLevenbergMarquardt";
+    static constexpr const char* python_name = "LevenbergMarquardt";
+    using Wrapped::Wrapped;
+};
+
+// The optimiser of a calibration with its exclusive borrow, released when
+// this record goes (at the end of the calling method).
+struct BorrowedOptimizer {
+    Borrow borrow;
+    const kestrone::LevenbergMarquardt& method;
+};
+
 }  // namespace zelmar::calibration
 
 namespace zelmar {
@@ -26,5 +54,14 @@ inline kestrone::CalibrationErrorType extract_calibration_error_type(nb::handle 
     return static_cast<kestrone::CalibrationErrorType>(
         calibration::CalibrationErrorTypeEnum::extract(object, parameter));
 }
+
+// An `EndCriteria` argument: a view of its value for the call.
+const kestrone::EndCriteria& extract_end_criteria(Call& call, nb::handle object, const char* parameter);
+
+// A `LevenbergMarquardt` argument, borrowed exclusively while the result
+// lives; a second borrow meanwhile is refused with the binding layer's
+// borrow error, noted with the parameter. The caller keeps the object alive
+// (an argument of its call is).
+calibration::BorrowedOptimizer extract_levenberg_marquardt(nb::handle object, const char* parameter);
 
 }  // namespace zelmar

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core.hpp"
+#include "models/shortrate/calibrationhelpers/swaptionhelper.hpp"
 #include "models/shortrate/onefactormodels/hullwhite.hpp"
 
 namespace zelmar::hullwhite {
@@ -18,6 +19,18 @@ class PyHullWhite : public Wrapped<PyHullWhite, HullWhitePtr> {
   public:
     static constexpr const char* type_path = "zelmar::hullwhite::PyHullWhite";
     static constexpr const char* python_name = "HullWhite";
+    using Wrapped::Wrapped;
+};
+
+using SwaptionHelperPtr = std::shared_ptr<kestrone::SwaptionHelper>;
+
+// The co-terminal swaption calibration instrument. Its volatility is a quote
+// of its own that nobody else reaches; its model engine is the one that the
+// last `HullWhite.calibrate` installed.
+class PySwaptionHelper : public Wrapped<PySwaptionHelper, SwaptionHelperPtr> {
+  public:
+    static constexpr const char* type_path = "zelmar::hullwhite::PySwaptionHelper";
+    static constexpr const char* python_name = "SwaptionHelper";
     using Wrapped::Wrapped;
 };
 

@@ -117,16 +117,16 @@ TimeGrid TimeGrid::from_times(std::span<const double> times) {
     return grid;
 }
 
-std::size_t TimeGrid::closest_index(double t) const {
+std::size_t TimeGrid::nearest_index(double t) const noexcept {
     const auto it = std::lower_bound(times_.begin(), times_.end(), t);
     const auto i = static_cast<std::size_t>(it - times_.begin());
-    std::size_t candidate;
-    if (i == 0)
-        candidate = 0;
-    else if (i == times_.size())
-        candidate = times_.size() - 1;
-    else
-        candidate = t - times_[i - 1] > times_[i] - t ? i : i - 1;
+    if (i == 0) return 0;
+    if (i == times_.size()) return times_.size() - 1;
+    return t - times_[i - 1] > times_[i] - t ? i : i - 1;
+}
+
+std::size_t TimeGrid::closest_index(double t) const {
+    const std::size_t candidate = nearest_index(t);
     KS_REQUIRE(approx_equal_either(t, times_[candidate]),
                "using inadequate time grid: no node is close enough to the required time t = {} "
                "(closest node is t1 = {})",

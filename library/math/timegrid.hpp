@@ -31,6 +31,9 @@ class TimeGrid {
 
     // The index of the node at time t; throws when no node is close enough.
     std::size_t closest_index(double t) const;
+    // The index of the node nearest to t (the earlier of two equally near;
+    // the first for NaN), however far it is.
+    std::size_t nearest_index(double t) const noexcept;
 
     const std::vector<double>& times() const noexcept { return times_; }
     const std::vector<double>& dt() const noexcept { return dt_; }

@@ -4,7 +4,11 @@
 #include <utility>
 
 #include "errors.hpp"
+#include "math/timegrid.hpp"
+#include "methods/lattices/trinomialtree.hpp"
+#include "models/shortrate/shortratetree.hpp"
 #include "pricingengines/blackformula.hpp"
+#include "processes/ornsteinuhlenbeckprocess.hpp"
 
 namespace kestrone {
 
@@ -160,6 +164,35 @@ double HullWhite::discount_bond_option_with_start(OptionType type, double strike
     const double forward = link->discount(bond_maturity);
     const double discount = link->discount(bond_start);
     return black_formula(type, strike * discount, forward, std_dev, 1.0, 0.0);
+}
+
+std::shared_ptr<ShortRateTree> HullWhite::tree(const TimeGrid& grid) const {
+    const double speed = a();
+    const double volatility = sigma();
+    const auto fitting = std::make_shared<FittingParameter>(curve_);
+    const auto process = std::make_shared<OrnsteinUhlenbeckProcess>(speed, volatility, 0.0, 0.0);
+    const auto dynamics = std::make_shared<const ShortRateDynamics>(FittingParameter::parameter(fitting), process);
+    const auto trinomial = std::make_shared<const TrinomialTree>(*process, grid);
+    auto lattice = std::make_shared<ShortRateTree>(trinomial, dynamics, grid);
+
+    fitting->clear();
+    const std::shared_ptr<YieldTermStructure> curve = curve_.current_link();
+    const std::size_t n = grid.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double discount = curve->discount(grid[i + 1], false);
+        const Array& q = lattice->state_prices(i);
+        const double dt = grid.dt()[i];
+        const double dx = trinomial->dx(i);
+        // x advanced by repeated addition, node to node.
+        double x = lattice->underlying(i, 0);
+        double sum = 0.0;
+        for (std::size_t j = 0; j < q.size(); ++j) {
+            sum += q[j] * std::exp(-x * dt);
+            x += dx;
+        }
+        fitting->append(grid[i], std::log(sum / discount) / dt);
+    }
+    return lattice;
 }
 
 }  // namespace kestrone

@@ -19,6 +19,13 @@
 // rate at time 0) and reaches the engines built on the model; a and sigma
 // change only through a calibration.
 //
+// `tree` builds the trinomial lattice of the model on a time grid, with phi
+// fitted so that the lattice reprices the curve's discount factor at every
+// grid time: the state prices of each time are known before phi there is
+// needed, so phi_i = ln(sum_j Q_i[j] exp(-x_ij dt_i) / P(t_{i+1})) / dt_i
+// follows one step at a time (Hull and White, "Using Hull-White interest
+// rate trees", Journal of Derivatives 3, 1996).
+//
 // Curve failures in `generate_arguments` and the bond coefficient A are
 // thrown as `KestroneError` with a prefix saying what the model asked for,
 // ending a root search or a pricing call that needs them. The refresh on a
@@ -34,6 +41,9 @@
 #include "termstructures/yieldtermstructure.hpp"
 
 namespace kestrone {
+
+class ShortRateTree;
+class TimeGrid;
 
 // The parameter record of the Vasicek family: a (index 0), b (1),
 // sigma (2), lambda (3), and the short rate at time 0.
@@ -94,6 +104,12 @@ class HullWhite final : public Vasicek {
     // `discount_bond_option`.
     double discount_bond_option_with_start(OptionType type, double strike, double maturity, double bond_start,
                                            double bond_maturity) const;
+
+    // The lattice of the model on `grid` (which should start at 0), fitted
+    // to the curve at the grid's times; each call fits a new one. The
+    // handle's and the curve's errors (no extrapolation) and the tree's pass
+    // up unchanged.
+    std::shared_ptr<ShortRateTree> tree(const TimeGrid& grid) const;
 
   protected:
     // Reads r0 from the curve; keeps (and throws) its failure.

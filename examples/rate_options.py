@@ -1,0 +1,58 @@
+"""Rate options with zelmar: price European swaptions with the Black and
+Bachelier engines, calibrate Hull-White to a strip of co-terminal swaptions,
+and price a swaption on the calibrated model."""
+
+import zelmar
+from zelmar.indexes import Currency, Euribor, SwapIndex
+from zelmar.instruments import MakeSwaption
+from zelmar.models import CalibrationErrorType, HullWhite, SwaptionHelper
+from zelmar.optimization import EndCriteria, LevenbergMarquardt
+from zelmar.pricingengines import BachelierSwaptionEngine, BlackSwaptionEngine
+from zelmar.quotes import SimpleQuote
+from zelmar.termstructures import FlatForward
+from zelmar.time import BusinessDayConvention, Calendar, Date, DayCounter, Period
+
+settings = zelmar.Settings()
+today = Date(15, 1, 2024)
+settings.set_evaluation_date(today)
+
+# A flat 3% curve (continuous, Actual/365 (Fixed)) that both forwards Euribor
+# 6M and discounts; the 5-year EUR swap index pays annual 30/360 against it.
+curve = FlatForward(today, 0.03, DayCounter.actual365_fixed())
+euribor = Euribor(Period(6, "Months"), curve, settings)
+thirty360 = DayCounter.thirty360_bond_basis()
+swap_index = SwapIndex("EuriborSwapIsdaFixA", Period(5, "Years"), 2, Currency.eur(), Calendar.target(),
+                       Period(1, "Years"), BusinessDayConvention.ModifiedFollowing, thirty360, euribor, settings)
+
+# A 1y x 5y payer swaption at the money on a notional of 1,000,000.
+swaption = MakeSwaption(swap_index, Period(1, "Years"), nominal=1.0e6).build()
+print(f"1y x 5y payer, exercise {swaption.exercise_date()}, strike {swaption.underlying_fixed_rate():.4%}")
+
+# Black on a flat 20% lognormal volatility that follows its quote.
+black_vol = SimpleQuote(0.20)
+black = BlackSwaptionEngine.with_flat_vol(curve, black_vol, DayCounter.actual365_fixed(), 0.0, settings)
+print(f"  Black 20%:           {swaption.price(black):12,.2f}")
+black_vol.set_value(0.25)
+print(f"  Black 25%:           {swaption.npv():12,.2f}")
+results = swaption.results()
+print(f"  annuity {results.additional_results['annuity']:,.2f}, forward {results.additional_results['atmForward']:.4%}")
+
+# Bachelier on a flat 60bp normal volatility.
+bachelier = BachelierSwaptionEngine.with_flat_vol(curve, SimpleQuote(0.0060), DayCounter.actual365_fixed(), 0.0,
+                                                  settings)
+swaption.set_bachelier_engine(bachelier)
+print(f"  Bachelier 60bp:      {swaption.npv():12,.2f}")
+
+# Hull-White fitted to co-terminal swaptions into 10 years, quoted at 20%.
+helpers = [SwaptionHelper(Period(n, "Years"), Period(10 - n, "Years"), 0.20, euribor, Period(1, "Years"), thirty360,
+                          DayCounter.actual360(), curve, CalibrationErrorType.RelativePriceError, 1.0)
+           for n in (1, 2, 3, 5, 7)]
+model = HullWhite(curve, 0.1, 0.01)
+model.calibrate(helpers, LevenbergMarquardt(), EndCriteria(400, 100, 1e-8, 1e-8, 1e-8), False)
+print(f"Hull-White: a = {model.a():.5f}, sigma = {model.sigma():.5f}, r0 = {model.r0():.4%}")
+for n, helper in zip((1, 2, 3, 5, 7), helpers):
+    print(f"  {n}y x {10 - n}y relative error {helper.calibration_error():+.2e}")
+
+# The swaption on the calibrated model (Jamshidian's decomposition).
+swaption.set_jamshidian_engine(model)
+print(f"  Jamshidian:          {swaption.npv():12,.2f}")
