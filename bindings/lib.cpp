@@ -154,6 +154,7 @@ void build_objects(Modules& modules) {
     register_hull_white(modules);
     register_tree_swaption(modules);
     register_make_swaption(modules);
+    register_cap_helpers(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

@@ -54,6 +54,7 @@ void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
 void register_cap_floor_engines(Modules& modules);
+void register_cap_helpers(Modules& modules);
 void register_calibration(Modules& modules);
 void register_hull_white(Modules& modules);
 void register_tree_swaption(Modules& modules);

@@ -17,6 +17,7 @@
 #include "indexes/pyindexes.hpp"
 #include "instruments/makecapfloor.hpp"
 #include "instruments/pycapfloor.hpp"
+#include "models/pycaphelper.hpp"
 #include "modules.hpp"
 #include "pricingengines/pycapfloorengine.hpp"
 #include "pysettings.hpp"
@@ -82,8 +83,9 @@ void register_cap_floor(nb::handle module) {
            "Raises:\n    ZelmarError: the leg's errors (no evaluation date among them), then \"MakeCapFloor builds "
            "only caps and floors, not collars\".")
         .static_method(
-            "cap", "(leg: zelmar.cashflows.IborLeg, cap_rates: Sequence[float], settings: zelmar.Settings) -> "
-                   "zelmar.instruments.CapFloor",
+            "cap",
+            "(leg: zelmar.cashflows.IborLeg, cap_rates: collections.abc.Sequence[float], settings: zelmar.Settings) "
+            "-> zelmar.instruments.CapFloor",
             [](Call& call, nb::handle leg, nb::handle cap_rates, nb::handle settings) {
                 const cashflows::IborLegTerms& terms = extract_ibor_leg(call, leg);
                 std::vector<double> caps = extract_float_sequence(cap_rates, "cap_rates");
@@ -99,8 +101,8 @@ void register_cap_floor(nb::handle module) {
                 .c_str())
         .static_method(
             "floor",
-            "(leg: zelmar.cashflows.IborLeg, floor_rates: Sequence[float], settings: zelmar.Settings) -> "
-            "zelmar.instruments.CapFloor",
+            "(leg: zelmar.cashflows.IborLeg, floor_rates: collections.abc.Sequence[float], "
+            "settings: zelmar.Settings) -> zelmar.instruments.CapFloor",
             [](Call& call, nb::handle leg, nb::handle floor_rates, nb::handle settings) {
                 const cashflows::IborLegTerms& terms = extract_ibor_leg(call, leg);
                 std::vector<double> floors = extract_float_sequence(floor_rates, "floor_rates");
@@ -116,8 +118,8 @@ void register_cap_floor(nb::handle module) {
                 .c_str())
         .static_method(
             "collar",
-            "(leg: zelmar.cashflows.IborLeg, cap_rates: Sequence[float], floor_rates: Sequence[float], "
-            "settings: zelmar.Settings) -> zelmar.instruments.CapFloor",
+            "(leg: zelmar.cashflows.IborLeg, cap_rates: collections.abc.Sequence[float], "
+            "floor_rates: collections.abc.Sequence[float], settings: zelmar.Settings) -> zelmar.instruments.CapFloor",
             [](Call& call, nb::handle leg, nb::handle cap_rates, nb::handle floor_rates, nb::handle settings) {
                 const cashflows::IborLegTerms& terms = extract_ibor_leg(call, leg);
                 std::vector<double> caps = extract_float_sequence(cap_rates, "cap_rates");
@@ -162,6 +164,16 @@ void register_cap_floor(nb::handle module) {
             },
             arg("engine"),
             "Install the Bachelier engine, shared with the engine object; the instrument is marked stale.")
+        .method(
+            "set_tree_engine", Access::Exclusive,
+            "(self, engine: zelmar.pricingengines.TreeCapFloorEngine) -> None",
+            [](PyCapFloor& self, Call& call, nb::handle engine) {
+                install(self, extract_tree_cap_floor_engine(call, engine, "engine"));
+            },
+            arg("engine"),
+            "Install the Hull-White tree engine, shared with the engine object; the instrument is marked stale. "
+            "The tree prices on the model's curve and needs the first coupon to start on or after its reference "
+            "date.")
         .method(
             "calculate", Access::Exclusive, "(self) -> None",
             [](PyCapFloor& self, Call&) { self.value()->calculate(); },

@@ -3,6 +3,7 @@ the two roads to an instrument, the strike lists, prices against the closed
 forms on a flat curve, the lazy states and the refusals."""
 
 import math
+import os
 
 import pytest
 
@@ -418,3 +419,9 @@ def test_engine_classes_are_final_and_bound_to_their_module():
     assert CapFloor.__module__ == "zelmar.instruments"
     assert BlackCapFloorEngine.__module__ == BachelierCapFloorEngine.__module__ == "zelmar.pricingengines"
     assert CapFloor.__doc__.startswith("A cap, floor or collar over a floating (ibor) leg.")
+
+
+def test_the_rate_options_example_prices_caps(run_python):
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "rate_options.py")
+    output = run_python(f"import runpy; runpy.run_path({os.path.abspath(path)!r}, run_name='__main__')")
+    assert "5y cap at 3%, 9 caplets" in output
