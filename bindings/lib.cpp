@@ -143,8 +143,10 @@ void build_objects(Modules& modules) {
     register_global_bootstrap(modules);
     register_joint_curves(modules);
     register_black_volatility(modules);
+    register_cap_floor_term_volatility(modules);
     register_optionlet_volatility(modules);
     register_swaption_volatility(modules);
+    register_smile_section(modules);
     register_option_type(modules);
     register_swaptions(modules);
     register_cap_floors(modules);

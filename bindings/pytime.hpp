@@ -113,6 +113,9 @@ const kestrone::Date& extract_date(Call& call, nb::handle object, const char* pa
 std::vector<kestrone::Date> extract_date_sequence(Call& call, nb::handle object, const char* parameter);
 std::optional<kestrone::Date> extract_optional_date(Call& call, nb::handle object, const char* parameter);
 const kestrone::Period& extract_period(Call& call, nb::handle object, const char* parameter);
+// A sequence of periods, in the given order; an item that is not a Period
+// fails the argument.
+std::vector<kestrone::Period> extract_period_sequence(Call& call, nb::handle object, const char* parameter);
 
 // A new list of new `Date` objects, in the given order.
 nb::list date_list(const std::vector<kestrone::Date>& dates);

@@ -29,6 +29,13 @@ const kestrone::Period& extract_period(Call& call, nb::handle object, const char
     return extract_wrapped<time::PyPeriod>(call, object, parameter).value();
 }
 
+std::vector<kestrone::Period> extract_period_sequence(Call& call, nb::handle object, const char* parameter) {
+    std::vector<kestrone::Period> periods;
+    for_each_item(object, parameter,
+                  [&](nb::handle item) { periods.push_back(extract_period(call, item, parameter)); });
+    return periods;
+}
+
 const kestrone::DayCounter& extract_day_counter(Call& call, nb::handle object, const char* parameter) {
     return extract_wrapped<time::PyDayCounter>(call, object, parameter).value();
 }

@@ -4,7 +4,7 @@
 //
 // `BlackVolTermStructure` holds a handle to the core surface that a subclass
 // constructor built; holders beyond a call copy the handle and share the
-// surface.
+// surface, its extrapolation switch included.
 
 #include "core.hpp"
 #include "enums.hpp"
@@ -31,6 +31,28 @@ class PyBlackVolTermStructure : public Wrapped<PyBlackVolTermStructure, BlackVol
     static constexpr const char* type_path = "zelmar::vol::PyBlackVolTermStructure";
     static constexpr const char* python_name = "BlackVolTermStructure";
     using Wrapped::Wrapped;
+};
+
+// The concrete surfaces differ only in their constructors.
+class PyBlackConstantVol : public Subclass<PyBlackConstantVol, PyBlackVolTermStructure> {
+  public:
+    static constexpr const char* type_path = "zelmar::vol::PyBlackConstantVol";
+    static constexpr const char* python_name = "BlackConstantVol";
+    using Subclass::Subclass;
+};
+
+class PyBlackVarianceCurve : public Subclass<PyBlackVarianceCurve, PyBlackVolTermStructure> {
+  public:
+    static constexpr const char* type_path = "zelmar::vol::PyBlackVarianceCurve";
+    static constexpr const char* python_name = "BlackVarianceCurve";
+    using Subclass::Subclass;
+};
+
+class PyBlackVarianceSurface : public Subclass<PyBlackVarianceSurface, PyBlackVolTermStructure> {
+  public:
+    static constexpr const char* type_path = "zelmar::vol::PyBlackVarianceSurface";
+    static constexpr const char* python_name = "BlackVarianceSurface";
+    using Subclass::Subclass;
 };
 
 }  // namespace zelmar::vol

@@ -118,20 +118,25 @@ TEST(TrinomialTree, MeanRevertingBranchingOnUniformSteps) {
 }
 
 TEST(TrinomialTree, AShortStepKeepsTheWidestSpacing) {
-    // Steps of 1, 0.005 and 0.995: the middle one is shorter than 1% of the
-    // longest, so its next levels keep sqrt(3 V_max) apart instead of
+    // Steps of 1 up to 4, then 0.005 and 0.995: the short one is below 1% of
+    // the longest, so its next levels keep sqrt(3 V_max) apart instead of
     // shrinking with its own variance.
     const OrnsteinUhlenbeckProcess process(0.1, 0.01);
-    const TimeGrid grid = TimeGrid::from_times(std::vector<double>{1.0, 1.005, 2.0});
+    const TimeGrid grid = TimeGrid::from_times(std::vector<double>{1.0, 2.0, 3.0, 4.0, 4.005, 5.0});
     const TrinomialTree tree(process, grid);
     const double widest = std::sqrt(3.0 * process.variance(0.0, 0.0, 1.0));
-    EXPECT_EQ(tree.dx(2), widest);
-    EXPECT_DOUBLE_EQ(tree.dx(3), std::sqrt(3.0 * process.variance(0.0, 0.0, 0.995)));
-    // The floored weights still match mean and variance and sum to 1; the
-    // central one sits near 1 - V / dx^2 = 1 - 0.005 / 3.
+    EXPECT_EQ(tree.dx(5), widest);
+    EXPECT_DOUBLE_EQ(tree.dx(6), std::sqrt(3.0 * process.variance(0.0, 0.0, 0.995)));
+    // The weights still match mean and variance and sum to 1. At level 0
+    // the mean is on a level and the central weight is 1 - V / dx^2.
     expect_moments_matched(tree, process);
-    EXPECT_NEAR(tree.probability(1, 1, 1), 1.0 - process.variance(0.0, 0.0, 0.005) / (widest * widest), 1e-15);
-    EXPECT_GT(tree.probability(1, 1, 1), 0.99);
+    ASSERT_EQ(tree.size(4), 9u);
+    EXPECT_NEAR(tree.probability(4, 4, 1), 1.0 - process.variance(0.0, 0.0, 0.005) / (widest * widest), 1e-15);
+    // At level 4 the mean, 0.002 spacings below the level, is further from
+    // it than the short step's spread reaches: the upper weight is slightly
+    // negative, and taken as it is.
+    EXPECT_LT(tree.probability(4, 8, 2), 0.0);
+    EXPECT_GT(tree.probability(4, 8, 2), -1e-4);
 }
 
 TEST(TrinomialTree, UnfitProbabilitiesNameTheStepAndTheLevel) {

@@ -1,5 +1,6 @@
 #include "termstructures/volatility/equityfx/blackvariancesurface.hpp"
 
+#include <source_location>
 #include <utility>
 
 #include "errors.hpp"
@@ -35,16 +36,22 @@ BilinearInterpolation grid_variances(Date reference_date, const std::vector<Date
 
 BlackVarianceSurface::BlackVarianceSurface(Date reference_date, std::optional<Calendar> calendar,
                                            const std::vector<Date>& dates, const std::vector<double>& strikes,
-                                           const Matrix& black_vol_matrix, DayCounter day_counter)
+                                           const Matrix& black_vol_matrix, DayCounter day_counter,
+                                           StrikeExtrapolation strike_extrapolation)
     : BlackVolTermStructure(TermStructureBase::with_reference_date(reference_date, std::move(calendar), day_counter)),
       variances_(grid_variances(reference_date, dates, strikes, black_vol_matrix, day_counter)),
-      max_date_(dates.back()) {}
+      max_date_(dates.back()) {
+    variances_.set_allow_extrapolation(strike_extrapolation == StrikeExtrapolation::Linear);
+}
 
 double BlackVarianceSurface::black_variance_impl(double t, double strike) const {
     if (t == 0.0) return 0.0;
     const double last = variances_.x().back();
     // NaN and negative times stay on the interpolation's side, which names
-    // them.
+    // them; one that extrapolates strikes would answer them, so they are
+    // refused here in its words.
+    if (variances_.allow_extrapolation() && !(t > 0.0)) [[unlikely]]
+        detail::reject_grid_point(variances_.x(), variances_.y(), t, strike, std::source_location::current());
     if (!(t > last)) return variances_.value(t, strike);
     return variances_.value(last, strike) * t / last;
 }

@@ -65,6 +65,46 @@ TEST(BlackVarianceSurface, StrikeGridIsTheDomainAndIsNeverLeft) {
     EXPECT_EQ(error_text([&] { (void)s.black_vol_date(year1, nan, true); }), "strike (NaN) must be finite");
 }
 
+TEST(BlackVarianceSurface, LinearStrikeExtrapolationContinuesTheEndCells) {
+    const BlackVarianceSurface s(reference, std::nullopt, {year1, year2}, {0.9, 1.1},
+                                 Matrix::from_rows({{0.2, 0.25}, {0.3, 0.35}}), act365,
+                                 BlackVarianceSurface::StrikeExtrapolation::Linear);
+    EXPECT_EQ(s.strike_extrapolation(), BlackVarianceSurface::StrikeExtrapolation::Linear);
+    EXPECT_EQ(two_by_two().strike_extrapolation(), BlackVarianceSurface::StrikeExtrapolation::Refused);
+    // The domain is still the grid: without permission the strike check refuses.
+    EXPECT_EQ(error_text([&] { (void)s.black_vol(1.0, 0.8); }), "strike (0.8) is outside the curve domain [0.9,1.1]");
+    // Variances at time 1 are 0.04 and 0.09 at 0.9 and 1.1: the line through
+    // them continues with slope 0.25 per unit of strike.
+    struct Case {
+        double t, strike, variance;
+    };
+    const Case cases[] = {
+        {1.0, 0.8, 0.04 - 0.1 * 0.25},
+        {1.0, 1.3, 0.09 + 0.2 * 0.25},
+        // Halfway to the first date: half the time-1 variance.
+        {0.5, 1.3, 0.5 * (0.09 + 0.2 * 0.25)},
+        // Time 2 variances 0.125 and 0.245, slope 0.6; past the last date the
+        // volatility at each strike is held, so the variance scales with t.
+        {2.0, 0.7, 0.125 - 0.2 * 0.6},
+        {4.0, 0.7, 2.0 * (0.125 - 0.2 * 0.6)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(s.black_variance(c.t, c.strike, true), c.variance, 1e-15) << c.t << " " << c.strike;
+        EXPECT_NEAR(s.black_vol(c.t, c.strike, true), std::sqrt(c.variance / c.t), 1e-14) << c.t << " " << c.strike;
+    }
+    // Far enough below the grid the line crosses zero: the variance test
+    // refuses what the extrapolation gives.
+    // (0.04 - 0.4 * 0.25 = -0.06, up to rounding.)
+    const std::string negative = error_text([&] { (void)s.black_variance(1.0, 0.5, true); });
+    EXPECT_TRUE(negative.starts_with("variance (-0.0") && negative.ends_with(") must be finite and non-negative"))
+        << negative;
+    // Times stay inside the grid even though the interpolation extrapolates.
+    EXPECT_EQ(error_text([&] { (void)s.black_variance_impl(-0.5, 1.0); }),
+              "interpolation range is [0, 2] x [0.9, 1.1]: extrapolation at (-0.5, 1) not allowed");
+    EXPECT_EQ(error_text([&] { (void)s.black_variance_impl(nan, 1.0); }),
+              error_text([&] { (void)two_by_two().black_variance_impl(nan, 1.0); }));
+}
+
 TEST(BlackVarianceSurface, VolatilityHeldFlatPastTheLastDate) {
     const BlackVarianceSurface s = two_by_two();
     EXPECT_EQ(error_text([&] { (void)s.black_vol(4.0, 1.0); }), "time (4) is past max curve time (2)");
