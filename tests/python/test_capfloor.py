@@ -14,7 +14,7 @@ from zelmar.indexes import Euribor
 from zelmar.instruments import CapFloor, CapFloorType
 from zelmar.pricingengines import BachelierCapFloorEngine, BlackCapFloorEngine
 from zelmar.quotes import SimpleQuote
-from zelmar.termstructures import FlatForward
+from zelmar.termstructures import ConstantOptionletVolatility, FlatForward, VolatilityType
 from zelmar.time import BusinessDayConvention, Calendar, Date, DateGeneration, Frequency, Period, Schedule
 
 NOMINAL = 1_000_000.0
@@ -391,6 +391,62 @@ def test_a_coupon_paid_on_the_evaluation_date_counts_only_when_the_settings_say_
 
 
 # --- Engine classes ---------------------------------------------------------------------------------------------
+
+
+def surface(vol, volatility_type=VolatilityType.ShiftedLognormal, displacement=0.0):
+    return ConstantOptionletVolatility(TODAY, Calendar.target(), BusinessDayConvention.Following, vol, ACT365,
+                                       volatility_type, displacement)
+
+
+@pytest.mark.parametrize(
+    "build, message",
+    [
+        (lambda m: BlackCapFloorEngine(surface(0.2, displacement=0.02), m.curve, 0.01),
+         "displacement (0.01) differs from the surface's (0.02)"),
+        (lambda m: BlackCapFloorEngine(surface(0.2, displacement=0.02), m.curve, float("nan")),
+         "displacement (NaN) differs from the surface's (0.02)"),
+        (lambda m: BlackCapFloorEngine(surface(0.2), m.curve, 0.02),
+         "displacement (0.02) differs from the surface's (0)"),
+        # Whatever the displacement, a normal surface is refused.
+        (lambda m: BlackCapFloorEngine(surface(0.01, VolatilityType.Normal), m.curve),
+         "BlackCapFloorEngine needs a shifted-lognormal optionlet surface"),
+        (lambda m: BlackCapFloorEngine(surface(0.01, VolatilityType.Normal), m.curve, 0.0),
+         "BlackCapFloorEngine needs a shifted-lognormal optionlet surface"),
+        (lambda m: BachelierCapFloorEngine(surface(0.2), m.curve),
+         "BachelierCapFloorEngine needs a normal optionlet surface"),
+        (lambda m: BachelierCapFloorEngine(surface(0.2, displacement=0.01), m.curve),
+         "BachelierCapFloorEngine needs a normal optionlet surface"),
+    ],
+)
+def test_engines_refuse_a_surface_of_the_other_kind(build, message):
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        build(Market())
+    assert_located(caught.value, message)
+
+
+def test_black_displacement_comes_from_the_surface():
+    market = Market()
+    shifted = surface(0.15, displacement=0.02)
+    for engine in (BlackCapFloorEngine(shifted, market.curve), BlackCapFloorEngine(shifted, market.curve, None),
+                   BlackCapFloorEngine(shifted, market.curve, 0.02),
+                   BlackCapFloorEngine(vol=shifted, discount=market.curve, displacement=0.02)):
+        assert engine.displacement() == 0.02
+    assert BlackCapFloorEngine(surface(0.2), market.curve).displacement() == 0.0
+
+
+def test_engines_on_a_surface_price_the_closed_forms():
+    market = Market()
+    std_dev = lambda vol: vol * math.sqrt(FIXING_TIME)  # noqa: E731
+    black_engine = BlackCapFloorEngine(surface(0.15, displacement=0.02), market.curve)
+    bachelier_engine = BachelierCapFloorEngine(surface(0.008, VolatilityType.Normal), market.curve)
+    for build, w in ((CapFloor.cap, 1), (CapFloor.floor, -1)):
+        instrument = build(market.leg(), [0.03], market.settings)
+        instrument.set_black_engine(black_engine)
+        assert instrument.npv() == pytest.approx(annuity() * black(w, forward(), 0.03, std_dev(0.15), 0.02),
+                                                 rel=1e-10)
+        instrument.set_bachelier_engine(bachelier_engine)
+        assert instrument.npv() == pytest.approx(annuity() * bachelier(w, forward(), 0.03, std_dev(0.008)),
+                                                 rel=1e-10)
 
 
 def test_flat_engines_take_their_arguments_in_their_own_order():
