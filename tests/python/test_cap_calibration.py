@@ -339,6 +339,7 @@ def test_a_failed_calibration_leaves_the_parameters_as_they_were():
         with pytest.raises(zelmar.ZelmarError, match="negative x tolerance$"):
             model.calibrate_caps(helpers, method, CRITERIA, False, 50)
         assert (model.a(), model.sigma()) == (0.1, 0.01)
+        assert model.r0() == pytest.approx(RATE, abs=1e-12)
         # The engine stays installed in the helpers.
         assert helpers[0].calibration_error() > 0.0
 
