@@ -304,6 +304,12 @@ std::vector<double> extract_float_sequence(nb::handle object, const char* parame
     return values;
 }
 
+nb::list float_list(std::span<const double> values) {
+    nb::list result;
+    for (double value : values) result.append(value);
+    return result;
+}
+
 std::string extract_str(nb::handle object, const char* parameter) {
     if (!PyUnicode_Check(object.ptr())) raise_type_mismatch(object, "str", parameter);
     Py_ssize_t size = 0;

@@ -430,6 +430,9 @@ std::string extract_str(nb::handle object, const char* parameter);
 // A sequence of floats; an item that does not convert fails the argument.
 std::vector<double> extract_float_sequence(nb::handle object, const char* parameter);
 
+// A new list of floats, in order.
+nb::list float_list(std::span<const double> values);
+
 // The answer of a comparison that does not apply to the other operand.
 inline nb::object not_implemented() { return nb::borrow(Py_NotImplemented); }
 

@@ -151,10 +151,12 @@ void build_objects(Modules& modules) {
     register_swaptions(modules);
     register_cap_floors(modules);
     register_swaption_engines(modules);
+    register_cap_floor_engines(modules);
     register_calibration(modules);
     register_hull_white(modules);
     register_tree_swaption(modules);
     register_make_swaption(modules);
+    register_cap_helpers(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

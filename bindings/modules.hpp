@@ -55,6 +55,8 @@ void register_option_type(Modules& modules);
 void register_swaptions(Modules& modules);
 void register_cap_floors(Modules& modules);
 void register_swaption_engines(Modules& modules);
+void register_cap_floor_engines(Modules& modules);
+void register_cap_helpers(Modules& modules);
 void register_calibration(Modules& modules);
 void register_hull_white(Modules& modules);
 void register_tree_swaption(Modules& modules);

@@ -1,14 +1,16 @@
 """Rate options with zelmar: price European swaptions with the Black engine
-(on a flat volatility and on a surface) and the Bachelier engine, calibrate
-Hull-White to a strip of co-terminal swaptions, and price European and
-Bermudan swaptions on the calibrated model."""
+(on a flat volatility and on a surface) and the Bachelier engine, a cap and a
+floor with the Black engine, calibrate Hull-White to a strip of co-terminal
+swaptions, and price European and Bermudan swaptions on the calibrated
+model."""
 
 import zelmar
 from zelmar.indexes import Currency, Euribor, SwapIndex
-from zelmar.instruments import BermudanExercise, MakeSwaption, MakeVanillaSwap, SettlementMethod, SettlementType, Swaption
+from zelmar.instruments import (BermudanExercise, CapFloor, CapFloorType, MakeSwaption, MakeVanillaSwap,
+                                SettlementMethod, SettlementType, Swaption)
 from zelmar.models import CalibrationErrorType, HullWhite, SwaptionHelper
 from zelmar.optimization import EndCriteria, LevenbergMarquardt
-from zelmar.pricingengines import BachelierSwaptionEngine, BlackSwaptionEngine, TreeSwaptionEngine
+from zelmar.pricingengines import BachelierSwaptionEngine, BlackCapFloorEngine, BlackSwaptionEngine, TreeSwaptionEngine
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import FlatForward, SwaptionVolatilityMatrix, VolatilityType
 from zelmar.time import BusinessDayConvention, Calendar, Date, DayCounter, Period
@@ -52,6 +54,15 @@ bachelier = BachelierSwaptionEngine.with_flat_vol(curve, SimpleQuote(0.0060), Da
                                                   settings)
 swaption.set_bachelier_engine(bachelier)
 print(f"  Bachelier 60bp:      {swaption.npv():12,.2f}")
+
+# A 5-year cap and floor on Euribor 6M struck at 3%, on a flat 20% Black
+# caplet volatility; a spot-starting cap leaves out the first, fixed caplet.
+cap = CapFloor(CapFloorType.Cap, Period(5, "Years"), euribor, 0.03, Period(0, "Days"), settings)
+floor = CapFloor(CapFloorType.Floor, Period(5, "Years"), euribor, 0.03, Period(0, "Days"), settings)
+caplet_vol = BlackCapFloorEngine.with_flat_vol(curve, SimpleQuote(0.20), DayCounter.actual365_fixed(), 0.0,
+                                               settings)
+print(f"5y cap at 3%, {cap.coupon_count()} caplets per unit notional: {cap.price(caplet_vol):.6f}, "
+      f"vega {cap.results().additional_results['vega']:.6f}; floor {floor.price(caplet_vol):.6f}")
 
 # Hull-White fitted to co-terminal swaptions into 10 years, quoted at 20%.
 helpers = [SwaptionHelper(Period(n, "Years"), Period(10 - n, "Years"), 0.20, euribor, Period(1, "Years"), thirty360,

@@ -21,13 +21,17 @@ const kestrone::Leg& extract_leg(Call& call, nb::handle object, const char* para
     return extract_value<cashflows::PyLeg>(call, object, parameter);
 }
 
-kestrone::Leg build_ibor_leg(const cashflows::IborLegTerms& terms) {
+std::vector<std::shared_ptr<kestrone::IborCoupon>> build_ibor_coupons(const cashflows::IborLegTerms& terms) {
     kestrone::IborLeg builder(terms.schedule, terms.index);
     if (terms.notional) builder.with_notional(*terms.notional);
     if (terms.payment_day_counter) builder.with_payment_day_counter(*terms.payment_day_counter);
     if (terms.payment_adjustment) builder.with_payment_adjustment(*terms.payment_adjustment);
     if (terms.fixing_days) builder.with_fixing_days(*terms.fixing_days);
-    return kestrone::IborLeg::into_leg(builder.build());
+    return builder.build();
+}
+
+kestrone::Leg build_ibor_leg(const cashflows::IborLegTerms& terms) {
+    return kestrone::IborLeg::into_leg(build_ibor_coupons(terms));
 }
 
 }  // namespace zelmar

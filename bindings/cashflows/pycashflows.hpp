@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cashflows/cashflow.hpp"
+#include "cashflows/iborcoupon.hpp"
 #include "core.hpp"
 #include "indexes/pyindexes.hpp"
 #include "time/calendar.hpp"
@@ -69,5 +71,7 @@ const kestrone::Leg& extract_leg(Call& call, nb::handle object, const char* para
 // with its pricer. Fails with "no notional given" without a notional, and
 // with the library builder's other refusals.
 kestrone::Leg build_ibor_leg(const cashflows::IborLegTerms& terms);
+// The same coupons, typed as IBOR coupons (what a cap/floor is laid on).
+std::vector<std::shared_ptr<kestrone::IborCoupon>> build_ibor_coupons(const cashflows::IborLegTerms& terms);
 
 }  // namespace zelmar

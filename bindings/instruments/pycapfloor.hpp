@@ -1,6 +1,11 @@
 #pragma once
-// The Python caps and floors of zelmar.instruments: their type enumeration and
-// its argument conversion.
+// The Python caps and floors of zelmar.instruments: the instrument, its type
+// enumeration and its argument conversion.
+//
+// A `CapFloor` object is the only owner of its library instrument; the
+// coupons, the Settings and the engine it installs are shared.
+
+#include <memory>
 
 #include "core.hpp"
 #include "enums.hpp"
@@ -17,6 +22,13 @@ using CapFloorTypeEnum = Enumeration<CapFloorTypeTag>;
 static_assert(static_cast<int>(kestrone::CapFloorType::Cap) == 0 &&
               static_cast<int>(kestrone::CapFloorType::Floor) == 1 &&
               static_cast<int>(kestrone::CapFloorType::Collar) == 2);
+
+class PyCapFloor : public Wrapped<PyCapFloor, std::shared_ptr<kestrone::CapFloor>> {
+  public:
+    static constexpr const char* type_path = "zelmar::capfloor::PyCapFloor";
+    static constexpr const char* python_name = "CapFloor";
+    using Wrapped::Wrapped;
+};
 
 }  // namespace zelmar::capfloor
 

@@ -311,18 +311,12 @@ void register_piecewise_yield_curve(nb::handle module) {
 
 // --- The named classes ---------------------------------------------------------------------
 
-nb::list node_values(const std::vector<double>& values) {
-    nb::list result;
-    for (double value : values) result.append(value);
-    return result;
-}
-
 // data() and dates() of a named class, read from whichever curve it holds.
 template <class Self, class Visit>
 void register_nodes(Class<Self>& cls, Visit visit, const char* values_doc) {
     cls.method(
            "data", Access::Shared, "(self) -> list[float]",
-           [visit](Self& self, Call&) { return node_values(visit(self, [](const auto& c) { return c->data(); })); },
+           [visit](Self& self, Call&) { return float_list(visit(self, [](const auto& c) { return c->data(); })); },
            values_doc)
         .method(
             "dates", Access::Shared, "(self) -> list[zelmar.time.Date]",
