@@ -263,14 +263,14 @@ std::int32_t extract_int32(nb::handle object, const char* parameter) {
 }
 
 std::uint64_t extract_uint64(nb::handle object, const char* parameter) {
-    if (!PyLong_Check(object.ptr())) {
-        PyErr_Format(PyExc_TypeError, "'%s' object cannot be interpreted as an integer",
-                     python_type_name(object).c_str());
-        rethrow_pending_with_note(parameter);
-    }
+    // An int, or anything with an integer index (NumPy's integer scalars);
+    // the interpreter refuses the rest ("'float' object cannot be
+    // interpreted as an integer").
+    const nb::object index = nb::steal(PyNumber_Index(object.ptr()));
+    if (!index) rethrow_pending_with_note(parameter);
     // The interpreter's own conversion: OverflowError for a negative value
     // and for one beyond 64 bits.
-    const unsigned long long value = PyLong_AsUnsignedLongLong(object.ptr());
+    const unsigned long long value = PyLong_AsUnsignedLongLong(index.ptr());
     if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) rethrow_pending_with_note(parameter);
     return value;
 }

@@ -3,6 +3,7 @@ surface bases: members, printed forms, comparisons, hashing, construction."""
 
 import pytest
 
+from support import run_in_thread
 from zelmar.instruments import CapFloorType, SettlementMethod, SettlementType
 from zelmar.models import CalibrationErrorType
 from zelmar.pricingengines import CashAnnuityModel
@@ -42,6 +43,17 @@ def test_members_values_and_printed_forms(cls, module, names):
         cls()
     with pytest.raises(TypeError):
         type("Derived", (cls,), {})
+
+
+def test_members_carry_no_thread_binding():
+    # Members are shared by every thread, unlike the objects that take them.
+    def use():
+        return [(repr(getattr(cls, names[-1])), int(getattr(cls, names[-1])), getattr(cls, names[-1]) == len(names) - 1)
+                for cls, _, names in ENUMERATIONS]
+
+    outcome = run_in_thread(use)
+    assert outcome.get("value") == [(f"{cls.__name__}.{names[-1]}", len(names) - 1, True)
+                                    for cls, _, names in ENUMERATIONS], outcome
 
 
 def test_comparisons_only_with_the_same_enumeration_or_integers():

@@ -8,6 +8,7 @@ import math
 import sys
 import weakref
 
+import numpy
 import pytest
 
 import zelmar
@@ -352,6 +353,19 @@ def test_the_iteration_limit_bounds_each_solve(market):
         adapter = StrippedOptionletAdapter(OptionletStripper1(surface, market.index, LOGNORMAL, max_iter=limit),
                                            market.settings)
         assert adapter.volatility(Period(2, "Years"), 0.03) == pytest.approx(0.2, abs=1e-6)
+
+
+def test_unsigned_arguments_take_any_integer_index(market):
+    # NumPy's integer scalars are not ints but convert as integer indexes.
+    two = numpy.int64(2)
+    surface = CapFloorTermVolSurface.moving(two, TARGET, MF, TENORS, STRIKES, GRID, ACT365, market.settings)
+    constant = ConstantOptionletVolatility.moving(numpy.uint16(2), TARGET, MF, 0.2, ACT365, LOGNORMAL, market.settings)
+    # Monday 15 January plus two TARGET business days.
+    assert constant.reference_date() == Date(17, 1, 2024)
+    assert surface.volatility_date(Date(17, 1, 2025), 0.02) == 0.20  # the first node: one year on from the 17th
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        OptionletStripper1(market.flat_surface(), market.index, LOGNORMAL, max_iter=numpy.int64(0)).switch_strike()
+    assert str(caught.value).endswith(": maximum number of function evaluations (0) exceeded")
 
 
 def test_stripped_queries_past_the_last_fixing_need_extrapolation(market):

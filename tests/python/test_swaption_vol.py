@@ -4,6 +4,7 @@ dates and live quotes, and the SABR and interpolated cubes over them."""
 
 import inspect
 
+import numpy
 import pytest
 
 import zelmar
@@ -184,6 +185,24 @@ def test_settlement_days_is_an_unsigned_32_bit_integer(factory, days, error):
         getattr(ConstantSwaptionVolatility, factory)(days, TARGET, FOLLOWING, volatility, ACT365, LOGNORMAL,
                                                      zelmar.Settings())
     assert notes(caught.value) == ["while processing 'settlement_days'"]
+
+
+class Two:
+    """Not an int but an integer index, as NumPy's integer scalars are."""
+
+    def __index__(self):
+        return 2
+
+
+@pytest.mark.parametrize("days", [numpy.int64(2), numpy.uint8(2), Two()], ids=["int64", "uint8", "index"])
+@pytest.mark.parametrize("factory", ["moving", "moving_with_quote"])
+def test_settlement_days_takes_any_integer_index(factory, days):
+    settings = zelmar.Settings()
+    settings.set_evaluation_date(REF)
+    volatility = 0.2 if factory == "moving" else SimpleQuote(0.2)
+    surface = getattr(ConstantSwaptionVolatility, factory)(days, TARGET, FOLLOWING, volatility, ACT365, LOGNORMAL,
+                                                           settings)
+    assert surface.reference_date() == Date(17, 1, 2024)  # Monday plus two TARGET business days
 
 
 def test_largest_settlement_days_build_and_fail_only_when_queried():
@@ -536,6 +555,9 @@ def test_sabr_cube_defaults_and_their_refusal_of_none():
     with pytest.raises(OverflowError) as caught:
         sabr_cube(constant(), options, swaps, spreads, spread_rows, guess_rows(4), max_guesses=-1)
     assert notes(caught.value) == ["while processing 'max_guesses'"]
+    indexed = sabr_cube(constant(), options, swaps, spreads, spread_rows, guess_rows(4), (False, True, False, False),
+                        max_guesses=numpy.int64(50))
+    assert indexed.volatility(years(1), years(5), 0.03) == default.volatility(years(1), years(5), 0.03)
 
 
 def test_a_sabr_cube_builds_without_fitting_and_fails_at_its_first_query():
