@@ -1,0 +1,151 @@
+"""The class tree of the rates API: where each of its 54 classes lives, what
+it derives from, whether Python may derive from it, whether it can be
+called, and which one class takes weak references."""
+
+import threading
+import weakref
+
+import pytest
+
+import zelmar
+from support import ACT365, TODAY
+from test_bootstrap import Market
+from zelmar.quotes import SimpleQuote
+from zelmar.termstructures import (
+    FraRateHelper,
+    IterativeBootstrapOptions,
+    PiecewiseLogLinearDiscount,
+    PiecewiseYieldCurve,
+    Pillar,
+)
+from zelmar.time import Period
+
+YES, NO = True, False
+
+# (sub-module, class, base or None for object, subclassable, constructor)
+CLASS_TREE = [
+    ("termstructures", "YieldTermStructure", None, YES, NO),
+    ("termstructures", "FlatForward", "YieldTermStructure", NO, YES),
+    ("termstructures", "ZeroCurve", "YieldTermStructure", NO, YES),
+    ("termstructures", "DiscountCurve", "YieldTermStructure", NO, YES),
+    ("termstructures", "ForwardCurve", "YieldTermStructure", NO, YES),
+    ("termstructures", "PiecewiseYieldCurve", "YieldTermStructure", NO, YES),
+    ("termstructures", "PiecewiseLogLinearDiscount", "YieldTermStructure", NO, YES),
+    ("termstructures", "PiecewiseLinearZero", "YieldTermStructure", NO, YES),
+    ("termstructures", "PiecewiseCubicZero", "YieldTermStructure", NO, YES),
+    ("termstructures", "PiecewiseFlatForward", "YieldTermStructure", NO, YES),
+    ("termstructures", "PiecewiseLinearForward", "YieldTermStructure", NO, YES),
+    ("termstructures", "PiecewiseConvexMonotoneForward", "YieldTermStructure", NO, YES),
+    ("termstructures", "JointYieldCurves", None, NO, YES),
+    ("termstructures", "RateHelper", None, YES, NO),
+    ("termstructures", "DepositRateHelper", "RateHelper", NO, YES),
+    ("termstructures", "FraRateHelper", "RateHelper", NO, YES),
+    ("termstructures", "FuturesRateHelper", "RateHelper", NO, YES),
+    ("termstructures", "SwapRateHelper", "RateHelper", NO, YES),
+    ("termstructures", "OISRateHelper", "RateHelper", NO, YES),
+    ("termstructures", "FixedRateBondHelper", "RateHelper", NO, YES),
+    ("termstructures", "SofrFutureRateHelper", "RateHelper", NO, YES),
+    ("termstructures", "OvernightIndexFutureRateHelper", "RateHelper", NO, YES),
+    ("termstructures", "IborIborBasisSwapRateHelper", "RateHelper", NO, YES),
+    ("termstructures", "IterativeBootstrapOptions", None, NO, YES),
+    ("termstructures", "SimpleQuoteVariables", None, NO, YES),
+    ("termstructures", "FuturesType", None, NO, NO),
+    ("termstructures", "Pillar", None, NO, NO),
+    ("termstructures", "RateAveraging", None, NO, NO),
+    ("termstructures", "BondPriceType", None, NO, NO),
+    ("indexes", "IborIndex", None, YES, YES),
+    ("indexes", "CustomIborIndex", "IborIndex", NO, YES),
+    ("indexes", "Euribor", "IborIndex", NO, YES),
+    ("indexes", "EurLibor", "IborIndex", NO, YES),
+    ("indexes", "GbpLibor", "IborIndex", NO, YES),
+    ("indexes", "JpyLibor", "IborIndex", NO, YES),
+    ("indexes", "UsdLibor", "IborIndex", NO, YES),
+    ("indexes", "OvernightIndex", None, YES, NO),
+    ("indexes", "Eonia", "OvernightIndex", NO, YES),
+    ("indexes", "Estr", "OvernightIndex", NO, YES),
+    ("indexes", "Sofr", "OvernightIndex", NO, YES),
+    ("indexes", "SwapIndex", None, NO, YES),
+    ("cashflows", "CashFlow", None, NO, NO),
+    ("cashflows", "Leg", None, NO, NO),
+    ("cashflows", "IborLeg", None, NO, YES),
+    ("instruments", "VanillaSwap", None, NO, YES),
+    ("instruments", "MakeVanillaSwap", None, NO, YES),
+    ("instruments", "SwapType", None, NO, NO),
+    ("instruments", "OvernightIndexedSwap", None, NO, NO),
+    ("instruments", "MakeOis", None, NO, YES),
+    ("instruments", "ForwardRateAgreement", None, NO, YES),
+    ("instruments", "Position", None, NO, NO),
+    ("instruments", "OvernightIndexFuture", None, NO, YES),
+    ("pricingengines", "DiscountingSwapEngine", None, NO, YES),
+    ("results", "Results", None, NO, NO),
+]
+
+
+def test_the_tree_names_54_classes_once_each():
+    assert len(CLASS_TREE) == 54
+    assert len({name for _, name, _, _, _ in CLASS_TREE}) == 54
+
+
+@pytest.mark.parametrize("module, name, base, subclassable, constructor", CLASS_TREE,
+                         ids=[row[1] for row in CLASS_TREE])
+def test_class_tree(module, name, base, subclassable, constructor):
+    submodule = getattr(zelmar, module)
+    cls = getattr(submodule, name)
+    assert name in submodule.__all__
+    assert cls.__module__ == f"zelmar.{module}"
+    assert cls.__bases__ == ((getattr(submodule, base),) if base else (object,))
+    if subclassable:
+        derived = type("Derived", (cls,), {})
+        assert issubclass(derived, cls)
+    else:
+        with pytest.raises(TypeError, match="prohibits subclassing"):
+            type("Derived", (cls,), {})
+    # A class with a constructor opens its docstring with the constructor's
+    # signature; one without refuses to be called, arguments or none.
+    if constructor:
+        assert cls.__text_signature__ is not None and cls.__text_signature__.startswith("(")
+    else:
+        assert cls.__text_signature__ is None
+        for args in ((), (1,)):
+            with pytest.raises(TypeError) as caught:
+                cls(*args)
+            assert str(caught.value) == f"cannot create 'zelmar.{module}.{name}' instances"
+    # No instance dictionary anywhere; a weak-reference slot only where a
+    # bootstrap callback needs to reach its curve without holding it.
+    assert cls.__dictoffset__ == 0
+    assert (cls.__weakrefoffset__ != 0) == (name == "PiecewiseYieldCurve")
+
+
+def test_weak_references_reach_the_general_curve_only():
+    market = Market()
+    curve = PiecewiseYieldCurve(TODAY, market.helpers, ACT365)
+    ref = weakref.ref(curve)
+    assert ref() is curve
+    with pytest.raises(AttributeError):
+        curve.anything = 1
+    named = PiecewiseLogLinearDiscount(TODAY, market.helpers, ACT365)
+    with pytest.raises(TypeError):
+        weakref.ref(named)
+    # The reference dies with the curve.
+    del curve
+    assert ref() is None
+
+
+def test_immutable_classes_serve_every_thread():
+    # Options and enumeration members made on one thread are used by a
+    # curve on another; thread-bound classes would stop the call.
+    made = {}
+
+    def make():
+        made["options"] = IterativeBootstrapOptions(max_attempts=2)
+        made["pillar"] = Pillar.MaturityDate
+
+    worker = threading.Thread(target=make)
+    worker.start()
+    worker.join()
+    market = Market()
+    curve = PiecewiseLogLinearDiscount(TODAY, market.helpers, ACT365, made["options"])
+    assert curve.data()[0] == 1.0
+    fra = FraRateHelper(SimpleQuote(0.037), Period(3, "Months"), market.euribor, pillar=made["pillar"])
+    assert fra.pillar_date() == fra.maturity_date()
+    assert made["pillar"] == Pillar.MaturityDate and repr(made["pillar"]) == "Pillar.MaturityDate"
