@@ -149,3 +149,54 @@ def test_immutable_classes_serve_every_thread():
     fra = FraRateHelper(SimpleQuote(0.037), Period(3, "Months"), market.euribor, pillar=made["pillar"])
     assert fra.pillar_date() == fra.maturity_date()
     assert made["pillar"] == Pillar.MaturityDate and repr(made["pillar"]) == "Pillar.MaturityDate"
+
+
+# The constructor signature that opens each docstring, as published: a
+# default that is an enumeration member is written "...".
+PUBLISHED_SIGNATURES = [
+    ("termstructures", "DepositRateHelper", "(quote, index)"),
+    ("termstructures", "FraRateHelper",
+     "(quote, period_to_start, index, use_indexed_coupon=True, pillar=..., custom_pillar_date=None)"),
+    ("termstructures", "FuturesRateHelper",
+     "(price, ibor_start_date, length_in_months, calendar, convention, end_of_month, day_counter, conv_adj, "
+     "futures_type, *, register_conv_adj=True)"),
+    ("termstructures", "SwapRateHelper",
+     "(quote, tenor, calendar, fixed_frequency, fixed_convention, fixed_day_count, ibor_index, discount=None, "
+     "pillar=..., custom_pillar_date=None)"),
+    ("termstructures", "OISRateHelper",
+     "(settlement_days, tenor, quote, overnight_index, payment_lag, payment_convention, payment_frequency, "
+     "forward_start, settings, discounting_curve=None, overnight_spread=None, pillar=..., averaging_method=..., "
+     "custom_pillar_date=None)"),
+    ("termstructures", "FixedRateBondHelper",
+     "(price, settlement_days, face_amount, schedule, coupons, day_counter, payment_convention, redemption, "
+     "price_type, settings, issue_date=None)"),
+    ("termstructures", "OvernightIndexFutureRateHelper",
+     "(price, value_date, maturity_date, index, convexity_adjustment=None, averaging_method=..., pillar=..., "
+     "custom_pillar_date=None)"),
+    ("termstructures", "SofrFutureRateHelper",
+     "(price, reference_month, reference_year, reference_frequency, settings, convexity_adjustment=None, "
+     "pillar=..., custom_pillar_date=None)"),
+    ("termstructures", "IborIborBasisSwapRateHelper",
+     "(quote, tenor, settlement_days, calendar, convention, end_of_month, base_index, other_index, discount, "
+     "bootstrap_base_curve)"),
+    ("termstructures", "JointYieldCurves",
+     "(reference_date, first_helpers, second_helpers, basis_helpers, day_counter, accuracy=1e-10)"),
+    ("termstructures", "PiecewiseYieldCurve",
+     '(reference_date, helpers, day_counter, interpolation="LogLinear", bootstrap="iterative", '
+     "additional_helpers=None, *, additional_penalties=None, additional_dates=None, additional_variables=None, "
+     "iterative_options=None)"),
+    ("termstructures", "PiecewiseLogLinearDiscount", "(reference_date, helpers, day_counter, iterative_options=None)"),
+    ("termstructures", "PiecewiseConvexMonotoneForward",
+     '(reference_date, helpers, day_counter, bootstrap="iterative", iterative_options=None)'),
+    ("termstructures", "IterativeBootstrapOptions",
+     "(accuracy=None, min_value=None, max_value=None, max_attempts=1, max_factor=2.0, min_factor=2.0, "
+     "dont_throw=False, dont_throw_steps=10, max_evaluations=100)"),
+    ("termstructures", "SimpleQuoteVariables", "(quotes, initial_guesses=None, lower_bounds=None)"),
+    ("instruments", "OvernightIndexFuture",
+     "(index, value_date, maturity_date, convexity_adjustment=None, averaging_method=...)"),
+]
+
+
+@pytest.mark.parametrize("module, name, signature", PUBLISHED_SIGNATURES, ids=[row[1] for row in PUBLISHED_SIGNATURES])
+def test_docstrings_open_with_the_published_signature(module, name, signature):
+    assert getattr(getattr(zelmar, module), name).__text_signature__ == signature
