@@ -231,6 +231,49 @@ def test_futures_helper_dates_and_convexity():
         FuturesRateHelper.from_end_date(price, Date(20, 3, 2024), None, ACT360, None, FuturesType.Imm, True)
 
 
+def test_money_market_helper_refusals_name_their_dates(market):
+    price, target = SimpleQuote(96.0), Calendar.target()
+
+    def futures(start, futures_type, months=3):
+        return lambda: FuturesRateHelper(price, start, months, target, BusinessDayConvention.Following, False, ACT360,
+                                         None, futures_type)
+
+    def fra(**kwargs):
+        return lambda: FraRateHelper(SimpleQuote(0.03), Period(3, "Months"), market.euribor, **kwargs)
+
+    cases = [
+        # 21 March 2024 is a Thursday, 15 March the third Friday, 22 May the
+        # fourth Wednesday.
+        (futures(Date(21, 3, 2024), FuturesType.Imm), "2024-03-21 is not a valid IMM date"),
+        (futures(Date(22, 5, 2024), FuturesType.Imm), "2024-05-22 is not a valid IMM date"),
+        (futures(Date(15, 3, 2024), FuturesType.Asx), "2024-03-15 is not a valid ASX date"),
+        (lambda: FuturesRateHelper.from_index(price, Date(22, 3, 2024), market.euribor, None, FuturesType.Imm),
+         "2024-03-22 is not a valid IMM date"),
+        (lambda: FuturesRateHelper.from_end_date(price, Date(20, 3, 2024), Date(20, 3, 2024), ACT360, None,
+                                                 FuturesType.Imm),
+         "end date (2024-03-20) must be greater than start date (2024-03-20)"),
+        (lambda: FraRateHelper.from_months(SimpleQuote(0.03), 2**31, market.euribor),
+         "months to start exceed supported range"),
+        (lambda: FraRateHelper(SimpleQuote(0.03), Period(2**31 - 1, "Months"), market.euribor),
+         "helper dates exceed supported range"),
+        # The window runs from spot plus 3 months (17 April) to 17 October.
+        (fra(pillar=Pillar.CustomDate, custom_pillar_date=Date(16, 4, 2024)),
+         "pillar date must be later than or equal to the instrument's earliest date"),
+        (fra(pillar=Pillar.CustomDate, custom_pillar_date=Date(18, 10, 2024)),
+         "pillar date must be before or equal to the instrument's latest relevant date"),
+    ]
+    for build, message in cases:
+        with pytest.raises(zelmar.ZelmarError) as caught:
+            build()
+        assert_located(caught.value, message)
+    # The second Friday of March; three months on is Saturday 8 June, rolled
+    # to Monday; without an end date the third ASX date after the start.
+    assert futures(Date(8, 3, 2024), FuturesType.Asx)().maturity_date() == Date(10, 6, 2024)
+    assert FuturesRateHelper.from_end_date(price, Date(8, 3, 2024), None, ACT360, None,
+                                           FuturesType.Asx).maturity_date() == Date(14, 6, 2024)
+    assert fra(pillar=Pillar.CustomDate, custom_pillar_date=Date(17, 10, 2024))().pillar_date() == Date(17, 10, 2024)
+
+
 def test_piecewise_construction_checks(market):
     helpers, dc = market.helpers, DayCounter.actual365_fixed()
     options = IterativeBootstrapOptions()
@@ -314,8 +357,12 @@ def test_evaluation_limit_fails_the_bootstrap_unless_dont_throw(market):
     dc = DayCounter.actual365_fixed()
     starved = PiecewiseLogLinearDiscount(TODAY, market.helpers, dc,
                                          IterativeBootstrapOptions(max_evaluations=1))
-    with pytest.raises(zelmar.ZelmarError):
+    with pytest.raises(zelmar.ZelmarError) as caught:
         starved.discount(1.0)
+    # The solver's own refusal, behind the pillar it failed at.
+    assert str(caught.value).endswith(
+        "bootstrap failed at pillar 2024-02-19 (maturity 2024-02-19): maximum number of function evaluations (1) "
+        "exceeded")
     rescued = PiecewiseLogLinearDiscount(TODAY, market.helpers, dc,
                                          IterativeBootstrapOptions(max_evaluations=1, dont_throw=True))
     assert 0.0 < rescued.discount(1.0) < 1.0
