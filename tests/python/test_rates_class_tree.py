@@ -8,7 +8,7 @@ import weakref
 import pytest
 
 import zelmar
-from support import ACT365, TODAY
+from support import ACT365, TODAY, run_in_thread
 from test_bootstrap import Market
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import (
@@ -200,3 +200,94 @@ PUBLISHED_SIGNATURES = [
 @pytest.mark.parametrize("module, name, signature", PUBLISHED_SIGNATURES, ids=[row[1] for row in PUBLISHED_SIGNATURES])
 def test_docstrings_open_with_the_published_signature(module, name, signature):
     assert getattr(getattr(zelmar, module), name).__text_signature__ == signature
+
+
+def make_on_this_thread():
+    """One instance of each curve, helper and bootstrap class not covered
+    elsewhere, with every input made on the calling thread."""
+    from zelmar.indexes import Euribor
+    from zelmar.termstructures import (
+        DepositRateHelper,
+        FlatForward,
+        FuturesRateHelper,
+        FuturesType,
+        IborIborBasisSwapRateHelper,
+        JointYieldCurves,
+        PiecewiseConvexMonotoneForward,
+        PiecewiseCubicZero,
+        PiecewiseFlatForward,
+        PiecewiseLinearForward,
+        PiecewiseLinearZero,
+        SimpleQuoteVariables,
+        SwapRateHelper,
+    )
+    from zelmar.time import BusinessDayConvention, Calendar, Date, DayCounter, Frequency
+
+    settings, today, dc = zelmar.Settings(), Date(15, 1, 2024), DayCounter.actual365_fixed()
+    settings.set_evaluation_date(today)
+    e3, e6 = Euribor(Period(3, "Months"), None, settings), Euribor(Period(6, "Months"), None, settings)
+    swap = SwapRateHelper(SimpleQuote(0.03), Period(1, "Years"), Calendar.target(), Frequency.Annual,
+                          BusinessDayConvention.ModifiedFollowing, dc, e6)
+    helpers = [DepositRateHelper(SimpleQuote(0.03), e6), swap]
+    basis = [IborIborBasisSwapRateHelper(SimpleQuote(0.001), Period(years, "Years"), 2, Calendar.target(),
+                                         BusinessDayConvention.ModifiedFollowing, False, e3, e6,
+                                         FlatForward(today, 0.03, dc), on_base)
+             for years, on_base in ((2, True), (3, False))]
+    joint = JointYieldCurves(today, [DepositRateHelper(SimpleQuote(0.03), e3)], [], basis, dc)
+    made = {
+        "DepositRateHelper": helpers[0],
+        "FraRateHelper": FraRateHelper(SimpleQuote(0.03), Period(3, "Months"), e6),
+        "FuturesRateHelper": FuturesRateHelper(SimpleQuote(96.0), Date(20, 3, 2024), 3, Calendar.target(),
+                                               BusinessDayConvention.Following, False, dc, None, FuturesType.Imm),
+        "SwapRateHelper": swap,
+        "IborIborBasisSwapRateHelper": basis[0],
+        "JointYieldCurves": joint,
+        "SimpleQuoteVariables": SimpleQuoteVariables([SimpleQuote(0.1)]),
+        "IterativeBootstrapOptions": IterativeBootstrapOptions(),
+        "PiecewiseYieldCurve": PiecewiseYieldCurve(today, helpers, dc),
+        "member": joint.curve(0),
+    }
+    for cls in (PiecewiseLogLinearDiscount, PiecewiseLinearZero, PiecewiseCubicZero, PiecewiseFlatForward,
+                PiecewiseLinearForward, PiecewiseConvexMonotoneForward):
+        made[cls.__name__] = cls(today, helpers, dc)
+    return made
+
+
+HELPER, CURVE = "zelmar::helpers::PyRateHelper", "zelmar::curve::PyYieldTermStructure"
+# The class levels each instance names, the most derived first, when it is
+# dropped on a thread other than its creator's; none for an immutable class.
+LEVELS = [
+    ("DepositRateHelper", ["zelmar::helpers::PyDepositRateHelper", HELPER]),
+    ("FraRateHelper", ["zelmar::helpers::PyFraRateHelper", HELPER]),
+    ("FuturesRateHelper", ["zelmar::helpers::PyFuturesRateHelper", HELPER]),
+    ("SwapRateHelper", ["zelmar::helpers::PySwapRateHelper", HELPER]),
+    ("IborIborBasisSwapRateHelper", ["zelmar::jointcurves::PyIborIborBasisSwapRateHelper", HELPER]),
+    ("JointYieldCurves", ["zelmar::jointcurves::PyJointYieldCurves"]),
+    ("SimpleQuoteVariables", ["zelmar::bootstrap::PySimpleQuoteVariables"]),
+    ("IterativeBootstrapOptions", []),
+    ("PiecewiseYieldCurve", ["zelmar::curve::PyPiecewiseYieldCurve", CURVE]),
+    ("member", [CURVE]),
+    ("PiecewiseLogLinearDiscount", ["zelmar::curve::PyPiecewiseLogLinearDiscount", CURVE]),
+    ("PiecewiseLinearZero", ["zelmar::curve::PyPiecewiseLinearZero", CURVE]),
+    ("PiecewiseCubicZero", ["zelmar::curve::PyPiecewiseCubicZero", CURVE]),
+    ("PiecewiseFlatForward", ["zelmar::curve::PyPiecewiseFlatForward", CURVE]),
+    ("PiecewiseLinearForward", ["zelmar::curve::PyPiecewiseLinearForward", CURVE]),
+    ("PiecewiseConvexMonotoneForward", ["zelmar::curve::PyPiecewiseConvexMonotoneForward", CURVE]),
+]
+
+
+def test_thread_bound_classes_name_each_level_when_dropped_elsewhere():
+    import sys
+
+    made = run_in_thread(lambda: {"made": make_on_this_thread()})["value"]["made"]
+    seen = []
+    previous = sys.unraisablehook
+    sys.unraisablehook = lambda report: seen.append(str(report.exc_value))
+    try:
+        for name, levels in LEVELS:
+            seen.clear()
+            del made[name]
+            assert seen == [f"{path} is unsendable, but is being dropped on another thread" for path in levels], name
+    finally:
+        sys.unraisablehook = previous
+    assert not made
