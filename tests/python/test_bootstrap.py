@@ -200,6 +200,43 @@ def test_pillar_and_tenor_rules_come_before_anything_is_built(market):
         DepositRateHelper(0.03, market.euribor)
 
 
+def test_binding_refusals_come_before_the_library_reads_the_evaluation_date():
+    # Over a Settings without evaluation date the library would refuse to
+    # build any of these; the binding's own checks speak first, so nothing
+    # reached the library.
+    from zelmar.indexes import Estr
+    from zelmar.termstructures import OISRateHelper, SofrFutureRateHelper
+
+    undated = zelmar.Settings()
+    index, quote, custom = Euribor(Period(6, "Months"), None, undated), SimpleQuote(0.03), Date(1, 6, 2024)
+    swap = (Calendar.target(), Frequency.Annual, BusinessDayConvention.ModifiedFollowing, THIRTY360, index)
+
+    def ois(lag=0, **kwargs):
+        return lambda: OISRateHelper(2, Period(1, "Years"), quote, Estr(None, undated), lag,
+                                     BusinessDayConvention.Following, Frequency.Annual, Period(0, "Days"), undated,
+                                     **kwargs)
+
+    cases = [
+        (lambda: FraRateHelper(quote, Period(3, "Months"), index, pillar=Pillar.CustomDate),
+         zelmar.ZelmarError, "custom pillar date must be provided"),
+        (lambda: FraRateHelper.from_rate(0.03, Period(3, "Months"), index, custom_pillar_date=custom),
+         zelmar.ZelmarError, "custom pillar date requires CustomDate convention"),
+        (lambda: FraRateHelper.from_months(quote, 3, index, pillar=Pillar.CustomDate),
+         zelmar.ZelmarError, "custom pillar date must be provided"),
+        (lambda: SwapRateHelper(quote, Period(0, "Years"), *swap, pillar=Pillar.CustomDate),
+         zelmar.ZelmarError, "swap tenor must be positive"),
+        (lambda: SwapRateHelper(quote, Period(5, "Years"), *swap, pillar=Pillar.CustomDate),
+         zelmar.ZelmarError, "custom pillar date must be provided"),
+        (ois(pillar=Pillar.CustomDate), zelmar.ZelmarError, "custom pillar date must be provided"),
+        (ois(lag=-1, pillar=Pillar.CustomDate), zelmar.ZelmarError, "payment_lag (-1) must not be negative"),
+        (lambda: SofrFutureRateHelper(quote, 13, 2024, Frequency.Annual, undated), ValueError, "month outside 1-12"),
+    ]
+    for build, error, message in cases:
+        with pytest.raises(error) as caught:
+            build()
+        assert str(caught.value) == message
+
+
 def test_enumerations_compare_with_ints_only_by_equality():
     assert Pillar.LastRelevantDate == 1 and not (Pillar.LastRelevantDate != 1)
     assert repr(FuturesType.Custom) == "FuturesType.Custom" and int(zelmar.termstructures.BondPriceType.Dirty) == 1
@@ -343,6 +380,18 @@ def test_iterative_options_validation_table():
         # The first failing check wins.
         (dict(accuracy=-1.0, max_attempts=0), "bootstrap accuracy must be finite and positive"),
     ]
+    # The checks in their order: with every fault present the first one
+    # speaks; lifting it lets the next one speak.
+    faults = [("accuracy", 0.0, "bootstrap accuracy must be finite and positive"),
+              ("max_value", float("nan"), "bootstrap bounds must be finite"),
+              ("min_value", -1e308, "bootstrap minimum must be below maximum with finite width"),
+              ("dont_throw_steps", 0, "bootstrap attempt, fallback step, and evaluation limits must be positive"),
+              ("max_factor", 0.999, "bootstrap widening factors must be finite and at least one")]
+    for k, (_, _, message) in enumerate(faults):
+        kwargs = {name: value for name, value, _ in faults[k:]}
+        if "min_value" in kwargs and "max_value" not in kwargs:
+            kwargs["max_value"] = 1e308  # the width overflows
+        cases.append((kwargs, message))
     for kwargs, message in cases:
         with pytest.raises(zelmar.ZelmarError) as caught:
             IterativeBootstrapOptions(**kwargs)
