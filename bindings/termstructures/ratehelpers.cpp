@@ -96,8 +96,8 @@ constexpr ClassRow deposit_class{
 
 constexpr ClassRow fra_class{
     module_path,
-    "FraRateHelper(quote, period_to_start, index, use_indexed_coupon=True, pillar=Pillar.LastRelevantDate, "
-    "custom_pillar_date=None)\n--\n\n"
+    "FraRateHelper(quote, period_to_start, index, use_indexed_coupon=True, pillar=..., custom_pillar_date=None)"
+    "\n--\n\n"
     "A forward-rate agreement over the index tenor, starting period_to_start after the index's spot date.\n\n"
     "With use_indexed_coupon the implied rate is the index forecast at the fixing date, otherwise the simple "
     "forward over the window. The dates follow the evaluation date of the index's Settings, except for "
@@ -114,7 +114,7 @@ constexpr ClassRow futures_class{
 constexpr ClassRow swap_class{
     module_path,
     "SwapRateHelper(quote, tenor, calendar, fixed_frequency, fixed_convention, fixed_day_count, ibor_index, "
-    "discount=None, pillar=Pillar.LastRelevantDate, custom_pillar_date=None)\n--\n\n"
+    "discount=None, pillar=..., custom_pillar_date=None)\n--\n\n"
     "The par rate of a spot-starting swap, fixed against the index, without spread.\n\n"
     "The swap follows the evaluation date of the index's Settings. With discount None it discounts on the curve "
     "being bootstrapped, else on the given curve."};

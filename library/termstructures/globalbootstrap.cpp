@@ -74,6 +74,18 @@ class CalculatingScope {
     bool& flag_;
 };
 
+// Runs a write of the additional variables into their quotes. The fit
+// reads every helper afresh, so the writes must reach nobody the curve
+// depends on: one that marked the curve stale while it is being fitted
+// would leave it stale once fitted, and the next helper to value an
+// instrument off it would start a second fit from inside its own valuation.
+template <class Curve, class Write>
+void write_variables(const Curve& curve, Write&& write) {
+    const bool calculated = curve.is_calculated();
+    write();
+    if (calculated && !curve.is_calculated()) fail_reentered();
+}
+
 // An empty handle or a quote without a value.
 bool quote_is_usable(const RateHelper& helper) {
     const QuoteHandle& quote = helper.quote();
@@ -262,8 +274,9 @@ std::vector<double> GlobalBootstrap::setup_cost_function(const Curve& curve, Cos
         helper->set_term_structure(self);
     }
 
-    const std::vector<double> variables =
-        bootstrap.additional_variables_ ? bootstrap.additional_variables_->initialize(warm) : std::vector<double>{};
+    std::vector<double> variables;
+    if (bootstrap.additional_variables_)
+        write_variables(curve, [&] { variables = bootstrap.additional_variables_->initialize(warm); });
 
     std::vector<double> start;
     start.reserve(n - 1 + variables.size());
@@ -289,7 +302,8 @@ void GlobalBootstrap::set_cost_function_argument(const Curve& curve, std::span<c
                    node_variables);
     for (std::size_t i = 1; i <= node_variables; ++i) data[i] = std::exp(x[i - 1]);
     nodes.setup_interpolation();
-    if (const auto& variables = curve.bootstrap().additional_variables_) variables->update(x.subspan(node_variables));
+    if (const auto& variables = curve.bootstrap().additional_variables_)
+        write_variables(curve, [&] { variables->update(x.subspan(node_variables)); });
 }
 
 template <class Curve>
@@ -317,7 +331,8 @@ void GlobalBootstrap::set_to_valid(const Curve& curve, std::span<const double> x
     for (std::size_t i = 1; i <= node_variables; ++i) data[i] = std::exp(x[i - 1]);
     nodes.setup_interpolation();
     nodes.set_valid(true);
-    if (const auto& variables = curve.bootstrap().additional_variables_) variables->update(x.subspan(node_variables));
+    if (const auto& variables = curve.bootstrap().additional_variables_)
+        write_variables(curve, [&] { variables->update(x.subspan(node_variables)); });
 }
 
 template <class Curve>

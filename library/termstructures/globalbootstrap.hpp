@@ -27,7 +27,9 @@
 // Failure: the first error met in any evaluation of the residuals is the
 // fit's failure, also when the optimiser converged afterwards; the failed
 // evaluation answers NaN, so that the optimiser steps away or stops by
-// itself. A fit entered again while it runs fails instead of recursing.
+// itself. A fit entered again while it runs fails instead of recursing, and
+// so does one whose writes into its additional variables' quotes reach the
+// curve being fitted (a helper that observes one of those quotes).
 //
 // Re-entrance by design: a curve counts as calculated while it is fitted,
 // so helpers and penalty functions that price off it read the trial nodes.

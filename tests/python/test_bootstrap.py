@@ -200,6 +200,43 @@ def test_pillar_and_tenor_rules_come_before_anything_is_built(market):
         DepositRateHelper(0.03, market.euribor)
 
 
+def test_binding_refusals_come_before_the_library_reads_the_evaluation_date():
+    # Over a Settings without evaluation date the library would refuse to
+    # build any of these; the binding's own checks speak first, so nothing
+    # reached the library.
+    from zelmar.indexes import Estr
+    from zelmar.termstructures import OISRateHelper, SofrFutureRateHelper
+
+    undated = zelmar.Settings()
+    index, quote, custom = Euribor(Period(6, "Months"), None, undated), SimpleQuote(0.03), Date(1, 6, 2024)
+    swap = (Calendar.target(), Frequency.Annual, BusinessDayConvention.ModifiedFollowing, THIRTY360, index)
+
+    def ois(lag=0, **kwargs):
+        return lambda: OISRateHelper(2, Period(1, "Years"), quote, Estr(None, undated), lag,
+                                     BusinessDayConvention.Following, Frequency.Annual, Period(0, "Days"), undated,
+                                     **kwargs)
+
+    cases = [
+        (lambda: FraRateHelper(quote, Period(3, "Months"), index, pillar=Pillar.CustomDate),
+         zelmar.ZelmarError, "custom pillar date must be provided"),
+        (lambda: FraRateHelper.from_rate(0.03, Period(3, "Months"), index, custom_pillar_date=custom),
+         zelmar.ZelmarError, "custom pillar date requires CustomDate convention"),
+        (lambda: FraRateHelper.from_months(quote, 3, index, pillar=Pillar.CustomDate),
+         zelmar.ZelmarError, "custom pillar date must be provided"),
+        (lambda: SwapRateHelper(quote, Period(0, "Years"), *swap, pillar=Pillar.CustomDate),
+         zelmar.ZelmarError, "swap tenor must be positive"),
+        (lambda: SwapRateHelper(quote, Period(5, "Years"), *swap, pillar=Pillar.CustomDate),
+         zelmar.ZelmarError, "custom pillar date must be provided"),
+        (ois(pillar=Pillar.CustomDate), zelmar.ZelmarError, "custom pillar date must be provided"),
+        (ois(lag=-1, pillar=Pillar.CustomDate), zelmar.ZelmarError, "payment_lag (-1) must not be negative"),
+        (lambda: SofrFutureRateHelper(quote, 13, 2024, Frequency.Annual, undated), ValueError, "month outside 1-12"),
+    ]
+    for build, error, message in cases:
+        with pytest.raises(error) as caught:
+            build()
+        assert str(caught.value) == message
+
+
 def test_enumerations_compare_with_ints_only_by_equality():
     assert Pillar.LastRelevantDate == 1 and not (Pillar.LastRelevantDate != 1)
     assert repr(FuturesType.Custom) == "FuturesType.Custom" and int(zelmar.termstructures.BondPriceType.Dirty) == 1
@@ -229,6 +266,49 @@ def test_futures_helper_dates_and_convexity():
         adjustment.set_value(0.002)
     with pytest.raises(TypeError):
         FuturesRateHelper.from_end_date(price, Date(20, 3, 2024), None, ACT360, None, FuturesType.Imm, True)
+
+
+def test_money_market_helper_refusals_name_their_dates(market):
+    price, target = SimpleQuote(96.0), Calendar.target()
+
+    def futures(start, futures_type, months=3):
+        return lambda: FuturesRateHelper(price, start, months, target, BusinessDayConvention.Following, False, ACT360,
+                                         None, futures_type)
+
+    def fra(**kwargs):
+        return lambda: FraRateHelper(SimpleQuote(0.03), Period(3, "Months"), market.euribor, **kwargs)
+
+    cases = [
+        # 21 March 2024 is a Thursday, 15 March the third Friday, 22 May the
+        # fourth Wednesday.
+        (futures(Date(21, 3, 2024), FuturesType.Imm), "2024-03-21 is not a valid IMM date"),
+        (futures(Date(22, 5, 2024), FuturesType.Imm), "2024-05-22 is not a valid IMM date"),
+        (futures(Date(15, 3, 2024), FuturesType.Asx), "2024-03-15 is not a valid ASX date"),
+        (lambda: FuturesRateHelper.from_index(price, Date(22, 3, 2024), market.euribor, None, FuturesType.Imm),
+         "2024-03-22 is not a valid IMM date"),
+        (lambda: FuturesRateHelper.from_end_date(price, Date(20, 3, 2024), Date(20, 3, 2024), ACT360, None,
+                                                 FuturesType.Imm),
+         "end date (2024-03-20) must be greater than start date (2024-03-20)"),
+        (lambda: FraRateHelper.from_months(SimpleQuote(0.03), 2**31, market.euribor),
+         "months to start exceed supported range"),
+        (lambda: FraRateHelper(SimpleQuote(0.03), Period(2**31 - 1, "Months"), market.euribor),
+         "helper dates exceed supported range"),
+        # The window runs from spot plus 3 months (17 April) to 17 October.
+        (fra(pillar=Pillar.CustomDate, custom_pillar_date=Date(16, 4, 2024)),
+         "pillar date must be later than or equal to the instrument's earliest date"),
+        (fra(pillar=Pillar.CustomDate, custom_pillar_date=Date(18, 10, 2024)),
+         "pillar date must be before or equal to the instrument's latest relevant date"),
+    ]
+    for build, message in cases:
+        with pytest.raises(zelmar.ZelmarError) as caught:
+            build()
+        assert_located(caught.value, message)
+    # The second Friday of March; three months on is Saturday 8 June, rolled
+    # to Monday; without an end date the third ASX date after the start.
+    assert futures(Date(8, 3, 2024), FuturesType.Asx)().maturity_date() == Date(10, 6, 2024)
+    assert FuturesRateHelper.from_end_date(price, Date(8, 3, 2024), None, ACT360, None,
+                                           FuturesType.Asx).maturity_date() == Date(14, 6, 2024)
+    assert fra(pillar=Pillar.CustomDate, custom_pillar_date=Date(17, 10, 2024))().pillar_date() == Date(17, 10, 2024)
 
 
 def test_piecewise_construction_checks(market):
@@ -300,6 +380,18 @@ def test_iterative_options_validation_table():
         # The first failing check wins.
         (dict(accuracy=-1.0, max_attempts=0), "bootstrap accuracy must be finite and positive"),
     ]
+    # The checks in their order: with every fault present the first one
+    # speaks; lifting it lets the next one speak.
+    faults = [("accuracy", 0.0, "bootstrap accuracy must be finite and positive"),
+              ("max_value", float("nan"), "bootstrap bounds must be finite"),
+              ("min_value", -1e308, "bootstrap minimum must be below maximum with finite width"),
+              ("dont_throw_steps", 0, "bootstrap attempt, fallback step, and evaluation limits must be positive"),
+              ("max_factor", 0.999, "bootstrap widening factors must be finite and at least one")]
+    for k, (_, _, message) in enumerate(faults):
+        kwargs = {name: value for name, value, _ in faults[k:]}
+        if "min_value" in kwargs and "max_value" not in kwargs:
+            kwargs["max_value"] = 1e308  # the width overflows
+        cases.append((kwargs, message))
     for kwargs, message in cases:
         with pytest.raises(zelmar.ZelmarError) as caught:
             IterativeBootstrapOptions(**kwargs)
@@ -314,8 +406,12 @@ def test_evaluation_limit_fails_the_bootstrap_unless_dont_throw(market):
     dc = DayCounter.actual365_fixed()
     starved = PiecewiseLogLinearDiscount(TODAY, market.helpers, dc,
                                          IterativeBootstrapOptions(max_evaluations=1))
-    with pytest.raises(zelmar.ZelmarError):
+    with pytest.raises(zelmar.ZelmarError) as caught:
         starved.discount(1.0)
+    # The solver's own refusal, behind the pillar it failed at.
+    assert str(caught.value).endswith(
+        "bootstrap failed at pillar 2024-02-19 (maturity 2024-02-19): maximum number of function evaluations (1) "
+        "exceeded")
     rescued = PiecewiseLogLinearDiscount(TODAY, market.helpers, dc,
                                          IterativeBootstrapOptions(max_evaluations=1, dont_throw=True))
     assert 0.0 < rescued.discount(1.0) < 1.0

@@ -12,6 +12,8 @@ from support import TODAY, assert_located
 from test_bootstrap import ANNIVERSARIES, SPOT, Market, thirty360
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import (
+    FuturesRateHelper,
+    FuturesType,
     PiecewiseLogLinearDiscount,
     PiecewiseYieldCurve,
     SimpleQuoteVariables,
@@ -284,6 +286,47 @@ def test_a_variable_pinned_by_a_penalty_ends_at_its_target(market):
     market.swap_quotes[1].set_value(0.0321)
     curve.discount(1.0)
     assert level.value() == pytest.approx(0.042, abs=1e-10)
+
+
+REENTERED = ("global bootstrap re-entered during calculation; additional-variable helpers must use unregistered "
+             "quote handles")
+
+
+@pytest.mark.parametrize("registered", [False, True])
+def test_a_variable_that_a_helper_observes_fails_the_fit(market, registered):
+    # Two IMM futures share a convexity quote that the fit solves, pinned by
+    # a penalty. Held unregistered, the fit's writes into it reach nobody;
+    # registered, each write would make the curve stale while it is being
+    # fitted, so the fit refuses, whichever query starts it.
+    adjustment = SimpleQuote(0.0)
+    futures = [FuturesRateHelper(SimpleQuote(price), start, 3, Calendar.target(),
+                                 BusinessDayConvention.ModifiedFollowing, False, DayCounter.actual360(), adjustment,
+                                 FuturesType.Imm, register_conv_adj=registered)
+               for start, price in ((Date(20, 3, 2024), 96.2), (Date(19, 6, 2024), 96.4))]
+    helpers = market.deposits + futures + market.swaps
+    calls = []
+
+    def penalty(times, data):
+        calls.append(None)
+        return [adjustment.value() - 0.0005]
+
+    curve = PiecewiseYieldCurve(TODAY, helpers, ACT365, bootstrap="global",
+                                additional_variables=SimpleQuoteVariables([adjustment], [0.001]),
+                                additional_penalties=penalty)
+    if registered:
+        for query in (lambda: curve.discount(1.0), market.swaps[2].quote_error):
+            with pytest.raises(zelmar.ZelmarError) as caught:
+                query()
+            assert_located(caught.value, REENTERED)
+        assert curve.max_date() - TODAY > 0
+        return
+    curve.discount(1.0)
+    assert adjustment.value() == pytest.approx(0.0005, abs=1e-10)
+    assert_fitted(helpers)
+    # The fitted curve stays fitted: later queries start no second fit.
+    fitted = len(calls)
+    assert abs(market.swaps[2].quote_error()) < 1e-10 and curve.discount(2.0) > 0.0
+    assert len(calls) == fitted
 
 
 def test_simple_quote_variables_checks():

@@ -145,5 +145,40 @@ TEST(SimpleQuoteVariables, AreSolvedWithTheNodesAndAWarmStartOnAQuoteMovedBelowI
     EXPECT_NEAR(deposits[1]->quote_error(), 0.0, 1e-12);
 }
 
+TEST(SimpleQuoteVariables, AVariableThatAHelperObservesFailsTheFit) {
+    // The middle deposit's quote is solved as a variable, pinned by the
+    // penalty. Behind a registered handle the fit's writes into it reach
+    // the curve being fitted; behind an unregistered one they reach nobody.
+    const Date today(2, 1, 2025);
+    for (const bool registered : {true, false}) {
+        const auto level = std::make_shared<SimpleQuote>(0.031);
+        const QuoteHandle handle = registered ? QuoteHandle(level) : QuoteHandle::new_unregistered(level);
+        testing::Quotes q;
+        const std::vector<std::shared_ptr<RateHelper>> helpers = {
+            testing::DepositLikeHelper::make(q.add(0.03), today, today + 91),
+            testing::DepositLikeHelper::make(handle, today, today + 365),
+            testing::DepositLikeHelper::make(q.add(0.032), today, today + 730)};
+        auto penalty = [level](std::span<const double>, std::span<const double>) {
+            return std::vector<double>{level->value() - 0.0315};
+        };
+        const auto curve = PiecewiseGlobalLogLinearDiscount::make(
+            today, helpers, DayCounter::actual365_fixed(),
+            GlobalBootstrap({}, {}, std::nullopt, std::nullopt, {}, penalty)
+                .with_additional_variables(std::make_unique<SimpleQuoteVariables>(
+                    std::vector<std::shared_ptr<SimpleQuote>>{level}, std::vector<double>{0.02})));
+        if (registered) {
+            EXPECT_EQ(error_text([&] { curve->discount(1.0); }),
+                      "global bootstrap re-entered during calculation; additional-variable helpers must use "
+                      "unregistered quote handles");
+            EXPECT_TRUE(curve->has_failed());
+            continue;
+        }
+        curve->discount(1.0);
+        EXPECT_NEAR(level->value(), 0.0315, 1e-12);
+        for (const auto& helper : helpers) EXPECT_NEAR(helper->quote_error(), 0.0, 1e-12);
+        EXPECT_TRUE(curve->is_calculated());
+    }
+}
+
 }  // namespace
 }  // namespace kestrone
