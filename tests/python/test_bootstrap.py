@@ -448,3 +448,40 @@ def test_relative_helpers_need_an_evaluation_date():
                        BusinessDayConvention.ModifiedFollowing, THIRTY360, index)
     assert_located(caught.value,
                    "no evaluation date set: MakeVanillaSwap needs a reference date to derive the start date")
+
+
+def test_fra_and_futures_builders_reprice_their_quotes_on_one_curve():
+    settings = zelmar.Settings()
+    settings.set_evaluation_date(TODAY)
+    euribor3m = Euribor(Period(3, "Months"), None, settings)
+    window_quote, months_quote, price = SimpleQuote(0.037), SimpleQuote(0.0375), SimpleQuote(96.5)
+    by_dates = FraRateHelper.from_dates(window_quote, Date(17, 4, 2024), Date(17, 7, 2024), euribor3m, False)
+    by_months = FraRateHelper.from_months(months_quote, 6, euribor3m)
+    by_rate = FraRateHelper.from_rate(0.036, Period(9, "Months"), euribor3m)
+    future = FuturesRateHelper.from_index(price, Date(18, 12, 2024), euribor3m, None, FuturesType.Imm)
+    helpers = [DepositRateHelper(SimpleQuote(0.036), euribor3m), by_dates, by_months, by_rate, future]
+    helpers += [SwapRateHelper(SimpleQuote(rate), Period(years, "Years"), Calendar.target(), Frequency.Annual,
+                               BusinessDayConvention.ModifiedFollowing, THIRTY360,
+                               Euribor(Period(6, "Months"), None, settings))
+                for years, rate in SWAPS[1:]]
+    # Each builder lays its window where its own rule puts it.
+    windows = [(by_dates, Date(17, 4, 2024), Date(17, 7, 2024)), (by_months, Date(17, 7, 2024), Date(17, 10, 2024)),
+               (by_rate, Date(17, 10, 2024), Date(17, 1, 2025)), (future, Date(18, 12, 2024), Date(18, 3, 2025))]
+    for helper, start, end in windows:
+        assert (helper.earliest_date(), helper.maturity_date(), helper.pillar_date()) == (start, end, end)
+    curve = PiecewiseLogLinearDiscount(TODAY, helpers, DayCounter.actual365_fixed())
+    P = curve.discount_date
+
+    def forward(start, end):
+        return (P(start) / P(end) - 1) / ((end - start) / 360)
+
+    for (helper, start, end), rate in zip(windows, [0.037, 0.0375, 0.036, 0.035]):
+        assert forward(start, end) == pytest.approx(rate, abs=1e-10), type(helper).__name__
+    for helper in helpers:
+        assert abs(helper.quote_error()) < 1e-10
+    # A moved window quote refits; the fixed-rate FRA's quote cannot move.
+    window_quote.set_value(0.039)
+    price.set_value(96.0)
+    assert forward(Date(17, 4, 2024), Date(17, 7, 2024)) == pytest.approx(0.039, abs=1e-10)
+    assert forward(Date(18, 12, 2024), Date(18, 3, 2025)) == pytest.approx(0.04, abs=1e-10)
+    assert by_rate.quote_value() == 0.036 and abs(by_rate.quote_error()) < 1e-10
