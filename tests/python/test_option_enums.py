@@ -70,6 +70,16 @@ def test_comparisons_only_with_the_same_enumeration_or_integers():
             use(CapFloorType.Cap)
 
 
+@pytest.mark.parametrize("cls, names", [(cls, names) for cls, _, names in ENUMERATIONS],
+                         ids=lambda x: getattr(x, "__name__", None))
+def test_no_enumeration_orders_or_hashes(cls, names):
+    first, second = getattr(cls, names[0]), getattr(cls, names[1])
+    for use in (lambda: first < second, lambda: first <= 0, lambda: second > first, lambda: second >= 1,
+                lambda: hash(first), lambda: {first}, lambda: sorted([second, first])):
+        with pytest.raises(TypeError):
+            use()
+
+
 @pytest.mark.parametrize("base", [BlackVolTermStructure, OptionletVolatilityStructure, SwaptionVolatilityStructure])
 def test_surface_bases_are_abstract_and_subclassable(base):
     assert base.__module__ == "zelmar.termstructures"

@@ -14,6 +14,8 @@ import pytest
 import zelmar
 from support import assert_located, notes, run_in_thread
 from zelmar.indexes import Euribor
+from zelmar.instruments import CapFloor, CapFloorType
+from zelmar.pricingengines import BlackCapFloorEngine
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import (
     CapFloorTermVolSurface,
@@ -379,6 +381,23 @@ def test_stripped_queries_past_the_last_fixing_need_extrapolation(market):
         adapter.volatility(Period(1, "Years"), 0.05)
     adapter.enable_extrapolation()
     assert adapter.volatility(five_years, 0.05) == pytest.approx(0.2, abs=1e-6)
+
+
+def test_an_engine_sees_the_extrapolation_switch_of_the_surface_it_was_built_on(market):
+    adapter = StrippedOptionletAdapter(OptionletStripper1(market.flat_surface(), market.index, LOGNORMAL),
+                                       market.settings)
+    engine = BlackCapFloorEngine(adapter, market.curve)
+    # 5 per cent lies past the strikes the surface was stripped at.
+    cap = CapFloor(CapFloorType.Cap, Period(3, "Years"), market.index, 0.05, Period(0, "Days"), market.settings)
+    with pytest.raises(zelmar.ZelmarError, match=r"strike \(0.05\) is outside the curve domain"):
+        cap.price(engine)
+    adapter.enable_extrapolation()
+    flat = cap.price(BlackCapFloorEngine(ConstantOptionletVolatility(TODAY, TARGET, MF, 0.2, ACT365, LOGNORMAL),
+                                         market.curve))
+    assert cap.price(engine) == pytest.approx(flat, rel=1e-5)
+    adapter.disable_extrapolation()
+    with pytest.raises(zelmar.ZelmarError, match="is outside the curve domain"):
+        cap.price(engine)
 
 
 # --- Arguments -------------------------------------------------------------------------------------
