@@ -17,7 +17,7 @@ void refuse_after_2100(int year) { require_within_horizon("Israel Jewish", 2100,
 
 TEST(RuleSetWeekends, SaturdaySundayAndFridaySaturday) {
     const Calendar western = rule_set_calendar<"western", no_holiday>();
-    const Calendar malta_like = rule_set_calendar<"malta-like", no_holiday, Weekend::FridaySaturday>();
+    const Calendar friday_saturday = rule_set_calendar<"friday-saturday", no_holiday, Weekend::FridaySaturday>();
     for (int day = 1; day <= 7; ++day) {
         const Date date(day, 1, 2024);  // Monday 1 January 2024 first
         const Weekday w = date.weekday();
@@ -26,9 +26,9 @@ TEST(RuleSetWeekends, SaturdaySundayAndFridaySaturday) {
         EXPECT_EQ(western.is_business_day(date), !sat_sun) << date;
         EXPECT_EQ(western.is_weekend(date), sat_sun) << date;
         EXPECT_EQ(western.rule()->is_weekend(w), sat_sun) << date;
-        EXPECT_EQ(malta_like.is_business_day(date), !fri_sat) << date;
-        EXPECT_EQ(malta_like.is_weekend(date), fri_sat) << date;
-        EXPECT_EQ(malta_like.rule()->is_weekend(w), fri_sat) << date;
+        EXPECT_EQ(friday_saturday.is_business_day(date), !fri_sat) << date;
+        EXPECT_EQ(friday_saturday.is_weekend(date), fri_sat) << date;
+        EXPECT_EQ(friday_saturday.rule()->is_weekend(w), fri_sat) << date;
     }
 }
 
