@@ -198,6 +198,33 @@ def test_a_displaced_black_engine_shifts_forward_and_strike():
     assert swaption.npv() == pytest.approx(expected, rel=1e-9)
 
 
+@pytest.mark.parametrize(
+    "engine, install, message",
+    [
+        ("black", "set_black_engine", "lognormal volatility must be finite and non-negative"),
+        ("bachelier", "set_bachelier_engine", "normal volatility must be finite and non-negative"),
+    ],
+)
+def test_a_negative_volatility_is_refused_until_the_quote_is_set_back(engine, install, message):
+    # The engines read the variance, the volatility squared: a negative
+    # volatility must not price as its absolute value.
+    market = Market()
+    quote = SimpleQuote(-0.2 if engine == "black" else -0.0075)
+    make = BlackSwaptionEngine if engine == "black" else BachelierSwaptionEngine
+    swaption = market.swaption()
+    getattr(swaption, install)(make.with_flat_vol(market.curve, quote, ACT365, 0.0, market.settings))
+    for vol in (quote.value(), float("-inf")):
+        quote.set_value(vol)
+        with pytest.raises(zelmar.ZelmarError) as error:
+            swaption.npv()
+        assert_located(error.value, message)
+        assert not swaption.is_calculated()
+    quote.set_value(0.2 if engine == "black" else 0.0075)
+    formula = black if engine == "black" else bachelier
+    expected = annuity() * formula(1, forward(), 0.03, quote.value() * math.sqrt(EXPIRY_TIME))
+    assert swaption.npv() == pytest.approx(expected, rel=1e-9)
+
+
 def test_the_black_engine_revalues_the_shared_swap_on_its_own_curve():
     market = Market()
     swap = market.swap()
