@@ -378,6 +378,9 @@ def test_class_shape():
     assert CapHelper.__text_signature__ == (
         "(length, volatility, index, fixed_leg_frequency, fixed_leg_day_counter, include_first_swaplet, curve, "
         "error_type, volatility_type, shift=0.0)")
+    # Each class tells what it is, as every other class of the module does.
+    assert CapHelper.__doc__.startswith("Cap calibration instrument")
+    assert TreeCapFloorEngine.__doc__.startswith("Hull-White tree cap/floor engine")
     helper = Market().helper(2)
     for cls in (CapHelper, TreeCapFloorEngine):
         with pytest.raises(TypeError):
