@@ -685,6 +685,30 @@ def test_jamshidian_and_tree_agree_and_keep_the_model_free_parity(strike, steps,
         assert prices["tree", swap_type] == pytest.approx(prices["jamshidian", swap_type], rel=tolerance)
 
 
+@pytest.mark.parametrize(
+    "exercise, shown",
+    [
+        # A day after the start, mid-life, and after the swap's end, where
+        # the decomposition priced coupons long paid at 5% of the nominal.
+        (Date(20, 1, 2025), "2025-01-20"),
+        (Date(15, 6, 2027), "2027-06-15"),
+        (Date(15, 1, 2031), "2031-01-15"),
+    ],
+)
+def test_jamshidian_refuses_an_exercise_after_the_swap_has_started(exercise, shown):
+    # The decomposition prices every fixed coupon as a bond from the swap's
+    # start; exercised later, the coupons paid before the exercise would
+    # still count. The Black engine refuses such a swaption the same way.
+    market = Market()
+    swaption = market.swaption(exercise=exercise)
+    swaption.set_jamshidian_engine(HullWhite(market.curve, 0.1, 0.01))
+    with pytest.raises(zelmar.ZelmarError) as error:
+        swaption.npv()
+    assert_located(error.value,
+                   f"swap start (2025-01-17) before exercise date ({shown}) not supported in Jamshidian swaption engine")
+    assert not swaption.is_calculated()
+
+
 def test_bermudan_swaptions_on_the_tree():
     market = Market()
     model = HullWhite(market.curve, 0.05, 0.008)
