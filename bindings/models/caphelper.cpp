@@ -36,12 +36,22 @@ namespace zelmar::caphelper {
 
 namespace {
 
-constexpr ClassRow tree_engine_class{"zelmar.pricingengines", "TreeCapFloorEngine(model, time_steps)\n--\n\n"};
+constexpr ClassRow tree_engine_class{
+    "zelmar.pricingengines",
+    "TreeCapFloorEngine(model, time_steps)\n--\n\n"
+    "Hull-White tree cap/floor engine.\n\n"
+    "It values caps, floors and collars by rolling their coupons back on a trinomial tree of the model, fitted "
+    "to the model's curve, on a grid through every coupon's start and end time. It shares the model, so a "
+    "calibration of the model changes its next price."};
 
 constexpr ClassRow cap_helper_class{
     "zelmar.models",
     "CapHelper(length, volatility, index, fixed_leg_frequency, fixed_leg_day_counter, include_first_swaplet, "
-    "curve, error_type, volatility_type, shift=0.0)\n--\n\n"};
+    "curve, error_type, volatility_type, shift=0.0)\n--\n\n"
+    "Cap calibration instrument: the at-the-money cap of a given length on an Ibor index, quoted by one flat "
+    "volatility.\n\n"
+    "Its market value is the cap's price at the quoted volatility under a flat Black or Bachelier engine; its "
+    "model value is the price under the tree engine installed on it. It observes its quote, index and curve."};
 
 // The times a grid is made of: at least one, each finite and not negative.
 std::vector<double> grid_times(nb::handle times) {

@@ -344,6 +344,36 @@ def test_a_failed_calibration_leaves_the_parameters_as_they_were():
         assert helpers[0].calibration_error() > 0.0
 
 
+@pytest.mark.parametrize(
+    "error_type, helper_message",
+    [
+        # |market - model| / market with a market value of 0: 0/0.
+        (CalibrationErrorType.RelativePriceError, "non-finite calibration error"),
+        # The quote 0 lies outside the implied-volatility search, [0.001, 10].
+        (CalibrationErrorType.ImpliedVolError, "guess (0) < x_min (0.001)"),
+    ],
+)
+def test_a_zero_quote_is_refused_by_the_errors_that_divide_by_or_search_from_it(error_type, helper_message):
+    market = Market()
+    model = HullWhite(market.curve, 0.1, 0.01)
+    helper = market.helper(5, 0.0, error_type)
+    assert helper.market_value() == 0.0
+    # The fit sees only the NaN the helper's failure leaves in its residual;
+    # the helper itself says why.
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        model.calibrate_caps([helper], LevenbergMarquardt(), CRITERIA, True, 50)
+    assert_located(caught.value, "initial cost values Array { data: [NaN] } are not all finite")
+    assert (model.a(), model.sigma()) == (0.1, 0.01)
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        helper.calibration_error()
+    assert str(caught.value).endswith(": " + helper_message)
+    # A plain price difference has no such trouble: the fit drives the model
+    # price of the at-the-money cap to its (zero) market value.
+    priced = market.helper(5, 0.0, CalibrationErrorType.PriceError)
+    model.calibrate_caps([priced], LevenbergMarquardt(), CRITERIA, True, 50)
+    assert model.sigma() < 1e-3 and abs(priced.calibration_error()) < 1e-6
+
+
 def test_calibration_argument_errors():
     market = Market()
     model = HullWhite(market.curve, 0.1, 0.01)
@@ -378,6 +408,9 @@ def test_class_shape():
     assert CapHelper.__text_signature__ == (
         "(length, volatility, index, fixed_leg_frequency, fixed_leg_day_counter, include_first_swaplet, curve, "
         "error_type, volatility_type, shift=0.0)")
+    # Each class tells what it is, as every other class of the module does.
+    assert CapHelper.__doc__.startswith("Cap calibration instrument")
+    assert TreeCapFloorEngine.__doc__.startswith("Hull-White tree cap/floor engine")
     helper = Market().helper(2)
     for cls in (CapHelper, TreeCapFloorEngine):
         with pytest.raises(TypeError):

@@ -449,6 +449,61 @@ def test_engines_on_a_surface_price_the_closed_forms():
                                                  rel=1e-10)
 
 
+@pytest.mark.parametrize(
+    "engine, message",
+    [
+        # The formulas read the variance, the volatility squared: a negative
+        # volatility must not price as its absolute value.
+        (lambda m, vol: m.black(vol), "lognormal volatility must be finite and non-negative"),
+        (lambda m, vol: BlackCapFloorEngine(surface(vol), m.curve),
+         "lognormal volatility must be finite and non-negative"),
+        (lambda m, vol: m.bachelier(vol / 20), "normal volatility must be finite and non-negative"),
+    ],
+)
+def test_a_negative_volatility_is_refused_at_valuation(engine, message):
+    market = Market()
+    cap = CapFloor.cap(market.leg(), [0.03], market.settings)
+    for vol in (-0.2, float("-inf")):
+        chosen = engine(market, vol)
+        install = cap.set_black_engine if isinstance(chosen, BlackCapFloorEngine) else cap.set_bachelier_engine
+        install(chosen)
+        with pytest.raises(zelmar.ZelmarError) as caught:
+            cap.npv()
+        assert_located(caught.value, message)
+        assert not cap.is_calculated()
+
+
+def test_a_negative_flat_quote_is_refused_until_it_is_set_back():
+    market = Market()
+    vol = SimpleQuote(-0.2)
+    cap = CapFloor.cap(market.leg(), [0.03], market.settings)
+    cap.set_black_engine(BlackCapFloorEngine.with_flat_vol(market.curve, vol, ACT365, 0.0, market.settings))
+    with pytest.raises(zelmar.ZelmarError, match="lognormal volatility must be finite and non-negative$"):
+        cap.npv()
+    vol.set_value(0.2)
+    assert cap.npv() == pytest.approx(annuity() * black(1, forward(), 0.03, 0.2 * math.sqrt(FIXING_TIME)),
+                                      rel=1e-10)
+
+
+@pytest.mark.parametrize(
+    "engine, message",
+    [
+        # A NaN displacement the engine took from its surface is refused as
+        # the Black formula refuses it, not compared with itself.
+        (lambda m: m.black(0.2, float("nan")), "displacement (NaN) must be non-negative"),
+        (lambda m: BlackCapFloorEngine(surface(0.2, displacement=float("nan")), m.curve),
+         "displacement (NaN) must be non-negative"),
+        (lambda m: m.black(0.2, -0.01), "displacement (-0.01) must be non-negative"),
+    ],
+)
+def test_a_displacement_the_formula_cannot_take_is_refused_at_valuation(engine, message):
+    market = Market()
+    cap = CapFloor.cap(market.leg(), [0.03], market.settings)
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        cap.price(engine(market))
+    assert_located(caught.value, message)
+
+
 def test_flat_engines_take_their_arguments_in_their_own_order():
     market = Market()
     vol = SimpleQuote(0.2)

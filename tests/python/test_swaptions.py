@@ -198,6 +198,33 @@ def test_a_displaced_black_engine_shifts_forward_and_strike():
     assert swaption.npv() == pytest.approx(expected, rel=1e-9)
 
 
+@pytest.mark.parametrize(
+    "engine, install, message",
+    [
+        ("black", "set_black_engine", "lognormal volatility must be finite and non-negative"),
+        ("bachelier", "set_bachelier_engine", "normal volatility must be finite and non-negative"),
+    ],
+)
+def test_a_negative_volatility_is_refused_until_the_quote_is_set_back(engine, install, message):
+    # The engines read the variance, the volatility squared: a negative
+    # volatility must not price as its absolute value.
+    market = Market()
+    quote = SimpleQuote(-0.2 if engine == "black" else -0.0075)
+    make = BlackSwaptionEngine if engine == "black" else BachelierSwaptionEngine
+    swaption = market.swaption()
+    getattr(swaption, install)(make.with_flat_vol(market.curve, quote, ACT365, 0.0, market.settings))
+    for vol in (quote.value(), float("-inf")):
+        quote.set_value(vol)
+        with pytest.raises(zelmar.ZelmarError) as error:
+            swaption.npv()
+        assert_located(error.value, message)
+        assert not swaption.is_calculated()
+    quote.set_value(0.2 if engine == "black" else 0.0075)
+    formula = black if engine == "black" else bachelier
+    expected = annuity() * formula(1, forward(), 0.03, quote.value() * math.sqrt(EXPIRY_TIME))
+    assert swaption.npv() == pytest.approx(expected, rel=1e-9)
+
+
 def test_the_black_engine_revalues_the_shared_swap_on_its_own_curve():
     market = Market()
     swap = market.swap()
@@ -656,6 +683,30 @@ def test_jamshidian_and_tree_agree_and_keep_the_model_free_parity(strike, steps,
     assert prices["tree", payer] - prices["tree", receiver] == pytest.approx(parity, abs=1e-6 * NOMINAL)
     for swap_type in (payer, receiver):
         assert prices["tree", swap_type] == pytest.approx(prices["jamshidian", swap_type], rel=tolerance)
+
+
+@pytest.mark.parametrize(
+    "exercise, shown",
+    [
+        # A day after the start, mid-life, and after the swap's end, where
+        # the decomposition priced coupons long paid at 5% of the nominal.
+        (Date(20, 1, 2025), "2025-01-20"),
+        (Date(15, 6, 2027), "2027-06-15"),
+        (Date(15, 1, 2031), "2031-01-15"),
+    ],
+)
+def test_jamshidian_refuses_an_exercise_after_the_swap_has_started(exercise, shown):
+    # The decomposition prices every fixed coupon as a bond from the swap's
+    # start; exercised later, the coupons paid before the exercise would
+    # still count. The Black engine refuses such a swaption the same way.
+    market = Market()
+    swaption = market.swaption(exercise=exercise)
+    swaption.set_jamshidian_engine(HullWhite(market.curve, 0.1, 0.01))
+    with pytest.raises(zelmar.ZelmarError) as error:
+        swaption.npv()
+    assert_located(error.value,
+                   f"swap start (2025-01-17) before exercise date ({shown}) not supported in Jamshidian swaption engine")
+    assert not swaption.is_calculated()
 
 
 def test_bermudan_swaptions_on_the_tree():

@@ -27,6 +27,13 @@ struct BlackModel {
     double displacement;
 
     void check_surface(const OptionletVolatilityStructure& surface) const {
+        KS_REQUIRE(surface.volatility_type() == VolatilityType::ShiftedLognormal,
+                   "BlackCapFloorEngine needs a shifted-lognormal optionlet surface");
+        // A displacement taken from a surface that holds a NaN (or a negative
+        // one) can never price: refuse it as the Black formula would, before
+        // the comparison with the surface's, which a NaN never passes.
+        KS_REQUIRE(std::isfinite(displacement) && displacement >= 0.0, "displacement ({}) must be non-negative",
+                   displacement);
         checked_displacement(surface, displacement);
     }
     static void check_inputs(double, double) noexcept {}
@@ -45,7 +52,11 @@ struct BlackModel {
         double std_dev = 0.0;
         double vega = 0.0;
         if (sqrt_t > 0.0) {
-            std_dev = std::sqrt(surface.black_variance_date(fixing, strike));
+            // The variance is the volatility squared: a negative volatility
+            // would price as its absolute value.
+            const double sigma = surface.volatility_date(fixing, strike);
+            KS_REQUIRE(std::isfinite(sigma) && sigma >= 0.0, "lognormal volatility must be finite and non-negative");
+            std_dev = std::sqrt(sigma * sigma * surface.time_from_reference(fixing));
             vega = black_formula_std_dev_derivative(strike, forward, std_dev, accrual, displacement) * sqrt_t;
         }
         return {black_formula(type, strike, forward, std_dev, accrual, displacement), vega};

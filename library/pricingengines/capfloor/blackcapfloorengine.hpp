@@ -35,8 +35,11 @@ class BlackCapFloorEngine final : public OptionletCapFloorEngine {
                                                               std::shared_ptr<Settings> settings);
 
     // The curves' and surface's errors pass through, after the surface checks
-    // of the constructor; then "cap/floor type not set" and the formulas'
-    // input checks.
+    // of the constructor (a displacement the formula refuses, a NaN taken
+    // from the surface say, first fails with "displacement ({}) must be
+    // non-negative"); then "cap/floor type not set", "lognormal volatility
+    // must be finite and non-negative" for an option still to fix, and the
+    // formulas' input checks.
     void calculate() override;
 
     double displacement() const noexcept { return displacement_; }

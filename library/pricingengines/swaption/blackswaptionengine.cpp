@@ -38,6 +38,9 @@ template <VolatilityType Type>
 struct SwaptionFormulas {
     static constexpr VolatilityType volatility_type = Type;
     static void check_volatility_type(VolatilityType type);
+    // The engine reads the variance, the volatility squared: a negative
+    // volatility would price as its absolute value.
+    static void check_volatility(double volatility);
     static double displacement(const SwaptionVolatilityStructure& volatility, Date exercise, double swap_length);
     static double price(OptionType type, double strike, double forward, double std_dev, double annuity,
                         double displacement);
@@ -51,6 +54,11 @@ template <>
 void BlackSwaptionFormulas::check_volatility_type(VolatilityType type) {
     KS_REQUIRE(type == VolatilityType::ShiftedLognormal,
                "BlackSwaptionEngine requires (shifted) lognormal input volatility");
+}
+
+template <>
+void BlackSwaptionFormulas::check_volatility(double volatility) {
+    KS_REQUIRE(std::isfinite(volatility) && volatility >= 0.0, "lognormal volatility must be finite and non-negative");
 }
 
 template <>
@@ -80,6 +88,11 @@ double BlackSwaptionFormulas::forward_derivative(OptionType type, double strike,
 template <>
 void BachelierSwaptionFormulas::check_volatility_type(VolatilityType type) {
     KS_REQUIRE(type != VolatilityType::ShiftedLognormal, "BachelierSwaptionEngine requires normal input volatility");
+}
+
+template <>
+void BachelierSwaptionFormulas::check_volatility(double volatility) {
+    KS_REQUIRE(std::isfinite(volatility) && volatility >= 0.0, "normal volatility must be finite and non-negative");
 }
 
 template <>
@@ -262,13 +275,15 @@ void BlackStyleSwaptionEngine<Formulas>::calculate() {
     // A swap shorter than half a month still counts one month.
     const double swap_length = std::max(
         SwaptionVolatilityStructure::swap_length(schedule_dates.front(), schedule_dates.back()), 1.0 / 12.0);
-    const double variance = volatility->black_variance_date(exercise_date, swap_length, strike, false);
+    const double sigma = volatility->volatility_date(exercise_date, swap_length, strike, false);
+    Formulas::check_volatility(sigma);
+    const double time_to_expiry = volatility->time_from_reference(exercise_date);
+    const double variance = sigma * sigma * time_to_expiry;
     const double displacement = Formulas::displacement(*volatility, exercise_date, swap_length);
     const double std_dev = std::sqrt(variance);
     const OptionType type = swap.swap_type() == SwapType::Payer ? OptionType::Call : OptionType::Put;
 
     const double npv = Formulas::price(type, strike, forward, std_dev, annuity, displacement);
-    const double time_to_expiry = volatility->time_from_reference(exercise_date);
     const double vega =
         Formulas::std_dev_derivative(strike, forward, std_dev, annuity, displacement) * std::sqrt(time_to_expiry);
     const double delta = Formulas::forward_derivative(type, strike, forward, std_dev, annuity, displacement);

@@ -116,9 +116,10 @@ class BlackStyleSwaptionEngine final : public GenericEngine<SwaptionArguments, I
     // ({}) before exercise date ({}) not supported in Black swaption engine"
     // (a start on the exercise date is accepted), the fixed leg's frequency;
     // then the swap's own valuation, "invalid (settlementType,
-    // settlementMethod) pair", the surface's and the curve's range checks and
-    // the formulas' input checks. A failure leaves the results as the reset
-    // left them.
+    // settlementMethod) pair", the surface's and the curve's range checks,
+    // "lognormal volatility must be finite and non-negative" (Bachelier:
+    // "normal volatility ...") and the formulas' input checks. A failure
+    // leaves the results as the reset left them.
     void calculate() override;
 
     const Handle<YieldTermStructure>& discount_curve() const noexcept { return discount_curve_; }

@@ -32,6 +32,12 @@ void JamshidianSwaptionEngine::calculate() {
     const double nominal = swap.nominal;
     const Date exercise_date = args.exercise->dates().front();
     const Date value_date = swap.fixed_reset_dates.front();
+    // Every fixed coupon is priced as a bond from the value date on: exercised
+    // after the swap has started, the coupons paid before the exercise would
+    // still count (a swaption exercised after its swap's end had a price).
+    KS_REQUIRE(value_date >= exercise_date,
+               "swap start ({}) before exercise date ({}) not supported in Jamshidian swaption engine", value_date,
+               exercise_date);
     amounts_.assign(swap.fixed_coupons.begin(), swap.fixed_coupons.end());
 
     const HullWhite& model = *model_;

@@ -37,7 +37,9 @@ class JamshidianSwaptionEngine final : public GenericEngine<SwaptionArguments, I
     // priced with JamshidianSwaptionEngine", "exercise not set", "cannot use
     // the Jamshidian decomposition on exotic swaptions", "non zero spread
     // ({}) not allowed" (NaN included), "non-constant nominals are not
-    // supported yet", "swap has no fixed coupons"; then the curve's and the
+    // supported yet", "swap has no fixed coupons", "swap start ({}) before
+    // exercise date ({}) not supported in Jamshidian swaption engine" (a
+    // start on the exercise date is accepted); then the curve's and the
     // model's failures and the root search's ("root not bracketed: ..."
     // when no critical rate lies in [-10, 10]). A failure leaves the results
     // as the reset left them.

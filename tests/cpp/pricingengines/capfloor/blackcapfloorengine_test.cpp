@@ -182,6 +182,30 @@ TEST_F(BlackCapFloorEngineTest, AFlatVolatilityFollowsItsQuote) {
     EXPECT_DOUBLE_EQ(cap->npv(), reference->npv());
 }
 
+TEST_F(BlackCapFloorEngineTest, AVolatilityOrDisplacementTheFormulaCannotTakeIsRefused) {
+    // The variance is the volatility squared: a negative volatility must not
+    // price as its absolute value. A NaN displacement taken from the surface
+    // is refused as the formula refuses it, not compared with itself.
+    const double nan = std::nan("");
+    struct Case {
+        double volatility;
+        double displacement;
+        const char* message;
+    } refused[] = {
+        {-0.2, 0.0, "lognormal volatility must be finite and non-negative"},
+        {-HUGE_VAL, 0.0, "lognormal volatility must be finite and non-negative"},
+        {nan, 0.0, "lognormal volatility must be finite and non-negative"},
+        {0.2, nan, "displacement (NaN) must be non-negative"},
+        {0.2, -0.01, "displacement (-0.01) must be non-negative"},
+    };
+    for (const Case& c : refused) {
+        const auto cap = CapFloor::cap(leg(), {0.03}, settings);
+        cap->set_pricing_engine(std::make_shared<BlackCapFloorEngine>(
+            discount, surface(c.volatility, VolatilityType::ShiftedLognormal, c.displacement)));
+        EXPECT_EQ(error_text([&] { cap->npv(); }), c.message) << c.volatility << " " << c.displacement;
+    }
+}
+
 TEST_F(BlackCapFloorEngineTest, AnUntypedBlockIsRefused) {
     BlackCapFloorEngine engine(discount, surface(0.2));
     EXPECT_EQ(error_text([&] { engine.calculate(); }), "cap/floor type not set");

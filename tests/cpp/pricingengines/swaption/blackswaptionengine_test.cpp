@@ -329,6 +329,25 @@ TEST_F(BlackSwaptionEngineTest, RelinkingTheSurfaceReachesEverySwaptionOnTheEngi
     EXPECT_GT(second->npv(), before[1]);
 }
 
+TEST_F(BlackSwaptionEngineTest, ANegativeVolatilityIsRefusedNotPricedAsItsAbsoluteValue) {
+    // The formulas take the square root of the variance, the volatility
+    // squared.
+    const auto swaption = option(swap(SwapType::Payer, atm, in_one_year, 5));
+    for (const Variant variant : {Variant::Black, Variant::Bachelier}) {
+        const char* message = variant == Variant::Black ? "lognormal volatility must be finite and non-negative"
+                                                        : "normal volatility must be finite and non-negative";
+        const double vol = variant == Variant::Black ? 0.2 : 0.0075;
+        swaption->set_pricing_engine(flat_engine(variant));
+        for (const double refused : {-vol, -HUGE_VAL, std::nan("")}) {
+            volatility->set_value(refused);
+            EXPECT_EQ(error_text([&] { swaption->npv(); }), message) << refused;
+            EXPECT_FALSE(swaption->is_calculated());
+        }
+        volatility->set_value(vol);
+        EXPECT_GT(swaption->npv(), 0.0);
+    }
+}
+
 TEST_F(BlackSwaptionEngineTest, RefusesAtPricingInItsOrder) {
     const auto surface = [&](VolatilityType type) {
         return Handle<SwaptionVolatilityStructure>(std::make_shared<ConstantSwaptionVolatility>(

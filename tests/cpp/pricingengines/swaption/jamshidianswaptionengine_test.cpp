@@ -128,6 +128,11 @@ TEST_F(JamshidianSwaptionEngineTest, ChecksComeInOrder) {
          "non-constant nominals are not supported yet"},
         {"no coupons", [](SwaptionArguments& a) { a.swap_arguments.fixed_reset_dates.clear(); },
          "swap has no fixed coupons"},
+        // Exercised a day after the swap started: the coupons paid before
+        // the exercise would count.
+        {"started swap",
+         [](SwaptionArguments& a) { a.exercise = std::make_shared<EuropeanExercise>(today + 366); },
+         "swap start (2025-01-14) before exercise date (2025-01-15) not supported in Jamshidian swaption engine"},
         // Every coupon paid at the value date: the coupon bond is worth its
         // coupons plus the nominal whatever the rate.
         {"no root",
