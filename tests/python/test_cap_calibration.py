@@ -133,9 +133,10 @@ def test_grid_times_are_checked_by_the_binding(times):
 
 def test_tree_engine_refusals():
     model = HullWhite(Market().curve, 0.1, 0.01)
-    with pytest.raises(zelmar.ZelmarError) as caught:
-        TreeCapFloorEngine.with_time_grid(model, [0.0, -0.0])
-    assert_located(caught.value, "positive grid end required")
+    for times in ([0.0], [0.0, -0.0]):
+        with pytest.raises(zelmar.ZelmarError) as caught:
+            TreeCapFloorEngine.with_time_grid(model, times)
+        assert_located(caught.value, "positive grid end required")
     with pytest.raises(zelmar.ZelmarError) as caught:
         TreeCapFloorEngine(model, 0)
     # Unlike the swaption tree's message, without the count.

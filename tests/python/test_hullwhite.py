@@ -228,12 +228,13 @@ def test_a_failed_calibration_leaves_the_parameters_as_they_were():
     market = Market()
     model = HullWhite(market.curve, 0.1, 0.01)
     helpers = market.coterminal()
-    for method in (LevenbergMarquardt(xtol=-1.0, use_cost_functions_jacobian=True), LevenbergMarquardt(xtol=-1.0),
-                   LevenbergMarquardt(gtol=-1.0, use_cost_functions_jacobian=True)):
+    for method, refusal in [(LevenbergMarquardt(xtol=-1.0, use_cost_functions_jacobian=True), "negative x tolerance"),
+                            (LevenbergMarquardt(xtol=-1.0), "negative x tolerance"),
+                            (LevenbergMarquardt(gtol=-1.0, use_cost_functions_jacobian=True),
+                             "negative g tolerance")]:
         with pytest.raises(zelmar.ZelmarError) as error:
             model.calibrate(helpers, method, CRITERIA, False)
-        assert str(error.value).endswith("negative x tolerance") or str(error.value).endswith(
-            "negative g tolerance")
+        assert str(error.value).endswith(refusal)
         assert (model.a(), model.sigma()) == (0.1, 0.01)
         # The engine stays installed in the helpers.
         helpers[0].calibration_error()

@@ -588,8 +588,6 @@ def test_builder_argument_errors_name_the_argument():
     assert MakeSwaption.__text_signature__.startswith("(swap_index, option_tenor=None, strike=None, *, ")
 
 
-@pytest.mark.skipif(not hasattr(zelmar.termstructures, "ConstantSwaptionVolatility"),
-                    reason="needs the constant swaption volatility class")
 @pytest.mark.parametrize(
     "engine_class, surface_type, message",
     [
