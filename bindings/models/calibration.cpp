@@ -54,17 +54,6 @@ constexpr ClassRow levenberg_marquardt_class{
     "Nothing is checked here: a calibration run with a negative xtol or gtol fails with \"negative x "
     "tolerance\" or \"negative g tolerance\"."};
 
-// A count given as anything with an integer index; a negative one or one
-// beyond 64 bits is refused by the interpreter's conversion.
-std::uint64_t extract_count(nb::handle object, const char* parameter) {
-    nb::object index = nb::steal(PyNumber_Index(object.ptr()));
-    if (!index.is_valid()) {
-        PyErr_Clear();
-        return extract_uint64(object, parameter);
-    }
-    return extract_uint64(index, parameter);
-}
-
 void register_end_criteria(nb::handle module) {
     Class<PyEndCriteria> cls(module, end_criteria_class);
     cls.constructor(
@@ -72,10 +61,10 @@ void register_end_criteria(nb::handle module) {
         "function_epsilon: float, gradient_norm_epsilon: float | None) -> None",
         [](Call&, nb::handle max_iterations, nb::handle max_stationary_state_iterations, nb::handle root_epsilon,
            nb::handle function_epsilon, nb::handle gradient_norm_epsilon) {
-            const std::uint64_t iterations = extract_count(max_iterations, "max_iterations");
+            const std::uint64_t iterations = extract_uint64(max_iterations, "max_iterations");
             std::optional<std::size_t> stationary;
             if (!max_stationary_state_iterations.is_none())
-                stationary = extract_count(max_stationary_state_iterations, "max_stationary_state_iterations");
+                stationary = extract_uint64(max_stationary_state_iterations, "max_stationary_state_iterations");
             const double root = extract_float(root_epsilon, "root_epsilon");
             const double function = extract_float(function_epsilon, "function_epsilon");
             std::optional<double> gradient;
