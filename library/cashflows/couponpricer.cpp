@@ -91,10 +91,15 @@ double IborCouponPricer::optionlet(OptionType type, double strike, double forwar
     if (fixing <= *evaluation_date_) return std::max(w * (forward - strike), 0.0) + 0.0;
     KS_REQUIRE(!optionlet_volatility_.is_empty(), "missing optionlet volatility");
     const std::shared_ptr<OptionletVolatilityStructure> volatility = optionlet_volatility_.current_link();
-    const double std_dev = std::sqrt(volatility->black_variance_date(fixing, strike, false));
+    // The variance is the volatility squared: a negative volatility would
+    // price as its absolute value.
+    const double sigma = volatility->volatility_date(fixing, strike, false);
+    const bool normal = volatility->volatility_type() == VolatilityType::Normal;
+    KS_REQUIRE(std::isfinite(sigma) && sigma >= 0.0, "{} volatility must be finite and non-negative",
+               normal ? "normal" : "lognormal");
+    const double std_dev = std::sqrt(sigma * sigma * volatility->time_from_reference(fixing));
     // Undiscounted: the coupon's own discounting applies to the rate.
-    if (volatility->volatility_type() == VolatilityType::Normal)
-        return bachelier_black_formula(type, strike, forward, std_dev, 1.0);
+    if (normal) return bachelier_black_formula(type, strike, forward, std_dev, 1.0);
     return black_formula(type, strike, forward, std_dev, 1.0, volatility->displacement());
 }
 

@@ -13,6 +13,8 @@
 
 #include "cashflows/couponpricer.hpp"
 #include "indexes/ibor/euribor.hpp"
+#include "quotes/simplequote.hpp"
+#include "termstructures/volatility/optionlet/constantoptionletvol.hpp"
 #include "termstructures/volatility/optionlet/optionletvolatilitystructure.hpp"
 #include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
@@ -484,6 +486,32 @@ TEST_F(IborCouponPricerTest, FutureOptionletsArePricedOnTheVarianceAtTheFixingDa
         EXPECT_EQ(volatility->asked_strike, k.strike);
         // Parity: caplet - floorlet = gearing (F - K).
         EXPECT_NEAR(caplet - pricer.floorlet_rate(k.strike, forward), gearing * (forward - k.strike), 1e-15);
+    }
+}
+
+TEST_F(IborCouponPricerTest, ANegativeVolatilityIsRefusedNotPricedAsItsAbsoluteValue) {
+    // The formulas take the square root of the variance, the volatility squared.
+    IborCouponPricer pricer;
+    pricer.initialize(*coupon(short_start, short_end));
+    const auto quote = std::make_shared<SimpleQuote>(0.2);
+    for (const VolatilityType type : {VolatilityType::ShiftedLognormal, VolatilityType::Normal}) {
+        const bool normal = type == VolatilityType::Normal;
+        const char* message = normal ? "normal volatility must be finite and non-negative"
+                                     : "lognormal volatility must be finite and non-negative";
+        const double vol = normal ? 0.01 : 0.2;
+        pricer.set_optionlet_volatility(Handle<OptionletVolatilityStructure>(
+            ConstantOptionletVolatility::with_quote(today, Calendar::null_calendar(), BusinessDayConvention::Following,
+                                                    QuoteHandle(quote), DayCounter::actual365_fixed(), type)));
+        quote->set_value(vol);
+        const double caplet = pricer.caplet_rate(0.03, 0.03);
+        EXPECT_GT(caplet, 0.0);
+        for (const double refused : {-vol, -HUGE_VAL, HUGE_VAL, std::nan("")}) {
+            quote->set_value(refused);
+            EXPECT_EQ(error_text([&] { pricer.caplet_rate(0.03, 0.03); }), message) << refused;
+            EXPECT_EQ(error_text([&] { pricer.floorlet_rate(0.03, 0.03); }), message) << refused;
+        }
+        quote->set_value(vol);
+        EXPECT_EQ(pricer.caplet_rate(0.03, 0.03), caplet);
     }
 }
 
