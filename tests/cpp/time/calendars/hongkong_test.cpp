@@ -83,7 +83,7 @@ TEST(HongKongCalendar, HolidaysOf2022) {
         hong_kong(), 2022, "Feb 1, 2, 3; Apr 5, 15, 18; May 2, 9; Jun 3; Jul 1; Sep 12; Oct 4; Dec 26, 27");
 }
 
-TEST(HongKongCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
+TEST(HongKongCalendar, TabulatedDatesAnswerAsPublished) {
     expect_days(hong_kong(), {
                     {22, 1, 2004, Thursday, H}, {23, 1, 2004, Friday, H}, {5, 4, 2004, Monday, H},
                     {26, 5, 2004, Wednesday, H}, {22, 6, 2004, Tuesday, H}, {29, 9, 2004, Wednesday, H},

@@ -48,7 +48,7 @@ TEST(SingaporeCalendar, HolidaysOf2024) {
     EXPECT_EQ(singapore().holiday_list(Date(1, 1, 2024), Date(31, 12, 2024)), expected);
 }
 
-TEST(SingaporeCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
+TEST(SingaporeCalendar, TabulatedDatesAnswerAsPublished) {
     expect_days(singapore(), {
                     {22, 1, 2004, Thursday, H}, {23, 1, 2004, Friday, H}, {2, 2, 2004, Monday, H},
                     {2, 6, 2004, Wednesday, H}, {11, 11, 2004, Thursday, H}, {15, 11, 2004, Monday, H},
@@ -202,7 +202,7 @@ TEST(TaiwanCalendar, HolidaysOf2024) {
     EXPECT_EQ(taiwan().holiday_list(Date(1, 1, 2024), Date(31, 12, 2024)), expected);
 }
 
-TEST(TaiwanCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
+TEST(TaiwanCalendar, TabulatedDatesAnswerAsPublished) {
     expect_days(taiwan(), {
                     {11, 2, 2002, Monday, H}, {12, 2, 2002, Tuesday, H}, {13, 2, 2002, Wednesday, H},
                     {14, 2, 2002, Thursday, H}, {15, 2, 2002, Friday, H}, {5, 4, 2002, Friday, H},

@@ -76,7 +76,7 @@ TEST(TurkeyCalendar, HolidaysOf2024) {
     EXPECT_EQ(turkey().holiday_list(Date(1, 1, 2024), Date(31, 12, 2024)), expected);
 }
 
-TEST(TurkeyCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
+TEST(TurkeyCalendar, TabulatedDatesAnswerAsPublished) {
     expect_days(turkey(), {
                     {2, 2, 2004, Monday, H}, {3, 2, 2004, Tuesday, H}, {4, 2, 2004, Wednesday, H},
                     {15, 11, 2004, Monday, H}, {16, 11, 2004, Tuesday, H},
