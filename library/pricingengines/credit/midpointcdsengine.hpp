@@ -53,8 +53,9 @@ class CdsEngine : public GenericEngine<CreditDefaultSwapArguments, CreditDefault
     };
 
     // Applies the side's signs and writes every result from `legs` and the
-    // arguments; the fair upfront only when `has_fair_upfront` (the engine's
-    // own condition on the upfront PV01). Writes nothing but the results.
+    // arguments, which the engine has checked (the side is set); the fair
+    // upfront only when `has_fair_upfront` (the engine's own condition on
+    // the upfront PV01). Writes nothing but the results.
     void write_results(LegValues legs, bool has_fair_upfront);
 
     Handle<DefaultProbabilityTermStructure> probability_;
