@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "quotes/simplequote.hpp"
 #include "termstructures/credit/flathazardrate.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "testing/error_text.hpp"
@@ -188,6 +190,84 @@ TEST(MidPointCdsEngine, FollowsItsCurveHandles) {
     Handle<YieldTermStructure> discount = market.discount;
     discount.link_to(std::make_shared<FlatForward>(today, 0.05, act365));
     EXPECT_FALSE(swap->is_calculated());
+}
+
+TEST(MidPointCdsEngine, OneEngineServesSwapsOfDifferentShapes) {
+    // Swaps valued in turn on one engine leave nothing of theirs in its
+    // blocks: each gets what an engine of its own gives it.
+    const Market market;
+    const auto shared = market.engine();
+    CdsTerms bare = Market::hand_worked_terms();
+    bare.rebates_accrual = false;
+    const Schedule short_dates(std::vector<Date>{Date(20, 3, 2024), Date(20, 6, 2024)});
+    const auto make = [&](ProtectionSide side, std::optional<double> upfront, const CdsTerms& terms,
+                          const Schedule& schedule, const std::shared_ptr<MidPointCdsEngine>& engine) {
+        auto swap = CreditDefaultSwap::from_terms(side, 1e6, upfront, 0.01, schedule,
+                                                  BusinessDayConvention::Following, act360, terms, market.settings);
+        swap->set_pricing_engine(engine);
+        return swap;
+    };
+    const auto rich = make(ProtectionSide::Buyer, 0.02, Market::hand_worked_terms(), premium_dates, shared);
+    const auto plain = make(ProtectionSide::Seller, std::nullopt, bare, short_dates, shared);
+    const auto rich_alone =
+        make(ProtectionSide::Buyer, 0.02, Market::hand_worked_terms(), premium_dates, market.engine());
+    const auto plain_alone = make(ProtectionSide::Seller, std::nullopt, bare, short_dates, market.engine());
+    for (int round = 0; round < 2; ++round) {
+        rich->recalculate();
+        plain->recalculate();
+        EXPECT_EQ(rich->npv(), rich_alone->npv());
+        EXPECT_EQ(plain->npv(), plain_alone->npv());
+        EXPECT_EQ(plain->coupon_leg_npv(), plain_alone->coupon_leg_npv());
+        EXPECT_EQ(plain->default_leg_npv(), plain_alone->default_leg_npv());
+        EXPECT_EQ(plain->accrual_rebate_npv(), 0.0);
+        EXPECT_FALSE(plain->upfront_bps().has_value());
+        EXPECT_EQ(plain->upfront_npv(), 0.0);
+        EXPECT_EQ(rich->upfront_bps(), rich_alone->upfront_bps());
+        EXPECT_EQ(rich->accrual_rebate_npv(), rich_alone->accrual_rebate_npv());
+    }
+}
+
+TEST(MidPointCdsEngine, RevaluesAsNewAfterTheMarketMoves) {
+    // Curves moving with the evaluation date, a jump on the credit curve:
+    // a swap valued, then moved to another date (through expiry and back)
+    // with its quotes changed and restored, is worth what a swap built and
+    // valued at that date is worth.
+    struct Setup {
+        std::shared_ptr<Settings> settings = std::make_shared<Settings>();
+        std::shared_ptr<SimpleQuote> hazard = std::make_shared<SimpleQuote>(0.02);
+        std::shared_ptr<SimpleQuote> jump = std::make_shared<SimpleQuote>(0.95);
+        std::shared_ptr<CreditDefaultSwap> swap;
+
+        explicit Setup(Date evaluation) {
+            settings->set_evaluation_date(evaluation);
+            Handle<YieldTermStructure> discount(FlatForward::with_settlement_days(
+                0, calendars::weekends_only(), 0.03, act365, Compounding::Continuous, Frequency::Annual, settings));
+            Handle<DefaultProbabilityTermStructure> probability(FlatHazardRate::moving_with_jumps(
+                0, calendars::weekends_only(), QuoteHandle(hazard), act365, settings, {QuoteHandle(jump)},
+                {Date(15, 9, 2024)}));
+            swap = CreditDefaultSwap::from_terms(ProtectionSide::Buyer, 1e6, 0.01, 0.01, premium_dates,
+                                                 BusinessDayConvention::Following, act360,
+                                                 Market::hand_worked_terms(), settings);
+            swap->set_pricing_engine(
+                std::make_shared<MidPointCdsEngine>(probability, 0.4, discount, std::nullopt, settings));
+        }
+    };
+    for (const Date later : {Date(2, 5, 2024), Date(30, 9, 2024)}) {
+        Setup moved(today);
+        const double first = moved.swap->npv();
+        moved.settings->set_evaluation_date(Date(1, 6, 2025));
+        EXPECT_EQ(moved.swap->npv(), 0.0);
+        moved.settings->set_evaluation_date(later);
+        moved.hazard->set_value(0.05);
+        moved.jump->set_value(0.5);
+        EXPECT_NE(moved.swap->npv(), first);
+        moved.hazard->set_value(0.02);
+        moved.jump->set_value(0.95);
+        const Setup fresh(later);
+        EXPECT_EQ(moved.swap->npv(), fresh.swap->npv()) << later;
+        EXPECT_EQ(moved.swap->fair_spread(), fresh.swap->fair_spread()) << later;
+        EXPECT_EQ(moved.swap->accrual_rebate_npv(), fresh.swap->accrual_rebate_npv()) << later;
+    }
 }
 
 TEST(MidPointCdsEngine, RefusesMissingInputsInOrder) {
