@@ -5,7 +5,7 @@
 namespace kestrone {
 
 std::string_view to_string(OptionType type) noexcept {
-    return type == OptionType::Call ? "Call" : "Put";
+    return type == OptionType::Put ? "Put" : "Call";
 }
 
 void format_value(std::string& out, OptionType type) { out += to_string(type); }

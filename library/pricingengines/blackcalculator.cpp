@@ -70,7 +70,7 @@ BlackCalculator::BlackCalculator(OptionType type, double strike, double forward,
         n_d1 = n_d2 = 0.0;
     }
 
-    if (type == OptionType::Call) {
+    if (type != OptionType::Put) {
         alpha_ = cum_d1_;
         beta_ = -cum_d2_;
     } else {

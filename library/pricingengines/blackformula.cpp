@@ -59,7 +59,7 @@ double black_price(OptionType type, double strike, double forward, double std_de
     }
     const double shifted_strike = strike + displacement;
     const double shifted_forward = forward + displacement;
-    if (shifted_strike == 0.0) return type == OptionType::Call ? discount * shifted_forward : 0.0;
+    if (shifted_strike == 0.0) return type != OptionType::Put ? discount * shifted_forward : 0.0;
     const double d1 = std::log(shifted_forward / shifted_strike) / std_dev + 0.5 * std_dev;
     const double d2 = d1 - std_dev;
     // Adding +0 turns the -0 that the sign makes of a worthless put into +0:
@@ -129,7 +129,7 @@ double black_formula_forward_derivative(OptionType type, double strike, double f
     const double w = option_sign(type);
     if (std_dev == 0.0) return w * (forward - strike) > 0.0 ? w * discount : 0.0;
     const double shifted_strike = strike + displacement;
-    if (shifted_strike == 0.0) return type == OptionType::Call ? discount : 0.0;
+    if (shifted_strike == 0.0) return type != OptionType::Put ? discount : 0.0;
     const double shifted_forward = forward + displacement;
     const double d1 = std::log(shifted_forward / shifted_strike) / std_dev + 0.5 * std_dev;
     return w * discount * cumulative_normal(w * d1);
@@ -161,7 +161,7 @@ double black_formula_implied_std_dev(OptionType type, double strike, double forw
     if (type == OptionType::Put && strike > forward) {
         type = OptionType::Call;
         price = complementary;
-    } else if (type == OptionType::Call && strike < forward) {
+    } else if (type != OptionType::Put && strike < forward) {
         type = OptionType::Put;
         price = complementary;
     }

@@ -37,6 +37,29 @@ TEST(OptionType, PrintsItsNameAndHoldsItsSign) {
     EXPECT_EQ(kestrone::option_sign(Put), -1.0);
 }
 
+// Only Put is a put: a value reached by a cast is a call in the sign, the
+// name and every formula, including the branches for a zero shifted strike
+// and the out-of-the-money switch of the implied standard deviation.
+TEST(OptionType, EveryValueButPutIsACall) {
+    for (const int raw : {0, 2, -2, 7}) {
+        const auto other = static_cast<OptionType>(raw);
+        SCOPED_TRACE(raw);
+        EXPECT_EQ(kestrone::format("{}", other), "Call");
+        EXPECT_EQ(kestrone::option_sign(other), 1.0);
+        // Zero shifted strike: a call is worth D F', a put 0.
+        EXPECT_EQ(kestrone::black_formula(other, -0.01, 0.03, 0.2, 0.9, 0.01), 0.9 * (0.03 + 0.01));
+        EXPECT_EQ(kestrone::black_formula_forward_derivative(other, -0.01, 0.03, 0.2, 0.9, 0.01), 0.9);
+        EXPECT_EQ(kestrone::black_formula(other, 100, 105, 0.2, 0.95, 0),
+                  kestrone::black_formula(Call, 100, 105, 0.2, 0.95, 0));
+        EXPECT_EQ(kestrone::bachelier_black_formula(other, 0.01, 0.02, 0.005, 0.95),
+                  kestrone::bachelier_black_formula(Call, 0.01, 0.02, 0.005, 0.95));
+        // In the money: solved through the put, as for a call.
+        const double price = kestrone::black_formula(Call, 80, 105, 0.3, 0.95, 0);
+        EXPECT_EQ(kestrone::black_formula_implied_std_dev(other, 80, 105, price, 0.95, 0, 0.2, 1e-12, 100),
+                  kestrone::black_formula_implied_std_dev(Call, 80, 105, price, 0.95, 0, 0.2, 1e-12, 100));
+    }
+}
+
 // ---- Black ------------------------------------------------------------
 
 // Every Black function runs the same checks in the same order; one table
