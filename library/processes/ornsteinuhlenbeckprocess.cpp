@@ -29,8 +29,4 @@ double OrnsteinUhlenbeckProcess::std_deviation(double t0, double x0, double dt) 
     return std::sqrt(variance(t0, x0, dt));
 }
 
-double OrnsteinUhlenbeckProcess::evolve(double t0, double x0, double dt, double dw) const {
-    return expectation(t0, x0, dt) + std_deviation(t0, x0, dt) * dw;
-}
-
 }  // namespace kestrone

@@ -10,6 +10,7 @@
 // where the exponential form would lose every digit to cancellation. The
 // speed may have either sign; the mean has no small-speed branch.
 //
+// A step takes the default `evolve`, mean + standard deviation x dw.
 // Immutable once built; its observable is never notified.
 
 #include "patterns/observable.hpp"
@@ -30,7 +31,6 @@ class OrnsteinUhlenbeckProcess final : public StochasticProcess1D {
     double expectation(double t0, double x0, double dt) const override;
     double std_deviation(double t0, double x0, double dt) const override;
     double variance(double t0, double x0, double dt) const override;
-    double evolve(double t0, double x0, double dt, double dw) const override;
 
     double speed() const noexcept { return speed_; }
     double volatility() const noexcept { return volatility_; }

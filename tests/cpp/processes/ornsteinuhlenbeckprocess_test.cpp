@@ -77,6 +77,8 @@ TEST(OrnsteinUhlenbeckProcess, MeanDriftAndSteps) {
     EXPECT_EQ(process.evolve(9.0, 0.25, 2.0, -1.5),
               process.expectation(9.0, 0.25, 2.0) + process.std_deviation(9.0, 0.25, 2.0) * -1.5);
     EXPECT_EQ(process.evolve(9.0, 0.25, 0.0, 3.0), 0.25);
+    // The default step: exactly the mean for a zero draw.
+    EXPECT_EQ(process.evolve(9.0, 0.25, 2.0, 0.0), process.expectation(9.0, 0.25, 2.0));
     EXPECT_EQ(process.apply(0.25, 0.5), 0.75);
 
     // Without mean reversion the mean stays put and the drift vanishes.
@@ -98,6 +100,7 @@ TEST(OrnsteinUhlenbeckProcess, RefusesANegativeVolatilityAndHasNoClock) {
     const auto process = std::make_shared<OrnsteinUhlenbeckProcess>(0.1, 0.01);
     const StochasticProcess1D& one_factor = *process;
     EXPECT_EQ(error_text([&] { one_factor.time(Date(15, 1, 2024)); }), "date/time conversion not supported");
+    EXPECT_EQ(error_text([&] { one_factor.time(Date()); }), "date/time conversion not supported");
     EXPECT_EQ(process->observable().observer_count(), 0u);
 }
 
