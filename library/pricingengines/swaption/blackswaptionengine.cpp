@@ -1,9 +1,7 @@
 #include "pricingengines/swaption/blackswaptionengine.hpp"
 
-#include <algorithm>
-#include <any>
+#include <array>
 #include <cmath>
-#include <numeric>
 #include <ostream>
 #include <utility>
 
@@ -120,36 +118,6 @@ double BachelierSwaptionFormulas::forward_derivative(OptionType type, double str
 
 }  // namespace detail
 
-namespace {
-
-constexpr std::size_t result_count = swaption_engine_result_keys.size();
-
-// The keys as the map orders them, built once so that a calculation never
-// builds a key, with the position of each in the writing order.
-struct SortedKeys {
-    std::array<std::string, result_count> keys;
-    std::array<std::size_t, result_count> position;
-};
-
-const SortedKeys& sorted_keys() {
-    static const SortedKeys sorted = [] {
-        SortedKeys s;
-        std::array<std::size_t, result_count> order;
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
-            return swaption_engine_result_keys[a] < swaption_engine_result_keys[b];
-        });
-        for (std::size_t j = 0; j < result_count; ++j) {
-            s.keys[j] = std::string(swaption_engine_result_keys[order[j]]);
-            s.position[j] = order[j];
-        }
-        return s;
-    }();
-    return sorted;
-}
-
-}  // namespace
-
 template <class Formulas>
 BlackStyleSwaptionEngine<Formulas>::BlackStyleSwaptionEngine(Handle<YieldTermStructure> discount_curve,
                                                              Handle<SwaptionVolatilityStructure> volatility,
@@ -161,6 +129,7 @@ BlackStyleSwaptionEngine<Formulas>::BlackStyleSwaptionEngine(Handle<YieldTermStr
       // swap is valued at the curve's reference date.
       swap_engine_(std::make_shared<DiscountingSwapEngine>(discount_curve_, false, std::nullopt, std::nullopt,
                                                            settings_)),
+      additional_(swaption_engine_result_keys),
       model_(model) {
     discount_curve_.register_observer(observer());
     volatility_.register_observer(observer());
@@ -179,39 +148,8 @@ std::shared_ptr<BlackStyleSwaptionEngine<Formulas>> BlackStyleSwaptionEngine<For
 
 template <class Formulas>
 void BlackStyleSwaptionEngine<Formulas>::reset() {
-    AdditionalResults& extra = results_.additional_results;
-    // Only `write_results` fills the map: it holds either nothing or the
-    // eleven keys, in key order.
-    if (extra.size() == result_count) {
-        for (auto& node : spare_nodes_) {
-            node = extra.extract(extra.begin());
-            // The value may be shared with an instrument's results: let it go.
-            node.mapped().reset();
-        }
-    }
+    additional_.keep_nodes(results_.additional_results);
     results_.reset();
-}
-
-template <class Formulas>
-void BlackStyleSwaptionEngine<Formulas>::write_results(const std::array<double, result_count>& values) {
-    AdditionalResults& extra = results_.additional_results;
-    const SortedKeys& sorted = sorted_keys();
-    // One allocation for the eleven values: each result shares the block,
-    // which lives as long as any of them is held.
-    const auto block = std::make_shared<std::array<std::any, result_count>>();
-    // In key order, each at the end: no search.
-    for (std::size_t j = 0; j < result_count; ++j) {
-        std::any& slot = (*block)[j];
-        slot = values[sorted.position[j]];
-        std::shared_ptr<const std::any> value(block, &slot);
-        AdditionalResults::node_type& node = spare_nodes_[j];
-        if (node.empty()) {
-            extra.emplace_hint(extra.end(), sorted.keys[j], std::move(value));
-        } else {
-            node.mapped() = std::move(value);
-            extra.insert(extra.end(), std::move(node));
-        }
-    }
 }
 
 template <class Formulas>
@@ -291,8 +229,11 @@ void BlackStyleSwaptionEngine<Formulas>::calculate() {
 
     results_.npv = npv;
     results_.valuation_date = valuation_date;
-    write_results({correction, strike, forward, annuity, swap_length, std_dev, vega, delta, time_to_expiry,
-                   std_dev / std::sqrt(time_to_expiry), npv / exercise_discount});
+    const std::array<double, swaption_engine_result_keys.size()> extra = {
+        correction, strike, forward, annuity, swap_length, std_dev, vega, delta, time_to_expiry,
+        std_dev / std::sqrt(time_to_expiry), npv / exercise_discount,
+    };
+    additional_.write(results_.additional_results, extra);
 }
 
 template class BlackStyleSwaptionEngine<detail::BlackSwaptionFormulas>;

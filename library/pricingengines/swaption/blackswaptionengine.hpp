@@ -47,6 +47,7 @@
 #include "instruments/swaption.hpp"
 #include "option.hpp"
 #include "pricingengine.hpp"
+#include "pricingengines/fixedadditionalresults.hpp"
 #include "pricingengines/swap/discountingswapengine.hpp"
 #include "quote.hpp"
 #include "settings.hpp"
@@ -130,14 +131,11 @@ class BlackStyleSwaptionEngine final : public GenericEngine<SwaptionArguments, I
     const std::shared_ptr<DiscountingSwapEngine>& swap_engine() const noexcept { return swap_engine_; }
 
   private:
-    void write_results(const std::array<double, swaption_engine_result_keys.size()>& values);
-
     Handle<YieldTermStructure> discount_curve_;
     Handle<SwaptionVolatilityStructure> volatility_;
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<DiscountingSwapEngine> swap_engine_;
-    // In key order; empty where no node is kept.
-    std::array<AdditionalResults::node_type, swaption_engine_result_keys.size()> spare_nodes_;
+    FixedAdditionalResults additional_;
     CashAnnuityModel model_;
 };
 
