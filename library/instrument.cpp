@@ -14,6 +14,12 @@ void fail_error_estimate_not_provided() { KS_FAIL("error estimate not provided")
 
 void fail_valuation_date_not_provided() { KS_FAIL("valuation date not provided"); }
 
+void fail_additional_result_not_provided(const std::string& name) { KS_FAIL("{} not provided", name); }
+
+void fail_additional_result_wrong_type(const std::string& name) {
+    KS_FAIL("{} does not hold the requested type", name);
+}
+
 }  // namespace detail
 
 void InstrumentObserver::update() {

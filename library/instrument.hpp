@@ -25,8 +25,10 @@
 // A constructor registers `observer()` with everything the instrument reads.
 // Instruments live in `std::shared_ptr`.
 
+#include <any>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "pricingengine.hpp"
 #include "patterns/lazyobject.hpp"
@@ -69,6 +71,8 @@ namespace detail {
 [[noreturn, gnu::cold]] void fail_npv_not_provided();
 [[noreturn, gnu::cold]] void fail_error_estimate_not_provided();
 [[noreturn, gnu::cold]] void fail_valuation_date_not_provided();
+[[noreturn, gnu::cold]] void fail_additional_result_not_provided(const std::string& name);
+[[noreturn, gnu::cold]] void fail_additional_result_wrong_type(const std::string& name);
 
 }  // namespace detail
 
@@ -113,6 +117,21 @@ class Instrument : public LazyObject, public std::enable_shared_from_this<Instru
         if (!is_calculated()) [[unlikely]]
             calculate();
         return results_.additional_results;
+    }
+    // The additional result `name` as a `T` (engines store `double` and
+    // `std::vector<double>`), after valuing: "{} not provided" when the
+    // engine gave no such result, "{} does not hold the requested type" when
+    // it holds another type.
+    template <class T>
+    const T& additional_result(const std::string& name) const {
+        const AdditionalResults& all = additional_results();
+        const auto it = all.find(name);
+        if (it == all.end() || !it->second) [[unlikely]]
+            detail::fail_additional_result_not_provided(name);
+        const T* value = std::any_cast<T>(it->second.get());
+        if (value == nullptr) [[unlikely]]
+            detail::fail_additional_result_wrong_type(name);
+        return *value;
     }
     // The results record as it stands, without valuing.
     const InstrumentValues& results() const noexcept { return results_; }

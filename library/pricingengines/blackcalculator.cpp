@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "errors.hpp"
+#include "instruments/payoffs.hpp"
 #include "math/comparison.hpp"
 #include "math/distributions/normaldistribution.hpp"
 
@@ -84,6 +85,13 @@ BlackCalculator::BlackCalculator(OptionType type, double strike, double forward,
     d_alpha_d_d1_ = n_d1;
     d_beta_d_d2_ = -n_d2;
     n_d2_ = n_d2;
+}
+
+BlackCalculator BlackCalculator::from_payoff(const Payoff& payoff, double forward, double std_dev,
+                                             double discount) {
+    const auto* vanilla = dynamic_cast<const PlainVanillaPayoff*>(&payoff);
+    KS_REQUIRE(vanilla != nullptr, "unsupported payoff type: {}", payoff.name());
+    return BlackCalculator(vanilla->option_type(), vanilla->strike(), forward, std_dev, discount);
 }
 
 bool BlackCalculator::regular() const noexcept { return std_dev_ > epsilon; }

@@ -26,6 +26,8 @@
 
 namespace kestrone {
 
+class Payoff;
+
 class BlackCalculator {
   public:
     // Throws unless the strike is finite and >= 0, the forward finite and
@@ -33,6 +35,11 @@ class BlackCalculator {
     // > 0, checked in that order.
     BlackCalculator(OptionType type, double strike, double forward, double std_dev,
                     double discount);
+    // The option type and strike of a plain vanilla payoff; any other kind
+    // of payoff throws "unsupported payoff type: {}" with its name, before
+    // the constructor's checks.
+    static BlackCalculator from_payoff(const Payoff& payoff, double forward, double std_dev,
+                                       double discount);
 
     double value() const noexcept { return discount_ * (forward_ * alpha_ + x_ * beta_); }
 

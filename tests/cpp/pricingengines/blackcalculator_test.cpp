@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "instruments/payoffs.hpp"
 #include "option.hpp"
 #include "pricingengines/blackcalculator.hpp"
 #include "pricingengines/blackformula.hpp"
@@ -219,6 +220,47 @@ TEST(BlackCalculator, ZeroStrikeLimitsHoldNoNaN) {
                 EXPECT_EQ(v, 0.0) << context;
         }
     }
+}
+
+// A payoff kind the calculator does not know.
+class BinaryPayoff final : public kestrone::Payoff {
+  public:
+    std::string name() const override { return "Binary"; }
+    std::string description() const override { return "Binary Call, 100 strike"; }
+    double value(double price) const override { return price > 100 ? 1.0 : 0.0; }
+    OptionType option_type() const override { return Call; }
+    double strike() const override { return 100; }
+};
+
+TEST(BlackCalculator, FromAPlainVanillaPayoff) {
+    // Every type but Put is a call, in the calculator as in the payoff.
+    for (const OptionType type : {Call, Put, static_cast<OptionType>(0)}) {
+        const BlackCalculator built =
+            BlackCalculator::from_payoff(kestrone::PlainVanillaPayoff(type, 95), 101.5, 0.175, 0.97);
+        const BlackCalculator direct(type == Put ? Put : Call, 95, 101.5, 0.175, 0.97);
+        SCOPED_TRACE(static_cast<int>(type));
+        EXPECT_EQ(built.option_type(), type);
+        EXPECT_EQ(built.strike(), direct.strike());
+        EXPECT_EQ(built.forward(), direct.forward());
+        EXPECT_EQ(built.std_dev(), direct.std_dev());
+        EXPECT_EQ(built.discount(), direct.discount());
+        EXPECT_EQ(built.variance(), direct.variance());
+        EXPECT_EQ(built.d1(), direct.d1());
+        EXPECT_EQ(built.d2(), direct.d2());
+        EXPECT_EQ(built.alpha(), direct.alpha());
+        EXPECT_EQ(built.beta(), direct.beta());
+        EXPECT_EQ(built.cum_d1(), direct.cum_d1());
+        EXPECT_EQ(built.cum_d2(), direct.cum_d2());
+        EXPECT_EQ(built.n_d2(), direct.n_d2());
+        EXPECT_EQ(built.value(), direct.value());
+        EXPECT_EQ(built.delta(100), direct.delta(100));
+        EXPECT_EQ(built.rho(0.5), direct.rho(0.5));
+    }
+    // The payoff kind is tested before the constructor's checks.
+    EXPECT_EQ(error_text([] { BlackCalculator::from_payoff(BinaryPayoff(), -1, -1, -1); }),
+              "unsupported payoff type: Binary");
+    EXPECT_EQ(error_text([] { BlackCalculator::from_payoff(kestrone::PlainVanillaPayoff(Put, -1), -1, -1, -1); }),
+              "strike (-1) must be non-negative");
 }
 
 TEST(BlackCalculator, ArgumentErrors) {
