@@ -23,8 +23,9 @@
 // The state-independent terms of a step depend on dt alone: a simulation on
 // a fixed grid builds them once per step length (`step_constants`) and the
 // drift r - q once per step (`step_drift`), then steps every path with the
-// span form over caller-owned storage, which allocates nothing. Every other
-// step form goes through that one.
+// span form over caller-owned storage, which allocates nothing. The two span
+// forms share one implementation of the step; the `Array` form goes through
+// them.
 //
 // Immutable after construction; notifications of the three handles are
 // passed on to the process's observers.
