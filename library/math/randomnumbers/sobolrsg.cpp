@@ -12,6 +12,32 @@ namespace {
 
 constexpr std::uint32_t last_point = 0xFFFFFFFEu;  // 2^32 - 2
 
+// The draws' inner loops, in blocks of a fixed width so that an -O2 build
+// vectorises them whatever the dimension; the point, the rows and the sample
+// never overlap.
+constexpr std::size_t block = 8;
+
+void xor_row(std::uint32_t* __restrict point, const std::uint32_t* __restrict row, std::size_t n) noexcept {
+    std::size_t k = 0;
+    for (; k + block <= n; k += block)
+        for (std::size_t j = 0; j < block; ++j) point[k + j] ^= row[k + j];
+    for (; k < n; ++k) point[k] ^= row[k];
+}
+
+// u 2^-32, through (u - 2^31) as a signed word, the conversion the vector
+// units have; every step is exact, so the result is the same to the last bit.
+inline double scaled(std::uint32_t u) noexcept {
+    const auto centred = static_cast<std::int32_t>(u ^ 0x80000000u);
+    return (static_cast<double>(centred) + 2147483648.0) * 0x1p-32;
+}
+
+void to_unit_interval(const std::uint32_t* __restrict point, double* __restrict sample, std::size_t n) noexcept {
+    std::size_t k = 0;
+    for (; k + block <= n; k += block)
+        for (std::size_t j = 0; j < block; ++j) sample[k + j] = scaled(point[k + j]);
+    for (; k < n; ++k) sample[k] = scaled(point[k]);
+}
+
 }  // namespace
 
 bool SobolRsg::is_available(DirectionIntegers direction_integers) noexcept {
@@ -92,16 +118,12 @@ std::span<const std::uint32_t> SobolRsg::next_int32_sequence() {
     // The point after 2^32 - 2 would need a 33rd row.
     if (counter_ >= last_point) KS_STOP("period exceeded");
     ++counter_;
-    const std::uint32_t* row = directions_.data() + std::countr_one(counter_) * dimension_;
-    std::uint32_t* point = integer_.data();
-    for (std::size_t k = 0; k < dimension_; ++k) point[k] ^= row[k];
+    xor_row(integer_.data(), directions_.data() + std::countr_one(counter_) * dimension_, dimension_);
     return integer_;
 }
 
 std::span<const double> SobolRsg::next_sequence() {
-    const std::uint32_t* point = next_int32_sequence().data();
-    double* sample = sample_.data();
-    for (std::size_t k = 0; k < dimension_; ++k) sample[k] = static_cast<double>(point[k]) * 0x1p-32;
+    to_unit_interval(next_int32_sequence().data(), sample_.data(), dimension_);
     return sample_;
 }
 
@@ -115,8 +137,7 @@ std::span<const std::uint32_t> SobolRsg::skip_to(std::uint32_t n) {
     const int rows = std::bit_width(big_n);
     for (int j = 0; j < rows; ++j) {
         if (((bits_set >> j) & 1u) == 0) continue;
-        const std::uint32_t* row = directions_.data() + static_cast<std::size_t>(j) * dimension_;
-        for (std::size_t k = 0; k < dimension_; ++k) integer_[k] ^= row[k];
+        xor_row(integer_.data(), directions_.data() + static_cast<std::size_t>(j) * dimension_, dimension_);
     }
     counter_ = n;
     return integer_;

@@ -79,13 +79,24 @@ TEST(SobolRsg, HighDimensionsFromThePublishedTable) {
     EXPECT_EQ(rsg.direction_integer(2, 21199), 5u << 29);
 }
 
-TEST(SobolRsg, EveryCoordinateLiesInsideTheUnitInterval) {
+TEST(SobolRsg, FloatPointsAreTheIntegerPointsScaledExactly) {
+    // Every coordinate is integer * 2^-32, strictly inside (0, 1).
     SobolRsg rsg(300, 0, DirectionIntegers::JoeKuoD6, true);
-    for (int i = 0; i < 2000; ++i)
-        for (double u : rsg.next_sequence()) {
-            ASSERT_GT(u, 0.0);
-            ASSERT_LT(u, 1.0);
+    SobolRsg twin = rsg;
+    for (int i = 0; i < 2000; ++i) {
+        const auto point = rsg.next_sequence();
+        const auto integer = twin.next_int32_sequence();
+        for (std::size_t k = 0; k < 300; ++k) {
+            ASSERT_EQ(point[k], static_cast<double>(integer[k]) / 4294967296.0);
+            ASSERT_GT(point[k], 0.0);
+            ASSERT_LT(point[k], 1.0);
         }
+    }
+    // The extremes: 1 and 2^32 - 1 (point 2^32 - 2, see below).
+    SobolRsg last(2, 0, DirectionIntegers::JoeKuoD6, true);
+    last.skip_to(last_point);
+    const auto extremes = last.next_sequence();
+    EXPECT_EQ(std::vector<double>(extremes.begin(), extremes.end()), (std::vector<double>{0x1p-32, 1.0 - 0x1p-32}));
     // The lowest set bits of a dimension's direction integers are distinct.
     for (std::size_t k = 0; k < 300; ++k) {
         std::uint64_t lowest_bits = 0;
