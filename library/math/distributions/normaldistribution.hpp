@@ -74,7 +74,7 @@ struct InverseCumulativeNormal {
     // mean + sigma * inverse_cumulative_normal(x); exactly the mean at 0.5.
     double value(double x) const {
         const double z = detail::inverse_cumulative_normal_or_nan(x);
-        if (z != z) [[unlikely]]
+        if (std::isnan(z)) [[unlikely]]
             detail::stop_inverse_cumulative_normal_domain();
         return mean + sigma * z;
     }

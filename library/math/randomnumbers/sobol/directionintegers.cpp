@@ -25,7 +25,13 @@ std::string_view to_string(DirectionIntegers set) noexcept {
     return "?";
 }
 
-void format_value(std::string& out, DirectionIntegers set) { out += to_string(set); }
+void format_value(std::string& out, DirectionIntegers set) {
+    const auto name = to_string(set);
+    if (name == "?")
+        format_value(out, static_cast<unsigned>(set));
+    else
+        out += name;
+}
 
 namespace sobol {
 

@@ -8,17 +8,13 @@
 
 #include "math/randomnumbers/seedgenerator.hpp"
 #include "testing/error_text.hpp"
+#include "testing/rng_outputs.hpp"
 
 namespace kestrone {
 namespace {
 
 using testing::error_text;
-
-std::vector<std::uint32_t> outputs(MersenneTwisterUniformRng rng, std::size_t count) {
-    std::vector<std::uint32_t> result(count);
-    for (auto& u : result) u = rng.next_u32();
-    return result;
-}
+using testing::outputs;
 
 TEST(MersenneTwister, SingleSeedMatchesTheStandardEngine) {
     // std::mt19937 is the same published generator; 2000 draws cross three

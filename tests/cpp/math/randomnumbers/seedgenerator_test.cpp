@@ -10,17 +10,13 @@
 
 #include "math/randomnumbers/mt19937uniformrng.hpp"
 #include "testing/error_text.hpp"
+#include "testing/rng_outputs.hpp"
 
 namespace kestrone {
 namespace {
 
 using testing::error_text;
-
-std::vector<std::uint32_t> outputs(MersenneTwisterUniformRng rng, std::size_t count) {
-    std::vector<std::uint32_t> result(count);
-    for (auto& u : result) u = rng.next_u32();
-    return result;
-}
+using testing::outputs;
 
 TEST(SeedGenerator, StreamIsAPureFunctionOfTheSecond) {
     // The recipe by hand with the standard engine: A from the second, s its

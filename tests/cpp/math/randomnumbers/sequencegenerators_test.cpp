@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "math/distributions/normaldistribution.hpp"
@@ -174,6 +175,30 @@ TEST(LowDiscrepancy, FromSobolContinuesWithTheNextPoint) {
     const auto& drawn = uniform.next_sequence();
     EXPECT_EQ(drawn.value, std::vector<double>(expected.begin(), expected.end()));
     EXPECT_NE(drawn.value, std::vector<double>(3, 0.5));
+}
+
+TEST(SequenceGenerators, ErrorsAreLocatedInTheirModules) {
+    // Python shows "file:line: message": each refusal names its own module.
+    struct Case {
+        void (*call)();
+        const char* file;
+    };
+    const std::vector<Case> cases{
+        {[] { RandomSequenceGenerator(0, 1); }, "library/math/randomnumbers/randomsequencegenerator.cpp"},
+        {[] { LowDiscrepancy(0, 1); }, "library/math/randomnumbers/lowdiscrepancy.cpp"},
+        {[] { SobolRsg(3, 0, DirectionIntegers::Kuo, true); }, "library/math/randomnumbers/sobolrsg.cpp"},
+        {[] { InverseCumulativePoisson(1.0).value(1.0); }, "library/math/randomnumbers/inversecumulativerng.cpp"},
+        {[] { InverseCumulativePoisson{-1.0}; }, "library/math/distributions/poisson.cpp"},
+        {[] { InverseCumulativePoisson(600.0).value(0.9999999999999998); }, "library/math/distributions/poisson.cpp"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.file << ": no error";
+        } catch (const KestroneError& e) {
+            EXPECT_EQ(std::string(e.file()), c.file);
+        }
+    }
 }
 
 }  // namespace
