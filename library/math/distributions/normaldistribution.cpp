@@ -92,7 +92,10 @@ double CumulativeNormalDistribution::value(double x) const noexcept {
     return -standard_.density(z) / z * sum;
 }
 
-double inverse_cumulative_normal(double x) {
+namespace {
+
+// Acklam's approximation; NaN marks an argument outside its domain.
+inline double acklam_inverse(double x) noexcept {
     if (x >= x_low && x <= x_high) {
         const double q = x - 0.5;
         const double r = q * q;
@@ -103,10 +106,25 @@ double inverse_cumulative_normal(double x) {
         // Arguments that rounding can push just past the ends of (0, 1).
         if (std::fabs(x - 1.0) <= 42.0 * epsilon) return largest;
         if (std::fabs(x) < epsilon) return -largest;
-        KS_FAIL("InverseCumulativeNormal({}) undefined: must be 0 < x < 1", x);
+        return std::numeric_limits<double>::quiet_NaN();
     }
     if (x < x_low) return tail(std::sqrt(-2.0 * std::log(x)));
     return -tail(std::sqrt(-2.0 * std::log(1.0 - x)));
+}
+
+}  // namespace
+
+double inverse_cumulative_normal(double x) {
+    const double z = acklam_inverse(x);
+    if (std::isnan(z)) [[unlikely]]
+        KS_FAIL("InverseCumulativeNormal({}) undefined: must be 0 < x < 1", x);
+    return z;
+}
+
+double detail::inverse_cumulative_normal_or_nan(double x) noexcept { return acklam_inverse(x); }
+
+void detail::stop_inverse_cumulative_normal_domain() {
+    KS_STOP("inverse cumulative normal is finite for a uniform deviate in (0, 1)");
 }
 
 }  // namespace kestrone

@@ -54,9 +54,31 @@ class CumulativeNormalDistribution {
 // magnitude give minus the largest double.
 double inverse_cumulative_normal(double x);
 
-// The same as a function object, the form the sequence generators take.
+namespace detail {
+// The same inverse, with NaN where inverse_cumulative_normal throws.
+double inverse_cumulative_normal_or_nan(double x) noexcept;
+[[noreturn]] void stop_inverse_cumulative_normal_domain();
+}  // namespace detail
+
+// The inverse cumulative distribution of N(mean, sigma^2) as a function
+// object, the form the sequence generators take. The generators' uniforms lie
+// strictly inside (0, 1), so an argument the inverse refuses is a stop, not
+// an error.
 struct InverseCumulativeNormal {
-    double operator()(double x) const { return inverse_cumulative_normal(x); }
+    double mean = 0.0;
+    double sigma = 1.0;
+
+    // The mapping cannot fail for a generator's uniforms.
+    static constexpr bool may_fail = false;
+
+    // mean + sigma * inverse_cumulative_normal(x); exactly the mean at 0.5.
+    double value(double x) const {
+        const double z = detail::inverse_cumulative_normal_or_nan(x);
+        if (std::isnan(z)) [[unlikely]]
+            detail::stop_inverse_cumulative_normal_domain();
+        return mean + sigma * z;
+    }
+    double operator()(double x) const { return value(x); }
 };
 
 }  // namespace kestrone
