@@ -2,28 +2,40 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "errors.hpp"
 
 namespace kestrone {
 
 std::pair<Date, Date> inflation_period(Date date, Frequency frequency) {
-    int months = 0;
     switch (frequency) {
         case Frequency::Annual:
         case Frequency::Semiannual:
         case Frequency::EveryFourthMonth:
         case Frequency::Quarterly:
         case Frequency::Bimonthly:
-        case Frequency::Monthly: months = 12 / static_cast<int>(frequency); break;
+        case Frequency::Monthly: break;
         default: KS_FAIL("frequency not handled: {}", frequency);
     }
+    // Straight from the serial number, with constant divisors: this runs
+    // several times per forecast.
     const Date::Fields fields = date.fields();
     const int month = month_index(fields.month);
-    const int first = month - (month - 1) % months;
-    const int last = first + months - 1;
-    return {Date(1, first, fields.year),
-            Date(Date::month_length(static_cast<Month>(last), fields.year), last, fields.year)};
+    int first = month;
+    int months = 1;
+    switch (frequency) {
+        case Frequency::Annual: first = 1, months = 12; break;
+        case Frequency::Semiannual: first = month <= 6 ? 1 : 7, months = 6; break;
+        case Frequency::EveryFourthMonth: first = month - (month - 1) % 4, months = 4; break;
+        case Frequency::Quarterly: first = month - (month - 1) % 3, months = 3; break;
+        case Frequency::Bimonthly: first = month - (month - 1) % 2, months = 2; break;
+        default: break;
+    }
+    const auto& offsets = date_tables::month_offsets[Date::is_leap(fields.year) ? 1 : 0];
+    const std::int32_t year_start = date.serial_number() - fields.day_of_year;
+    return {Date::from_serial(year_start + offsets[first - 1] + 1),
+            Date::from_serial(year_start + offsets[first + months - 1])};
 }
 
 double inflation_year_fraction(Frequency frequency, bool interpolated, const DayCounter& day_counter, Date from,
@@ -79,14 +91,20 @@ void InflationIndex::add_fixing(Date date, double value) const {
     settings_->add_fixings_for_range(name_, start, static_cast<std::size_t>(end - start) + 1, value);
 }
 
-bool InflationIndex::stored_level_needs_forecast(Date date) const {
+InflationIndex::DuePeriod InflationIndex::due_period() const {
     const std::optional<Date> today = settings_->evaluation_date();
     KS_REQUIRE(today.has_value(), "no evaluation date set: an index fixing needs a reference date");
-    const auto [due_start, due_end] = inflation_period(*today - availability_lag_, frequency_);
-    const Date start = period_start(date, frequency_);
-    if (start < due_start) return false;
-    if (start > due_end) return true;
-    return !settings_->fixing(name_, start).has_value();
+    if (*today != due_for_) {
+        const auto [start, end] = inflation_period(*today - availability_lag_, frequency_);
+        due_ = {start, end};
+        due_for_ = *today;
+    }
+    return due_;
+}
+
+bool InflationIndex::stored_level_needs_forecast(Date date) const {
+    const DuePeriod due = due_period();
+    return needs_forecast_at(due, period_start(date, frequency_));
 }
 
 Date InflationIndex::last_stored_fixing_date() const {
@@ -135,27 +153,50 @@ std::optional<double> ZeroInflationIndex::past_fixing(Date date) const {
 }
 
 double ZeroInflationIndex::fixing(Date fixing_date) const {
-    const bool forecast = needs_forecast(fixing_date);
-    const Date start = period_start(fixing_date, frequency());
-    return forecast ? forecast_fixing(start) : stored_fixing(start);
+    const DuePeriod due = due_period();
+    return fixing_at(due, period_start(fixing_date, frequency()));
 }
 
-double ZeroInflationIndex::forecast_fixing(Date period_start_date) const {
+double ZeroInflationIndex::fixing_at(const DuePeriod& due, Date period_start_date) const {
+    if (period_start_date < due.start) return stored_fixing(period_start_date);
+    if (period_start_date <= due.end) {
+        if (const std::optional<double> stored = settings()->fixing(name(), period_start_date)) return *stored;
+    }
+    return forecast_fixing(due, period_start_date);
+}
+
+double ZeroInflationIndex::forecast_fixing(const DuePeriod& due, Date period_start_date) const {
     const std::shared_ptr<ZeroInflationTermStructure> curve = curve_.current_link();
     const Date base = curve->try_base_date();
-    if (needs_forecast(base)) [[unlikely]]
+    // The base level must be history: stored, and not the due period's
+    // level still to be published.
+    const Date base_start = period_start(base, frequency());
+    std::optional<double> base_level;
+    if (base_start < due.start) {
+        base_level = stored_fixing(base_start);
+    } else if (base_start <= due.end) {
+        base_level = settings()->fixing(name(), base_start);
+    }
+    if (!base_level) [[unlikely]]
         KS_FAIL("{} index fixing at base date {} is not available", name(), base);
-    const double base_level = stored_fixing(period_start(base, frequency()));
     const double rate = curve->zero_rate_date(period_start_date, false);
-    const double t = inflation_year_fraction(frequency(), false, curve->day_counter(), base, period_start_date);
+    // Both dates are period starts: this is the year fraction between the
+    // periods.
+    const double t = curve->day_counter().year_fraction(base_start, period_start_date);
     if (rate <= -1.0) return 0.0;
-    return base_level * std::pow(1.0 + rate, t);
+    return *base_level * std::pow(1.0 + rate, t);
 }
 
 double ZeroInflationIndex::lagged_fixing(Date date, Period observation_lag,
                                          CpiInterpolationType interpolation) const {
-    return lagged_observation(date, observation_lag, interpolation, frequency(),
-                              [this](Date d) { return fixing(d); });
+    // The due period is computed at the first level read, after the lagged
+    // period, so a failing period is reported before a missing evaluation
+    // date.
+    std::optional<DuePeriod> due;
+    return lagged_observation(date, observation_lag, interpolation, frequency(), [&](Date start) {
+        if (!due) due = due_period();
+        return fixing_at(*due, start);
+    });
 }
 
 void ZeroInflationIndex::with_curve_handle(Handle<ZeroInflationTermStructure> curve) {

@@ -100,9 +100,23 @@ class InflationIndex {
     void add_fixing(Date date, double value) const;
 
   protected:
-    // The price-index rule on the index's own name: throws "no evaluation
-    // date set: an index fixing needs a reference date" before any period
-    // is computed.
+    // The inflation period due by the evaluation date: the period of the
+    // evaluation date moved back by the availability lag. Throws "no
+    // evaluation date set: an index fixing needs a reference date".
+    struct DuePeriod {
+        Date start;
+        Date end;
+    };
+    DuePeriod due_period() const;
+    // Whether the period starting on `period_start` is forecast: after the
+    // due period, or the due period itself while nothing is stored for it.
+    bool needs_forecast_at(const DuePeriod& due, Date period_start) const {
+        if (period_start < due.start) return false;
+        if (period_start > due.end) return true;
+        return !settings_->fixing(name_, period_start).has_value();
+    }
+    // The price-index rule on the index's own name, the evaluation date
+    // tested before any period is computed.
     bool stored_level_needs_forecast(Date date) const;
     // The start of the period holding the latest day stored under the name;
     // "no fixings stored for {}" when there is none.
@@ -121,6 +135,10 @@ class InflationIndex {
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<Observable> observable_;
     std::shared_ptr<CallbackObserver> observer_;
+    // The due period of the evaluation date `due_for_`, kept until the
+    // evaluation date differs: every read asks for it.
+    mutable Date due_for_;
+    mutable DuePeriod due_;
 };
 
 class ZeroInflationIndex final : public InflationIndex {
@@ -164,7 +182,8 @@ class ZeroInflationIndex final : public InflationIndex {
         Handle<ZeroInflationTermStructure> curve) const;
 
   private:
-    double forecast_fixing(Date period_start) const;
+    double fixing_at(const DuePeriod& due, Date period_start) const;
+    double forecast_fixing(const DuePeriod& due, Date period_start) const;
 
     Handle<ZeroInflationTermStructure> curve_;
 };

@@ -36,6 +36,12 @@ void check_factors(const std::vector<double>& factors) {
         KS_REQUIRE(std::isfinite(f) && f > 0.0, "seasonality factors must be positive and finite, got {}", f);
 }
 
+// Months since the start of the calendar.
+std::int64_t month_count(Date date) {
+    const Date::Fields fields = date.fields();
+    return 12 * static_cast<std::int64_t>(fields.year) + month_index(fields.month) - 1;
+}
+
 }  // namespace
 
 MultiplicativePriceSeasonality::MultiplicativePriceSeasonality(Date seasonality_base_date, Frequency frequency,
@@ -48,10 +54,17 @@ MultiplicativePriceSeasonality::MultiplicativePriceSeasonality(Date seasonality_
     KS_REQUIRE(factors_.size() % per_year == 0, "For frequency {} require multiple of {} factors {} were given.",
                frequency_, per_year, factors_.size());
     check_factors(factors_);
+    step_ = Period::from_frequency(frequency_);
+    base_month_ = month_count(base_date_);
 }
 
 double MultiplicativePriceSeasonality::seasonality_factor(Date to) const {
-    const Period step = Period::from_frequency(frequency_);
+    if (step_.unit() != TimeUnit::Months) return factor_in(to, {});
+    return factor_in(to, inflation_period(to, frequency_));
+}
+
+double MultiplicativePriceSeasonality::factor_in(Date to, std::pair<Date, Date> period) const {
+    const Period step = step_;
     if (to == base_date_) return factors_[0];
     const std::int64_t days = std::abs(static_cast<std::int64_t>(to - base_date_));
     const std::int64_t direction = to > base_date_ ? 1 : -1;
@@ -60,25 +73,23 @@ double MultiplicativePriceSeasonality::seasonality_factor(Date to) const {
     switch (step.unit()) {
         case TimeUnit::Days: n = days; break;
         case TimeUnit::Weeks: n = days / (7 * length); break;
-        case TimeUnit::Months: {
-            // A month has at most 31 days, so the division never overshoots;
-            // the walk then steps to the period of `to`.
-            const auto [start, end] = inflation_period(to, frequency_);
-            n = days / (31 * length);
-            Date g = Date::advance(base_date_, direction * n * length, TimeUnit::Months);
-            while (g < start || g > end) {
-                g = Date::advance(g, direction * length, TimeUnit::Months);
-                ++n;
-            }
+        case TimeUnit::Months:
+            // The steps of `length` months from the base month that land in
+            // the period of `to`: the period spans `length` months, so
+            // exactly one step does, and counting months finds it without
+            // walking there.
+            n = direction > 0 ? month_count(period.second) - base_month_ : base_month_ - month_count(period.first);
+            if (length > 1) n /= length;
             break;
-        }
         case TimeUnit::Years: KS_FAIL("seasonality period time unit is not allowed to be : {}", step.unit());
         default: KS_FAIL("Unknown time unit: {}", step.unit());
     }
-    const auto count = static_cast<std::int64_t>(factors_.size());
-    const std::int64_t steps = n % count;
-    const std::int64_t index = direction > 0 ? steps : (count - steps) % count;
-    return factors_[static_cast<std::size_t>(index)];
+    // n is below 2^31 (days within the calendar's range), so the cheaper
+    // 32-bit division serves.
+    const auto count = static_cast<std::uint32_t>(factors_.size());
+    const std::uint32_t steps = static_cast<std::uint32_t>(n) % count;
+    const std::uint32_t index = direction > 0 || steps == 0 ? steps : count - steps;
+    return factors_[index];
 }
 
 double MultiplicativePriceSeasonality::correct_zero_rate(Date date, double rate,
@@ -86,10 +97,10 @@ double MultiplicativePriceSeasonality::correct_zero_rate(Date date, double rate,
     const Date base = curve.try_base_date();
     const Date start = inflation_period(date, curve.frequency()).first;
     const DayCounter& day_counter = curve.day_counter();
-    const double factor_at_date = seasonality_factor(start);
+    const std::pair<Date, Date> seasonal_period = inflation_period(start, frequency_);
+    const double factor_at_date = factor_in(start, seasonal_period);
     const double factor_at_base = seasonality_factor(base);
-    const Date seasonal_start = inflation_period(start, frequency_).first;
-    const double t = day_counter.year_fraction(base, seasonal_start);
+    const double t = day_counter.year_fraction(base, seasonal_period.first);
     if (factor_at_date == factor_at_base) return rate;
     return (1.0 + rate) * std::pow(factor_at_date / factor_at_base, 1.0 / t) - 1.0;
 }

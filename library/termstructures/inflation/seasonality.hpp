@@ -18,6 +18,8 @@
 //    "Inflation Derivatives Explained: Markets, Products, and Pricing",
 //    Lehman Brothers Fixed Income Quantitative Research, 2005).
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "time/date.hpp"
@@ -79,9 +81,17 @@ class MultiplicativePriceSeasonality final : public Seasonality {
     bool is_consistent(const InflationTermStructure& curve) const override;
 
   private:
+    // The factor of `to`, given the inflation period of `to` under this
+    // set's frequency when that frequency steps in months.
+    double factor_in(Date to, std::pair<Date, Date> period) const;
+
     Date base_date_;
     Frequency frequency_;
     std::vector<double> factors_;
+    // One step of the frequency.
+    Period step_;
+    // Months from the start of the calendar to the base date's month.
+    std::int64_t base_month_ = 0;
 };
 
 class KerkhofSeasonality final : public Seasonality {

@@ -63,6 +63,14 @@ TEST(MultiplicativePriceSeasonality, FactorCoveringADate) {
     const MultiplicativePriceSeasonality quarterly(Date(1, 1, 2024), Frequency::Quarterly, {0.99, 1.0, 1.01, 1.0});
     EXPECT_EQ(quarterly.seasonality_factor(Date(31, 8, 2024)), 1.01);
     EXPECT_EQ(quarterly.seasonality_factor(Date(1, 12, 2023)), 1.0);
+    // Based off the quarter grid (February), steps land in May, August,
+    // November: the step inside the quarter of the date counts.
+    const MultiplicativePriceSeasonality february(Date(1, 2, 2024), Frequency::Quarterly, {0.99, 1.0, 1.01, 1.02});
+    EXPECT_EQ(february.seasonality_factor(Date(10, 1, 2024)), 0.99);
+    EXPECT_EQ(february.seasonality_factor(Date(1, 4, 2024)), 1.0);
+    EXPECT_EQ(february.seasonality_factor(Date(30, 9, 2024)), 1.01);
+    EXPECT_EQ(february.seasonality_factor(Date(1, 12, 2023)), 1.02);
+    EXPECT_EQ(february.seasonality_factor(Date(1, 12, 2021)), 1.02);
 
     // Weeks step by the period's length: 20 days is step 2 of a weekly set
     // and step 1 of a biweekly one, 28 days step 2 of the biweekly one.
