@@ -94,6 +94,9 @@ TEST(InterpolatedInflationCurve, ReadsByTimeCheckFromTheBaseTime) {
     EXPECT_EQ(error_text([&] { curve->zero_rate(4.0); }),
               format("time (4) is past max curve time ({})", 990.0 / 365.0));
     EXPECT_EQ(curve->zero_rate(990.0 / 365.0), 0.03);
+    // No tolerance at either end.
+    EXPECT_NE(error_text([&] { curve->zero_rate(std::nextafter(990.0 / 365.0, 4.0)); }), "<no error>");
+    EXPECT_NE(error_text([&] { curve->zero_rate(std::nextafter(-106.0 / 365.0, -1.0)); }), "<no error>");
     // The base time itself passes; before it, or NaN, fails even when
     // extrapolating.
     EXPECT_EQ(curve->zero_rate(-106.0 / 365.0), 0.02);
@@ -258,6 +261,11 @@ TEST(InflationTermStructure, ALazyBaseDateShowsItsFailure) {
     EXPECT_EQ(error_text([&] { curve->set_seasonality(inconsistent_set()); }), "no fixings stored for UK RPI");
     EXPECT_FALSE(curve->has_seasonality());
     EXPECT_EQ(observer->updates, 0);
+    // One year of factors needs no base date.
+    curve->set_seasonality(std::make_shared<MultiplicativePriceSeasonality>(Date(1, 10, 2023), Frequency::Monthly,
+                                                                            std::vector<double>(12, 1.0)));
+    EXPECT_TRUE(curve->has_seasonality());
+    EXPECT_EQ(observer->updates, 1);
 
     curve->base = Date(1, 12, 2023);
     EXPECT_EQ(curve->base_date(), Date(1, 12, 2023));

@@ -154,6 +154,16 @@ TEST(MultiplicativePriceSeasonality, ConsistencyAcrossYearsOfFactors) {
     EXPECT_NEAR(yoy->yoy_rate_date(Date(17, 7, 2025)), 1.02 * 1.014 / 1.010 - 1.0, 1e-16);
     EXPECT_NEAR(yoy->yoy_rate_date(Date(17, 7, 2025)), 0.02403960396039606, 1e-16);
 
+    // The correction sees the date as passed, not its period start: two
+    // years of daily factors 1 + 0.0001 k (k days from 1 January 2024) give
+    // 1 May 2025 (k = 486, a year before 121) another rate than 31 May
+    // (516 and 151), where the raw rate is one.
+    std::vector<double> days(730);
+    for (std::size_t k = 0; k < days.size(); ++k) days[k] = 1.0 + 0.0001 * static_cast<double>(k);
+    yoy->set_seasonality(std::make_shared<MultiplicativePriceSeasonality>(Date(1, 1, 2024), Frequency::Daily, days));
+    EXPECT_NEAR(yoy->yoy_rate_date(Date(1, 5, 2025)), 1.02 * 1.0486 / 1.0121 - 1.0, 1e-15);
+    EXPECT_NEAR(yoy->yoy_rate_date(Date(31, 5, 2025)), 1.02 * 1.0516 / 1.0151 - 1.0, 1e-15);
+
     // Testing whole years past 2199 is refused, not attempted.
     const InterpolatedZeroInflationCurve late(Date(1, 1, 2199), {Date(1, 1, 2199), Date(1, 12, 2199)}, {0.02, 0.02},
                                               Frequency::Monthly, act365);
