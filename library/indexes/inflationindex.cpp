@@ -67,6 +67,23 @@ double lagged_observation(Date date, Period lag, CpiInterpolationType interpolat
     return first + (next - first) * static_cast<double>(date - start) / static_cast<double>((end + 1) - start);
 }
 
+// Puts `next` in place of `current` and moves the index's observer over to
+// it: an index hears the handle it forecasts from, not the one it dropped.
+template <class Curve>
+void rebind(const std::shared_ptr<CallbackObserver>& observer, Handle<Curve>& current, Handle<Curve> next) {
+    current.unregister_observer(*observer);
+    next.register_observer(observer);
+    current = std::move(next);
+}
+
+// A fresh copy of an index bound to `curve`, hearing it or not.
+template <class Index, class Curve>
+std::shared_ptr<Index> bound_copy(std::shared_ptr<Index> copy, const Handle<Curve>& curve, bool observed) {
+    copy->with_curve_handle(curve);
+    if (!observed) curve.unregister_observer(*copy->observer());
+    return copy;
+}
+
 }  // namespace
 
 InflationIndex::InflationIndex(std::string family_name, Region region, bool revised, Frequency frequency,
@@ -200,24 +217,21 @@ double ZeroInflationIndex::lagged_fixing(Date date, Period observation_lag,
 }
 
 void ZeroInflationIndex::with_curve_handle(Handle<ZeroInflationTermStructure> curve) {
-    curve_.unregister_observer(*observer());
-    curve.register_observer(observer());
-    curve_ = std::move(curve);
+    rebind(observer(), curve_, std::move(curve));
+}
+
+std::shared_ptr<ZeroInflationIndex> ZeroInflationIndex::clone() const {
+    return make(family_name(), region(), revised(), frequency(), availability_lag(), currency(), settings());
 }
 
 std::shared_ptr<ZeroInflationIndex> ZeroInflationIndex::clone_with_curve_handle(
     Handle<ZeroInflationTermStructure> curve) const {
-    std::shared_ptr<ZeroInflationIndex> copy =
-        make(family_name(), region(), revised(), frequency(), availability_lag(), currency(), settings());
-    copy->with_curve_handle(std::move(curve));
-    return copy;
+    return bound_copy(clone(), curve, true);
 }
 
 std::shared_ptr<ZeroInflationIndex> ZeroInflationIndex::clone_with_unobserved_curve_handle(
     Handle<ZeroInflationTermStructure> curve) const {
-    std::shared_ptr<ZeroInflationIndex> copy = clone_with_curve_handle(curve);
-    curve.unregister_observer(*copy->observer());
-    return copy;
+    return bound_copy(clone(), curve, false);
 }
 
 YoYInflationIndex::YoYInflationIndex(Token, std::string family_name, Region region, bool revised,
@@ -285,9 +299,7 @@ double YoYInflationIndex::lagged_fixing(Date date, Period observation_lag,
 }
 
 void YoYInflationIndex::with_curve_handle(Handle<YoYInflationTermStructure> curve) {
-    curve_.unregister_observer(*observer());
-    curve.register_observer(observer());
-    curve_ = std::move(curve);
+    rebind(observer(), curve_, std::move(curve));
 }
 
 std::shared_ptr<YoYInflationIndex> YoYInflationIndex::clone() const {
@@ -297,16 +309,12 @@ std::shared_ptr<YoYInflationIndex> YoYInflationIndex::clone() const {
 
 std::shared_ptr<YoYInflationIndex> YoYInflationIndex::clone_with_curve_handle(
     Handle<YoYInflationTermStructure> curve) const {
-    std::shared_ptr<YoYInflationIndex> copy = clone();
-    copy->with_curve_handle(std::move(curve));
-    return copy;
+    return bound_copy(clone(), curve, true);
 }
 
 std::shared_ptr<YoYInflationIndex> YoYInflationIndex::clone_with_unobserved_curve_handle(
     Handle<YoYInflationTermStructure> curve) const {
-    std::shared_ptr<YoYInflationIndex> copy = clone_with_curve_handle(curve);
-    curve.unregister_observer(*copy->observer());
-    return copy;
+    return bound_copy(clone(), curve, false);
 }
 
 }  // namespace kestrone

@@ -182,6 +182,7 @@ class ZeroInflationIndex final : public InflationIndex {
         Handle<ZeroInflationTermStructure> curve) const;
 
   private:
+    std::shared_ptr<ZeroInflationIndex> clone() const;
     double fixing_at(const DuePeriod& due, Date period_start) const;
     double forecast_fixing(const DuePeriod& due, Date period_start) const;
 

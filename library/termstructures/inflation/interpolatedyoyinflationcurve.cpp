@@ -1,7 +1,7 @@
 #include "termstructures/inflation/interpolatedyoyinflationcurve.hpp"
 
-#include <optional>
 #include <source_location>
+#include <utility>
 
 namespace kestrone {
 
@@ -9,12 +9,9 @@ InterpolatedYoYInflationCurve::InterpolatedYoYInflationCurve(Date reference_date
                                                              std::vector<double> rates, Frequency frequency,
                                                              DayCounter day_counter,
                                                              std::shared_ptr<const Seasonality> seasonality)
-    : YoYInflationTermStructure(TermStructureBase::with_reference_date(reference_date, std::nullopt, day_counter),
-                                dates.empty() ? Date() : dates.front(), frequency,
-                                rates.empty() ? std::nullopt : std::optional<double>(rates.front()),
-                                std::move(seasonality)),
-      nodes_(detail::inflation_nodes(reference_date, std::move(dates), std::move(rates), day_counter,
-                                     "year-on-year inflation data < -100 %", std::source_location::current())) {
+    : InterpolatedInflationCurve(reference_date, std::move(dates), std::move(rates), frequency,
+                                 std::move(day_counter), std::move(seasonality), true,
+                                 "year-on-year inflation data < -100 %", std::source_location::current()) {
     check_seasonality();
 }
 
