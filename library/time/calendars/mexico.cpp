@@ -28,8 +28,8 @@ bool revolution_day(const DayFields& d) {
 // 1 December up to 2018, a rest day under the Federal Labour Law, and on
 // 1 October since the constitutional reform of 2014 moved it, from 2024.
 bool inauguration_day(const DayFields& d) {
-    if (d.year % 6 != 2) return false;
-    return d.year >= 2024 ? is_date(d, 1, October) : d.year >= 2000 && is_date(d, 1, December);
+    if (d.day != 1 || d.year % 6 != 2) return false;
+    return d.year >= 2024 ? d.month == October : d.year >= 2000 && d.month == December;
 }
 
 // The exchange traded on All Souls' Day up to 2005.
