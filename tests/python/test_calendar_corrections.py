@@ -21,3 +21,16 @@ def test_buenos_aires_closes_on_christmas():
     assert buenos_aires.is_holiday(Date(25, 12, 2024))      # a Wednesday
     assert buenos_aires.is_business_day(Date(23, 12, 2024))
     assert buenos_aires.holiday_list(Date(23, 12, 2024), Date(27, 12, 2024)) == [Date(24, 12, 2024), Date(25, 12, 2024)]
+
+
+def test_corrected_dates_of_the_second_round():
+    # India closed on Mahashivratri, Monday 7 March 2016.
+    assert Calendar.india().is_holiday(Date(7, 3, 2016))
+    # Botswana closes on the day after New Year's Day, here a Thursday.
+    botswana = Calendar.botswana()
+    assert botswana.is_holiday(Date(2, 1, 2025))
+    assert botswana.holiday_list(Date(1, 1, 2025), Date(7, 1, 2025)) == [Date(1, 1, 2025), Date(2, 1, 2025)]
+    # 15 August became a public holiday in 2009; the exchange closed on it before.
+    assert Calendar.romania("public").is_business_day(Date(15, 8, 2008))   # a Friday
+    assert Calendar.romania("bvb").is_holiday(Date(15, 8, 2008))
+    assert Calendar.romania("public").is_holiday(Date(15, 8, 2011))        # a Monday

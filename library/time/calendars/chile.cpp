@@ -67,6 +67,7 @@ bool santiago_holiday(const DayFields& d) {
         || is_good_friday(d)
         || is_date(d, 1, May)
         || is_date(d, 21, May)  // Navy Day
+        || (in_years(d, 2000, 2006) && is_easter_day(d, 56))  // Corpus Christi's Monday, until 16 July replaced it
         || indigenous_peoples_day(d)
         || is_weekday_between(d, Monday, June, 26, 29)  // Saint Peter and Saint Paul
         || is_date_on(d, 2, July, Monday)

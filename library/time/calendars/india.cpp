@@ -12,9 +12,10 @@ constexpr int horizon = 2026;
 
 void require_tabulated(int year) { require_within_horizon("India religious", horizon, year); }
 
-// The religious and movable closings of 2005 to 2014 and 2019 onward, with
-// the exchange's other announced closings (the Maharashtra assembly election
-// of 20 November 2024); the years between have none on record.
+// The religious and movable closings from 2005 on, with the exchange's other
+// announced closings (the Maharashtra assembly election of 20 November 2024);
+// the years before 2005 have none on record. Diwali Laxmi Pujan, a one-hour
+// evening session, is not a closing.
 constexpr OneOffDate tabulated_holidays[] = {
     {2005, January, 21}, {2005, September, 7}, {2005, October, 12}, {2005, November, 1}, {2005, November, 3},
         {2005, November, 15},
@@ -38,6 +39,15 @@ constexpr OneOffDate tabulated_holidays[] = {
         {2013, October, 16}, {2013, November, 4}, {2013, November, 14},
     {2014, February, 27}, {2014, March, 17}, {2014, April, 8}, {2014, July, 29}, {2014, August, 29},
         {2014, October, 3}, {2014, October, 6}, {2014, October, 24}, {2014, November, 4}, {2014, November, 6},
+    {2015, February, 17}, {2015, March, 6}, {2015, April, 2}, {2015, September, 17}, {2015, September, 25},
+        {2015, October, 22}, {2015, November, 12}, {2015, November, 25},
+    {2016, March, 7}, {2016, March, 24}, {2016, April, 15}, {2016, April, 19}, {2016, July, 6},
+        {2016, September, 5}, {2016, September, 13}, {2016, October, 11}, {2016, October, 12},
+        {2016, October, 31}, {2016, November, 14},
+    {2017, February, 24}, {2017, March, 13}, {2017, April, 4}, {2017, June, 26}, {2017, August, 25},
+        {2017, October, 20},
+    {2018, February, 13}, {2018, March, 2}, {2018, March, 29}, {2018, August, 22}, {2018, September, 13},
+        {2018, September, 20}, {2018, October, 18}, {2018, November, 8}, {2018, November, 23},
     {2019, February, 19}, {2019, March, 4}, {2019, March, 21}, {2019, April, 1}, {2019, April, 17},
         {2019, April, 29}, {2019, June, 5}, {2019, August, 12}, {2019, September, 2}, {2019, September, 10},
         {2019, October, 8}, {2019, October, 21}, {2019, October, 28}, {2019, November, 12},

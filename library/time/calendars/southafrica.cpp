@@ -8,12 +8,13 @@ namespace {
 
 using enum Month;
 
-// Election days and proclaimed public holidays.
+// Election days and proclaimed public holidays. Sunday 2 January 2000, the
+// changeover to the year 2000, gave Monday 3 January off.
 constexpr OneOffDate one_off_holidays[] = {
-    {2004, April, 14},    {2006, March, 1},     {2008, May, 2},       {2009, April, 22},
-    {2011, May, 18},      {2011, December, 27}, {2014, May, 7},       {2016, August, 3},
-    {2016, December, 27}, {2019, May, 8},       {2021, November, 1},  {2022, December, 27},
-    {2023, December, 15}, {2024, May, 29},
+    {2000, January, 3},   {2004, April, 14},    {2006, March, 1},     {2008, May, 2},
+    {2009, April, 22},    {2011, May, 18},      {2011, December, 27}, {2014, May, 7},
+    {2016, August, 3},    {2016, December, 27}, {2019, May, 8},       {2021, November, 1},
+    {2022, December, 27}, {2023, December, 15}, {2024, May, 29},      {2026, November, 4},
 };
 
 // A holiday on a Sunday closes the Monday after; Christmas has no Monday of

@@ -14,7 +14,9 @@ constexpr int horizon = 2050;
 
 // The closings from Monday to Friday that move with the lunar calendar or
 // were set one year at a time: lunar New Year, Buddha's Birthday, Chuseok,
-// their substitute days, election days and other closings.
+// their substitute days, election days and other closings. 3 May 2039 is
+// Labour Day's substitute: 1 May 2039 is also Buddha's Birthday, whose
+// substitute takes Monday 2 May.
 constexpr OneOffDate tabulated_closings[] = {
     {2004, January, 21}, {2004, January, 22}, {2004, January, 23}, {2004, April, 15}, {2004, May, 26},
     {2004, September, 27}, {2004, September, 28}, {2004, September, 29},
@@ -81,8 +83,8 @@ constexpr OneOffDate tabulated_closings[] = {
     {2037, September, 25},
     {2038, February, 3}, {2038, February, 4}, {2038, February, 5}, {2038, May, 11}, {2038, September, 13},
     {2038, September, 14}, {2038, September, 15},
-    {2039, January, 24}, {2039, January, 25}, {2039, January, 26}, {2039, May, 2}, {2039, October, 4},
-    {2039, October, 5},
+    {2039, January, 24}, {2039, January, 25}, {2039, January, 26}, {2039, May, 2}, {2039, May, 3},
+    {2039, October, 4}, {2039, October, 5},
     {2040, February, 13}, {2040, February, 14}, {2040, May, 18}, {2040, September, 20}, {2040, September, 21},
     {2041, January, 31}, {2041, February, 1}, {2041, May, 7}, {2041, September, 9}, {2041, September, 10},
     {2041, September, 11},
@@ -117,6 +119,7 @@ bool settlement_holiday(const DayFields& d) {
         || (d.year >= 2022 && monday_substitute(d, 1, March))
         || (d.year <= 2005 && is_date(d, 5, April))                  // Arbor Day
         || is_date(d, 1, May)                                        // Labour Day
+        || (d.year >= 2026 && monday_substitute(d, 1, May))
         || is_date(d, 5, May)                                        // Children's Day
         || (d.year >= 2014 && monday_substitute(d, 5, May))
         || is_date(d, 6, June)                                       // Memorial Day

@@ -186,6 +186,30 @@ TEST(ChileCalendar, SantiagoStockExchange) {
                          });
 }
 
+// Corpus Christi closed on the Monday of its week (Easter Monday + 56) from
+// 2000 until 16 July replaced it in 2007.
+TEST(ChileCalendar, CorpusChristiMondays2000To2006) {
+    const Calendar c = chile();
+    expect_days(c, {
+                       {19, 6, 2000, Monday, H},
+                       {22, 6, 2000, Thursday, B},  // Corpus Christi itself
+                       {11, 6, 2001, Monday, H},
+                       {27, 5, 2002, Monday, H},
+                       {16, 6, 2003, Monday, H},
+                       {7, 6, 2004, Monday, H},
+                       {23, 5, 2005, Monday, H},
+                       {12, 6, 2006, Monday, H},
+                       {4, 6, 2007, Monday, B},
+                       {31, 5, 1999, Monday, B},
+                   });
+    // 2003 by hand: Good Friday 18 April; 1 and 21 May; Corpus Christi's
+    // Monday 16 June; 15 August; 18 and 19 September; 8, 25 and 31 December
+    // (29 June a Sunday and 12 October a Sunday close no Monday; 1 November a
+    // Saturday).
+    kestrone::testing::expect_year_holidays(c, 2003,
+                                            "Jan 1; Apr 18; May 1, 21; Jun 16; Aug 15; Sep 18, 19; Dec 8, 25, 31");
+}
+
 TEST(MexicoCalendar, MexicanStockExchange) {
     expect_days(mexico(), {
                               {1, 10, 2024, Tuesday, H},    // inauguration, every six years from 2024
@@ -215,6 +239,42 @@ TEST(MexicoCalendar, MexicanStockExchange) {
                               {20, 3, 2007, Tuesday, B},
                               {21, 3, 2007, Wednesday, B},
                           });
+}
+
+// All Souls' Day closes from 2006; Inauguration Day on 1 December in 2000 to
+// 2018, and on 1 October from 2024.
+TEST(MexicoCalendar, AllSoulsFrom2006AndInaugurationDays) {
+    const Calendar c = mexico();
+    expect_days(c, {
+                       {2, 11, 2000, Thursday, B},
+                       {2, 11, 2001, Friday, B},
+                       {2, 11, 2005, Wednesday, B},
+                       {2, 11, 2006, Thursday, H},
+                       {2, 11, 2026, Monday, H},
+                       {1, 12, 1994, Thursday, B},  // before 2000
+                       {1, 12, 2000, Friday, H},
+                       {1, 12, 2003, Monday, B},
+                       {1, 12, 2006, Friday, H},
+                       {3, 12, 2018, Monday, B},    // 1 December 2018 a Saturday: not moved
+                       {1, 10, 2018, Monday, B},
+                       {1, 10, 2024, Tuesday, H},
+                       {2, 12, 2024, Monday, B},    // 1 December 2024 a Sunday
+                       {1, 12, 2036, Monday, B},
+                   });
+    // 2005 by hand: 21 March; Maundy Thursday 24 and Good Friday 25 March;
+    // 16 September; 12 December (1 January, 5 February, 1 May, 20 November
+    // and 25 December on Saturdays or Sundays, 2 November a business day).
+    kestrone::testing::expect_year_holidays(c, 2005, "Mar 21, 24, 25; Sep 16; Dec 12");
+    // Every weekday 2 November up to 2005 is a business day, every one from
+    // 2006 a holiday; 74 of the former.
+    int opened = 0;
+    for (int year = 1901; year <= 2199; ++year) {
+        const Date d(2, 11, year);
+        if (d.weekday() == Saturday || d.weekday() == Sunday) continue;
+        EXPECT_EQ(c.is_business_day(d), year <= 2005) << d;
+        opened += year <= 2005;
+    }
+    EXPECT_EQ(opened, 74);
 }
 
 }  // namespace

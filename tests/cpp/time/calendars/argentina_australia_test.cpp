@@ -60,6 +60,23 @@ TEST(ArgentinaCalendar, BuenosAiresStockExchange) {
                        {20, 6, 2008, Friday, B},     // (20 June 2009 and 2010 on weekends, 2011 a Monday)
                        {20, 6, 2012, Wednesday, H},
                    });
+    // Malvinas Day under the law of movable holidays, 2001 to 2005: a Tuesday
+    // or Wednesday moved to the Monday before, a Thursday or Friday to the
+    // Monday after, a weekend day not at all.
+    expect_days(c, {
+                       {2, 4, 2001, Monday, H},      // itself a Monday
+                       {1, 4, 2002, Monday, H},      // 2 April a Tuesday
+                       {2, 4, 2002, Tuesday, B},
+                       {31, 3, 2003, Monday, H},     // 2 April a Wednesday
+                       {5, 4, 2004, Monday, H},      // 2 April a Friday
+                       {4, 4, 2005, Monday, B},      // 2 April a Saturday
+                       {3, 4, 2000, Monday, B},      // 2 April a Sunday
+                       {5, 4, 1999, Monday, B},      // 2 April a Friday, before 2001
+                       {3, 4, 2006, Monday, B},      // fixed on 2 April from 2006, a Sunday
+                       {31, 3, 2008, Monday, B},     // 2 April 2008 a Wednesday, fixed
+                       {2, 4, 2008, Wednesday, H},
+                   });
+    expect_year_holidays(c, 2003, "Jan 1; Mar 31; Apr 17, 18; May 1; Jun 16; Jul 9; Aug 18; Dec 8, 24, 25, 31");
     expect_year_holidays(c, 2024, "Jan 1; Feb 12, 13; Mar 28, 29; Apr 2; May 1; Jun 17, 20; Jul 9; Aug 19; Dec 24, 25, 31");
     expect_year_holidays(c, 2023, "Feb 20, 21; Mar 24; Apr 6, 7; May 1, 25; Jun 19, 20; Aug 21; Oct 16; Dec 8, 25");
 }

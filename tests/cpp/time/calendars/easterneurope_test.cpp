@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "day_cases.hpp"
 #include "time/calendars/easter.hpp"
@@ -100,6 +101,48 @@ TEST(RomaniaCalendar, GoodFridayFrom2018AndJanuaryHolidaysFrom2024) {
                     {6, 1, 2026, Tuesday, H, H},
                     {7, 1, 2026, Wednesday, H, H},
                 });
+}
+
+// Four holidays became public only through later laws: Orthodox Whit Monday
+// and 15 August from 2009, 30 November from 2012, 24 January from 2017. The
+// exchange closes on them in every year.
+TEST(RomaniaCalendar, HolidaysFromTheYearsOfTheirLaws) {
+    const Calendar public_holidays = romania(RomaniaMarket::Public);
+    const Calendar bucharest = romania(RomaniaMarket::BVB);
+    expect_pair(public_holidays, bucharest,
+                {
+                    {24, 1, 2011, Monday, B, H},     // Union Day
+                    {24, 1, 2014, Friday, B, H},
+                    {24, 1, 2017, Tuesday, H, H},
+                    {16, 6, 2008, Monday, B, H},     // Orthodox Whit Monday
+                    {8, 6, 2009, Monday, H, H},
+                    {15, 8, 2008, Friday, B, H},     // Assumption
+                    {15, 8, 2011, Monday, H, H},
+                    {30, 11, 2011, Wednesday, B, H}, // Saint Andrew
+                    {30, 11, 2012, Friday, H, H},
+                    {2, 5, 2016, Monday, H, H},      // Orthodox Easter Monday
+                });
+    // 2008 by hand: 1 and 2 January, Orthodox Easter Monday 28 April, 1 May,
+    // 1, 25 and 26 December; the exchange adds 24 January, Whit Monday
+    // 16 June and 15 August (30 November a Sunday).
+    kestrone::testing::expect_year_holidays(public_holidays, 2008, "Jan 1, 2; Apr 28; May 1; Dec 1, 25, 26");
+    kestrone::testing::expect_year_holidays(bucharest, 2008,
+                                            "Jan 1, 2, 24; Apr 28; May 1; Jun 16; Aug 15; Dec 1, 25, 26");
+    // Over the whole range, 347 weekdays of the four rows fall before their
+    // laws: business days on "Romania", holidays on the exchange.
+    int opened = 0;
+    for (int year = 1901; year <= 2199; ++year) {
+        const Date union_day(24, 1, year), assumption(15, 8, year), saint_andrew(30, 11, year);
+        const Date whit_monday = Date(1, 1, year) + (orthodox_easter_monday(year) + 49 - 1);
+        for (const auto& [date, first_year] : {std::pair{union_day, 2017}, std::pair{whit_monday, 2009},
+                                               std::pair{assumption, 2009}, std::pair{saint_andrew, 2012}}) {
+            if (date.weekday() == Saturday || date.weekday() == Sunday) continue;
+            EXPECT_EQ(public_holidays.is_business_day(date), year < first_year) << date;
+            EXPECT_FALSE(bucharest.is_business_day(date)) << date;
+            opened += year < first_year;
+        }
+    }
+    EXPECT_EQ(opened, 347);
 }
 
 // Good Friday and Easter Monday follow Orthodox Easter; a holiday on a

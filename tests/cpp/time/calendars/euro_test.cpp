@@ -105,8 +105,8 @@ TEST(ItalyCalendar, SettlementAndMilan) {
     EXPECT_EQ(milan.name(), "Milan stock exchange");
     EXPECT_EQ(italy(static_cast<ItalyMarket>(9)).name(), "Milan stock exchange");
     expect_days(settlement, {
-                                {2, 6, 1995, Friday, B},  // Republic Day from 2000
-                                {2, 6, 2000, Friday, H},
+                                {2, 6, 1995, Friday, B},  // Republic Day from 2001
+                                {2, 6, 2000, Friday, B},
                                 {2, 6, 1999, Wednesday, B},
                                 {31, 12, 1999, Friday, H},
                                 {31, 12, 2001, Monday, B},
@@ -126,7 +126,17 @@ TEST(ItalyCalendar, SettlementAndMilan) {
                            {4, 10, 2027, Monday, B},
                        });
     expect_year_holidays(settlement, 2024, "Jan 1; Apr 1, 25; May 1; Aug 15; Nov 1; Dec 25, 26");
+    expect_year_holidays(settlement, 2000, "Jan 6; Apr 24, 25; May 1; Aug 15; Nov 1; Dec 8, 25, 26");
     expect_year_holidays(settlement, 2023, "Jan 6; Apr 10, 25; May 1; Jun 2; Aug 15; Nov 1; Dec 8, 25, 26");
+    // Law 336 of 2000 restored Republic Day on 2 June from 2001 (2 June 2001
+    // and 2002 fell on the weekend); settlement closes on it, Milan does not.
+    kestrone::testing::expect_pair(settlement, milan,
+                                   {
+                                       {2, 6, 1995, Friday, B, B},
+                                       {2, 6, 2000, Friday, B, B},
+                                       {2, 6, 2003, Monday, H, B},
+                                       {2, 6, 2020, Tuesday, H, B},
+                                   });
     expect_year_holidays(milan, 2024, "Jan 1; Mar 29; Apr 1; May 1; Aug 15; Dec 24, 25, 26, 31");
 }
 

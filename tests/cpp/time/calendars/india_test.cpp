@@ -22,7 +22,7 @@ TEST(IndiaCalendar, FixedHolidaysAndYearsWithoutTable) {
     EXPECT_EQ(c.name(), "National Stock Exchange of India");
     expect_days(c, {
                        {22, 1, 2024, Monday, H},     // tabulated
-                       {7, 3, 2016, Monday, B},      // no table for 2016
+                       {7, 3, 2016, Monday, H},      // tabulated (Mahashivratri)
                        {1, 1, 2010, Friday, H},      // tabulated
                        {3, 1, 2011, Monday, B},
                        {14, 4, 2023, Friday, H},
@@ -51,7 +51,7 @@ TEST(IndiaCalendar, MissingExchangeClosings) {
                              {21, 11, 2024, Thursday, B},
                              {28, 8, 2025, Thursday, B},
                              {22, 1, 2024, Monday, H},
-                             {7, 3, 2016, Monday, B},
+                             {7, 3, 2016, Monday, H},
                          });
 }
 
@@ -67,6 +67,35 @@ TEST(IndiaCalendar, HolidaysOf2024) {
         Date(20, 11, 2024), Date(25, 12, 2024),
     };
     EXPECT_EQ(india().holiday_list(Date(1, 1, 2024), Date(31, 12, 2024)), expected);
+}
+
+// The exchange's announced closings of 2015 to 2018. Diwali Laxmi Pujan, a
+// one-hour evening session, stays a business day (11 November 2015,
+// 7 November 2018), and 23 October 2015 is left open: only one published
+// calendar closes it.
+TEST(IndiaCalendar, AnnouncedClosingsOf2015To2018) {
+    expect_days(india(), {
+                             {27, 2, 2014, Thursday, H},   // the 2014 row, as before
+                             {17, 2, 2015, Tuesday, H},    // Mahashivratri
+                             {27, 2, 2015, Friday, B},
+                             {7, 3, 2016, Monday, H},
+                             {26, 6, 2017, Monday, H},     // Ramzan Id
+                             {23, 11, 2018, Friday, H},    // Guru Nanak Jayanti
+                             {13, 2, 2018, Tuesday, H},
+                             {4, 3, 2019, Monday, H},      // the 2019 row, as before
+                             {13, 2, 2019, Wednesday, B},
+                             {11, 11, 2015, Wednesday, B}, // muhurat sessions
+                             {7, 11, 2018, Wednesday, B},
+                             {23, 10, 2015, Friday, B},
+                             {22, 1, 2024, Monday, H},
+                         });
+}
+
+// 2016 by hand: 26 January; Good Friday 25 March; 14 April; 15 August (1 May,
+// 2 October and 25 December on Sundays); and the eleven announced dates.
+TEST(IndiaCalendar, HolidaysOf2016) {
+    kestrone::testing::expect_year_holidays(
+        india(), 2016, "Jan 26; Mar 7, 24, 25; Apr 14, 15, 19; Jul 6; Aug 15; Sep 5, 13; Oct 11, 12, 31; Nov 14");
 }
 
 TEST(IndiaCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
@@ -104,6 +133,18 @@ TEST(IndiaCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {29, 7, 2014, Tuesday, H}, {29, 8, 2014, Friday, H}, {3, 10, 2014, Friday, H},
                     {6, 10, 2014, Monday, H}, {24, 10, 2014, Friday, H}, {4, 11, 2014, Tuesday, H},
                     {6, 11, 2014, Thursday, H},
+                    {17, 2, 2015, Tuesday, H}, {6, 3, 2015, Friday, H}, {2, 4, 2015, Thursday, H},
+                    {17, 9, 2015, Thursday, H}, {25, 9, 2015, Friday, H}, {22, 10, 2015, Thursday, H},
+                    {12, 11, 2015, Thursday, H}, {25, 11, 2015, Wednesday, H},
+                    {7, 3, 2016, Monday, H}, {24, 3, 2016, Thursday, H}, {15, 4, 2016, Friday, H},
+                    {19, 4, 2016, Tuesday, H}, {6, 7, 2016, Wednesday, H}, {5, 9, 2016, Monday, H},
+                    {13, 9, 2016, Tuesday, H}, {11, 10, 2016, Tuesday, H}, {12, 10, 2016, Wednesday, H},
+                    {31, 10, 2016, Monday, H}, {14, 11, 2016, Monday, H},
+                    {24, 2, 2017, Friday, H}, {13, 3, 2017, Monday, H}, {4, 4, 2017, Tuesday, H},
+                    {26, 6, 2017, Monday, H}, {25, 8, 2017, Friday, H}, {20, 10, 2017, Friday, H},
+                    {13, 2, 2018, Tuesday, H}, {2, 3, 2018, Friday, H}, {29, 3, 2018, Thursday, H},
+                    {22, 8, 2018, Wednesday, H}, {13, 9, 2018, Thursday, H}, {20, 9, 2018, Thursday, H},
+                    {18, 10, 2018, Thursday, H}, {8, 11, 2018, Thursday, H}, {23, 11, 2018, Friday, H},
                     {19, 2, 2019, Tuesday, H}, {4, 3, 2019, Monday, H}, {21, 3, 2019, Thursday, H},
                     {1, 4, 2019, Monday, H}, {17, 4, 2019, Wednesday, H}, {29, 4, 2019, Monday, H},
                     {5, 6, 2019, Wednesday, H}, {12, 8, 2019, Monday, H}, {2, 9, 2019, Monday, H},

@@ -14,6 +14,7 @@ using namespace kestrone::calendars;
 using enum Weekday;
 using kestrone::testing::B;
 using kestrone::testing::expect_days;
+using kestrone::testing::expect_year_holidays;
 using kestrone::testing::H;
 
 TEST(SouthAfricaCalendar, MondaySubstitutesAndOneOffClosings) {
@@ -47,7 +48,58 @@ TEST(SouthAfricaCalendar, MondaySubstitutesAndOneOffClosings) {
                        {7, 5, 2014, Wednesday, H},   // national elections
                        {27, 12, 2016, Tuesday, H},   // proclaimed: Christmas on a Sunday
                        {8, 5, 2019, Wednesday, H},   // national elections
+                       // Sunday 2 January 2000, declared for the changeover to
+                       // 2000, gives the Monday; 4 November 2026 is the local
+                       // government elections.
+                       {3, 1, 2000, Monday, H},
+                       {4, 1, 2000, Tuesday, B},
+                       {4, 11, 2026, Wednesday, H},
+                       {5, 11, 2026, Thursday, B},
                    });
+}
+
+// The days after New Year's Day and President's Day are holidays: 2 January
+// in every year, Monday 3 January when 2 January is a Sunday, Tuesday
+// 3 January when 1 January is a Sunday, and the Tuesday after President's Day.
+TEST(BotswanaCalendar, DaysAfterNewYearAndPresidentsDay) {
+    const Calendar c = botswana();
+    expect_days(c, {
+                       {2, 1, 2025, Thursday, H},
+                       {2, 1, 2024, Tuesday, H},
+                       {3, 1, 2024, Wednesday, B},
+                       {3, 1, 2022, Monday, H},   // 2 January a Sunday
+                       {3, 1, 2023, Tuesday, H},  // 1 January a Sunday, 2 January the Monday
+                       {15, 7, 2024, Monday, H},  // President's Day
+                       {16, 7, 2024, Tuesday, H},
+                       {17, 7, 2024, Wednesday, B},
+                       {3, 10, 2023, Tuesday, H},
+                   });
+    expect_year_holidays(c, 2024, "Jan 1, 2; Mar 29; Apr 1; May 1, 9; Jul 1, 15, 16; Sep 30; Oct 1; Dec 25, 26");
+}
+
+// January and July of every year hold exactly the rows of the Act: 1 and
+// 2 January, 3 January when a Monday or a Tuesday, 1 July or the Monday
+// 2 July, President's Day and the Tuesday after.
+TEST(BotswanaCalendar, JanuaryAndJulyOfEveryYear) {
+    const Calendar c = botswana();
+    int days_after = 0;  // the days the Act adds beyond the Monday 2 January
+    for (int year = 1901; year <= 2199; ++year) {
+        for (const int month : {1, 7}) {
+            for (int day = 1; day <= 31; ++day) {
+                const Date d(day, month, year);
+                const Weekday w = d.weekday();
+                if (w == Saturday || w == Sunday) continue;
+                const bool holiday = month == 1 ? day == 1 || day == 2 || (day == 3 && (w == Monday || w == Tuesday))
+                                                : day == 1 || (day == 2 && w == Monday) ||
+                                                      (w == Monday && day >= 15 && day <= 21) ||
+                                                      (w == Tuesday && day >= 16 && day <= 22);
+                EXPECT_EQ(c.is_business_day(d), !holiday) << d;
+                days_after += (month == 1 && ((day == 2 && w != Monday) || (day == 3 && w == Monday))) ||
+                              (month == 7 && w == Tuesday && day >= 16 && day <= 22);
+            }
+        }
+    }
+    EXPECT_EQ(days_after, 512);
 }
 
 TEST(BotswanaCalendar, MondayAndTuesdaySubstitutes) {

@@ -61,7 +61,7 @@ const std::vector<YearRow> tabulated_rows = {
     {2036, "Jan 28, 29, 30; May 6; Oct 6, 7"},
     {2037, "Feb 16, 17; May 22; Sep 23, 24, 25"},
     {2038, "Feb 3, 4, 5; May 11; Sep 13, 14, 15"},
-    {2039, "Jan 24, 25, 26; May 2; Oct 4, 5"},
+    {2039, "Jan 24, 25, 26; May 2, 3; Oct 4, 5"},
     {2040, "Feb 13, 14; May 18; Sep 20, 21"},
     {2041, "Jan 31; Feb 1; May 7; Sep 9, 10, 11"},
     {2042, "Jan 21, 22, 23; May 26; Sep 29, 30"},
@@ -151,9 +151,9 @@ TEST(SouthKoreaCalendar, TableMatchesThePublishedRows) {
         EXPECT_FALSE(c.is_business_day(d)) << d;
     }
     const std::set<std::pair<int, int>> fixed_rows = {
-        {1, 1},   {3, 1},   {3, 2},   {3, 3},   {4, 5},   {5, 1},   {5, 5},  {5, 6},
-        {5, 7},   {6, 6},   {7, 17},  {8, 15},  {8, 16},  {8, 17},  {10, 3}, {10, 4},
-        {10, 5},  {10, 9},  {10, 10}, {10, 11}, {12, 25}, {12, 26}, {12, 27},
+        {1, 1},  {3, 1},  {3, 2},  {3, 3},  {4, 5},   {5, 1},   {5, 2},   {5, 3},   {5, 5},
+        {5, 6},  {5, 7},  {6, 6},  {7, 17}, {8, 15},  {8, 16},  {8, 17},  {10, 3},  {10, 4},
+        {10, 5}, {10, 9}, {10, 10}, {10, 11}, {12, 25}, {12, 26}, {12, 27},
     };
     for (int year = 2004; year <= 2050; ++year) {
         for (Date d : c.holiday_list(Date(1, 1, year), Date(31, 12, year), false)) {
@@ -161,6 +161,62 @@ TEST(SouthKoreaCalendar, TableMatchesThePublishedRows) {
                 EXPECT_EQ(fixed_rows.count({month_index(d.month()), d.day_of_month()}), 1u) << d;
             }
         }
+    }
+}
+
+// Labour Day has a substitute from 2026: when 1 May falls on a weekend, the
+// first following day that is neither a weekend day nor a holiday. In 2039
+// Buddha's Birthday falls on Sunday 1 May too and its substitute takes
+// Monday 2 May, so Labour Day's is Tuesday 3 May.
+TEST(SouthKoreaCalendar, LabourDaySubstituteFrom2026) {
+    kestrone::testing::expect_pair(south_korea(SouthKoreaMarket::Settlement), south_korea(SouthKoreaMarket::KRX),
+                                   {
+                                       {3, 5, 2027, Monday, H, H},  // 1 May a Saturday
+                                       {2, 5, 2033, Monday, H, H},  // 1 May a Sunday
+                                       {3, 5, 2039, Tuesday, H, H},
+                                       {2, 5, 2039, Monday, H, H},  // Buddha's Birthday's substitute
+                                       {2, 5, 2050, Monday, H, H},
+                                       {3, 5, 2021, Monday, B, B},  // before the law
+                                       {2, 5, 2022, Monday, B, B},
+                                       {4, 5, 2027, Tuesday, B, B},
+                                   });
+}
+
+// Over the law's years the substitute closes exactly the eight days that the
+// rule gives, found here from the weekday of 1 May, the published table,
+// Children's Day (5 May, with its Monday substitute from 2014) and the
+// exchange's closing of 6 May 2016; before 2026 a weekend 1 May closes no day
+// after it unless the table lists that day.
+TEST(SouthKoreaCalendar, LabourDaySubstitutesMatchTheRule) {
+    const std::vector<Date> tabulated = read_rows(tabulated_rows);
+    const std::set<Date> table(tabulated.begin(), tabulated.end());
+    const std::vector<Date> published = {Date(3, 5, 2027), Date(3, 5, 2032), Date(2, 5, 2033), Date(3, 5, 2038),
+                                         Date(3, 5, 2039), Date(2, 5, 2044), Date(3, 5, 2049), Date(2, 5, 2050)};
+    for (SouthKoreaMarket market : {SouthKoreaMarket::Settlement, SouthKoreaMarket::KRX}) {
+        const Calendar c = south_korea(market);
+        // A holiday of early May from every row but Labour Day's substitute
+        // (which the table lists for 2039).
+        const auto other_may_holiday = [&](Date d) {
+            const int day = d.day_of_month();
+            return (table.count(d) == 1 && d != Date(3, 5, 2039)) || day == 5 ||
+                   (d.year() >= 2014 && (day == 6 || day == 7) && d.weekday() == Monday) ||
+                   (market == SouthKoreaMarket::KRX && d == Date(6, 5, 2016));
+        };
+        std::vector<Date> substitutes;
+        for (int year = 1901; year <= 2050; ++year) {
+            const Date first_of_may(1, 5, year);
+            Date substitute;
+            if (year >= 2026 && !is_weekday(first_of_may)) {
+                substitute = first_of_may + 1;
+                while (!is_weekday(substitute) || other_may_holiday(substitute)) substitute = substitute + 1;
+                substitutes.push_back(substitute);
+            }
+            for (Date d = Date(2, 5, year); d <= Date(10, 5, year); d = d + 1) {
+                if (!is_weekday(d)) continue;
+                EXPECT_EQ(c.is_business_day(d), d != substitute && !other_may_holiday(d)) << c.name() << " on " << d;
+            }
+        }
+        EXPECT_EQ(substitutes, published) << c.name();
     }
 }
 

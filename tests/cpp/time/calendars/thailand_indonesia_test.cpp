@@ -64,10 +64,39 @@ TEST(ThailandCalendar, HolidaysOf2024) {
     EXPECT_EQ(thailand().holiday_list(Date(1, 1, 2024), Date(31, 12, 2024)), expected);
 }
 
+// New Year's Eve on a weekend gives the Tuesday, New Year's Day or its
+// substitute taking the Monday. 3 January 2006 and 2 January 2024 are left
+// open: the published calendars disagree on them.
+TEST(ThailandCalendar, TuesdaysForAWeekendNewYearsEve) {
+    expect_days(thailand(), {
+                                {2, 1, 2001, Tuesday, H},   // 31 December 2000 a Sunday
+                                {2, 1, 2007, Tuesday, H},   // 31 December 2006 a Sunday
+                                {3, 1, 2012, Tuesday, H},   // 31 December 2011 a Saturday
+                                {3, 1, 2017, Tuesday, H},   // 31 December 2016 a Saturday
+                                {2, 1, 2018, Tuesday, H},   // 31 December 2017 a Sunday
+                                {3, 1, 2023, Tuesday, H},   // 31 December 2022 a Saturday
+                                {3, 1, 2018, Wednesday, B},
+                                {3, 1, 2006, Tuesday, B},
+                                {2, 1, 2024, Tuesday, B},
+                            });
+}
+
+// 2017 by hand: 1 January a Sunday, so Monday 2 January, and Tuesday
+// 3 January for New Year's Eve; Chakri Day 6 April; Songkran 13-14 April
+// (16 April a Sunday); 1 May; King's Birthday 28 July; 12 August a Saturday,
+// so Monday 14 August; Memorial Day 13 October; 23 October; 5 December;
+// 10 December a Sunday, so Monday 11 December (31 December a Sunday is lost);
+// and the four tabulated dates.
+TEST(ThailandCalendar, HolidaysOf2017) {
+    kestrone::testing::expect_year_holidays(
+        thailand(), 2017, "Jan 2, 3; Feb 13; Apr 6, 13, 14; May 1, 10; Jul 10, 28; Aug 14; Oct 13, 23, 26; Dec 5, 11");
+}
+
 TEST(ThailandCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
     expect_days(thailand(), {
                     {21, 2, 2000, Monday, H}, {5, 5, 2000, Friday, H}, {17, 5, 2000, Wednesday, H},
                     {17, 7, 2000, Monday, H},
+                    {2, 1, 2001, Tuesday, H},
                     {8, 2, 2001, Thursday, H}, {7, 5, 2001, Monday, H}, {8, 5, 2001, Tuesday, H},
                     {6, 7, 2001, Friday, H},
                     {23, 2, 2005, Wednesday, H}, {5, 5, 2005, Thursday, H}, {23, 5, 2005, Monday, H},
@@ -75,6 +104,7 @@ TEST(ThailandCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {13, 2, 2006, Monday, H}, {19, 4, 2006, Wednesday, H}, {5, 5, 2006, Friday, H},
                     {12, 5, 2006, Friday, H}, {12, 6, 2006, Monday, H}, {13, 6, 2006, Tuesday, H},
                     {11, 7, 2006, Tuesday, H},
+                    {2, 1, 2007, Tuesday, H},
                     {5, 3, 2007, Monday, H}, {7, 5, 2007, Monday, H}, {31, 5, 2007, Thursday, H},
                     {30, 7, 2007, Monday, H}, {24, 12, 2007, Monday, H},
                     {21, 2, 2008, Thursday, H}, {5, 5, 2008, Monday, H}, {19, 5, 2008, Monday, H},
@@ -99,8 +129,10 @@ TEST(ThailandCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {22, 2, 2016, Monday, H}, {5, 5, 2016, Thursday, H}, {6, 5, 2016, Friday, H},
                     {20, 5, 2016, Friday, H}, {1, 7, 2016, Friday, H}, {18, 7, 2016, Monday, H},
                     {19, 7, 2016, Tuesday, H},
+                    {3, 1, 2017, Tuesday, H},
                     {13, 2, 2017, Monday, H}, {10, 5, 2017, Wednesday, H}, {10, 7, 2017, Monday, H},
                     {26, 10, 2017, Thursday, H},
+                    {2, 1, 2018, Tuesday, H},
                     {1, 3, 2018, Thursday, H}, {29, 5, 2018, Tuesday, H}, {27, 7, 2018, Friday, H},
                     {19, 2, 2019, Tuesday, H}, {20, 5, 2019, Monday, H}, {16, 7, 2019, Tuesday, H},
                     {10, 2, 2020, Monday, H}, {6, 5, 2020, Wednesday, H}, {6, 7, 2020, Monday, H},
@@ -110,6 +142,7 @@ TEST(ThailandCalendar, EveryTabulatedDateIsAWeekdayHoliday) {
                     {26, 7, 2021, Monday, H}, {24, 9, 2021, Friday, H}, {22, 10, 2021, Friday, H},
                     {16, 2, 2022, Wednesday, H}, {16, 5, 2022, Monday, H}, {13, 7, 2022, Wednesday, H},
                     {29, 7, 2022, Friday, H}, {14, 10, 2022, Friday, H},
+                    {3, 1, 2023, Tuesday, H},
                     {6, 3, 2023, Monday, H}, {5, 5, 2023, Friday, H}, {1, 8, 2023, Tuesday, H},
                     {29, 12, 2023, Friday, H},
                     {26, 2, 2024, Monday, H}, {12, 4, 2024, Friday, H}, {22, 5, 2024, Wednesday, H},
