@@ -9,9 +9,10 @@
 // quotes come in rates, prices on a notional of 10 000 or volatilities, so
 // an accuracy in node units says nothing about them. The test is therefore
 // made where the accuracy lives, on the node: the quote error e at node
-// value x is met when it is zero up to the rounding of a quote of its size,
-// or when the straight line through (x, e) and a probe a little further
-// away crosses zero within a small multiple of the node tolerance. The
+// value x is met when the straight line through (x, e) and a probe a little
+// further away crosses zero within a small multiple of the node tolerance
+// (a finished curve's check also passes an error at the rounding level of
+// the quote, without a probe). The
 // probe goes away from the last point the solver saw on the other side of
 // zero, so that a jump never lies between the two points, and far enough
 // (1024 tolerances) that rounding in the quote error cannot tilt the line.
@@ -45,6 +46,9 @@ inline double node_tolerance(double accuracy, double x) noexcept {
 }
 
 // A quote error that is zero up to the rounding of a quote of that size.
+// Rounding in quote units can still be a hundred times the accuracy in
+// node units (a long swap's rate moves by a tenth of its last discount
+// factor), so this passes a finished node but places none.
 inline bool at_rounding_level(double error, double quote) noexcept {
     return std::fabs(error) <= 64.0 * std::numeric_limits<double>::epsilon() * std::fmax(1.0, std::fabs(quote));
 }
@@ -60,12 +64,11 @@ inline double secant_zero(double x0, double e0, double x1, double e1) noexcept {
     return x0 - e0 / slope;
 }
 
-// The node value that meets the quote: x itself for an error at rounding
-// level, else the secant zero of (x, e) and (probe, probe_error) when it
-// lies within `reach` of x; none otherwise.
-inline std::optional<double> met_node(double x, double e, double quote, double probe, double probe_error,
-                                      double reach) noexcept {
-    if (at_rounding_level(e, quote)) return x;
+// The node value that meets the quote: x itself for a zero error, else
+// the secant zero of (x, e) and (probe, probe_error) when it lies within
+// `reach` of x; none otherwise.
+inline std::optional<double> met_node(double x, double e, double probe, double probe_error, double reach) noexcept {
+    if (e == 0.0) return x;
     const double zero = secant_zero(x, e, probe, probe_error);
     if (std::fabs(zero - x) <= reach) return zero;
     return std::nullopt;
@@ -133,7 +136,7 @@ std::optional<std::pair<const Helper*, KestroneError>> first_missed_quote(Interp
             Traits::set_node(nodes.data(), m, probe);
             moved = true;
             nodes.extend_interpolation(n);
-            met = met_node(x, e, quote, probe, helper.quote_error(), reach);
+            met = met_node(x, e, probe, helper.quote_error(), reach);
         } catch (const KestroneError& error) {
             if (moved) {
                 Traits::set_node(nodes.data(), m, x);

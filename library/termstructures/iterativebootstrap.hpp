@@ -293,36 +293,32 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
         trail.record(x, e);
         return e;
     };
-    const auto quote = [&] { return helper.quote().current_link()->value(); };
 
-    // The node value at which the solver's root meets the quote, or none.
-    // The check reuses the solver's last evaluations where they serve
-    // (within a tolerance of the root, and an earlier one far enough on the
-    // same side of zero), and probes the quote error once otherwise.
-    const auto meeting_node = [&](double root) -> std::optional<double> {
-        const double tolerance = detail::node_tolerance(accuracy, root);
+    // The node value at which the quote error of (x, e) vanishes within two
+    // tolerances, or none: the zero of the secant through (x, e) and the
+    // prior evaluation where that serves as a probe (far enough on the same
+    // side of zero, away from the crossing), else a probe of its own.
+    const auto zero_near = [&](double x, double e) -> std::optional<double> {
+        const double tolerance = detail::node_tolerance(accuracy, x);
         const double distance = detail::probe_distance(tolerance);
-        double x = trail.x;
-        double e = trail.e;
-        if (!(std::fabs(x - root) <= tolerance)) {
-            x = root;
-            e = objective(root);
-            if (reason) return std::nullopt;
-        }
-        const double quote_value = quote();
-        if (detail::at_rounding_level(e, quote_value)) return x;
-        if (trail.x == x && trail.prior_serves_as_probe(distance)) {
-            const double direction = trail.prior_x > x ? 1.0 : -1.0;
-            if (const auto met = detail::met_node(x, e, quote_value, trail.prior_x, trail.prior_e, 2.0 * tolerance);
-                met && direction == trail.away_from_crossing())
-                return met;
-        }
-        const double probe = x + trail.away_from_crossing() * distance;
+        const double direction = trail.away_from_crossing();
+        if (trail.x == x && trail.prior_serves_as_probe(distance) && (trail.prior_x > x) == (direction > 0.0))
+            if (const auto met = detail::met_node(x, e, trail.prior_x, trail.prior_e, 2.0 * tolerance)) return met;
+        const double probe = x + direction * distance;
         const double probe_error = objective(probe);
         if (reason) return std::nullopt;
-        const std::optional<double> met = detail::met_node(x, e, quote_value, probe, probe_error, 2.0 * tolerance);
-        if (!met) reason = detail::quote_not_met(e, x, 2.0 * tolerance);
-        return met;
+        return detail::met_node(x, e, probe, probe_error, 2.0 * tolerance);
+    };
+    // The check of a solver's root, from its last evaluation when that lies
+    // within a tolerance of the root; `checked` keeps the point checked.
+    std::pair<double, double> checked;
+    const auto meeting_node = [&](double root) -> std::optional<double> {
+        checked = {trail.x, trail.e};
+        if (!(std::fabs(checked.first - root) <= detail::node_tolerance(accuracy, root))) {
+            checked = {root, objective(root)};
+            if (reason) return std::nullopt;
+        }
+        return zero_near(checked.first, checked.second);
     };
 
     double x_min = options.min_value ? *options.min_value
@@ -330,14 +326,21 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     double x_max = options.max_value ? *options.max_value
                                      : Traits::max_value_after(i, nodes.times(), nodes.data(), valid_data);
     // A node of a full earlier solution that still meets its quote (the
-    // quotes before it did not move) stays as it is, when it lies in the
+    // quotes before it did not move) needs no solve, when it lies in the
     // bracket the solve would search.
     if (valid_data) {
         const double x = nodes.data()[i];
         if (x >= x_min && x <= x_max) {
             const double e = objective(x);
-            if (!reason && detail::at_rounding_level(e, quote())) return NodeOutcome::solved;
+            if (!reason) {
+                if (const std::optional<double> met = zero_near(x, e)) {
+                    Traits::set_node(nodes.data(), i, *met);
+                    nodes.extend_interpolation(k);
+                    return NodeOutcome::solved;
+                }
+            }
             reason.reset();
+            trail = {};
         }
     }
 
@@ -373,7 +376,9 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                 nodes.extend_interpolation(k);
                 return NodeOutcome::solved;
             }
-            if (!reason) reason = detail::quote_not_met(trail.e, trail.x, 2.0 * detail::node_tolerance(accuracy, *root));
+            if (!reason)
+                reason = detail::quote_not_met(checked.second, checked.first,
+                                               2.0 * detail::node_tolerance(accuracy, checked.first));
         }
         if (warm) return NodeOutcome::restart_cold;
         if (attempt < options.max_attempts) {
