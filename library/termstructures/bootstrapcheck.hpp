@@ -49,8 +49,11 @@ inline double node_tolerance(double accuracy, double x) noexcept {
 // Rounding in quote units can still be a hundred times the accuracy in
 // node units (a long swap's rate moves by a tenth of its last discount
 // factor), so this passes a finished node but places none.
+inline double rounding_level(double quote) noexcept {
+    return 64.0 * std::numeric_limits<double>::epsilon() * std::fmax(1.0, std::fabs(quote));
+}
 inline bool at_rounding_level(double error, double quote) noexcept {
-    return std::fabs(error) <= 64.0 * std::numeric_limits<double>::epsilon() * std::fmax(1.0, std::fabs(quote));
+    return std::fabs(error) <= rounding_level(quote);
 }
 
 // The distance from a node to the probe of its check.

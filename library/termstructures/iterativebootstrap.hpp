@@ -263,7 +263,8 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                                                                bool warm, double accuracy,
                                                                const IterativeBootstrapOptions& options,
                                                                bool& fitted) {
-    InterpolatedCurve<typename Curve::interpolator_type>& nodes = curve.nodes(BootstrapAccess{});
+    using Interpolator = typename Curve::interpolator_type;
+    InterpolatedCurve<Interpolator>& nodes = curve.nodes(BootstrapAccess{});
 
     // Node i at x, then the helper's quote error off the curve rebuilt on
     // nodes 0..k. Nothing of the record is held across the helper's call,
@@ -278,7 +279,14 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     // values are kept for the check of the root.
     std::optional<KestroneError> reason;
     detail::SolveTrail trail;
+    // The quote error at the node's previous value, once known, is not
+    // asked for again (the warm solve starts there).
+    std::optional<std::pair<double, double>> known;
     const auto objective = [&](double x) {
+        if (known && x == known->first) {
+            trail.record(x, known->second);
+            return known->second;
+        }
         double e;
         try {
             e = pillar_error(x);
@@ -296,13 +304,23 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
 
     // The node value at which the quote error of (x, e) vanishes within two
     // tolerances, or none: the zero of the secant through (x, e) and the
-    // prior evaluation where that serves as a probe (far enough on the same
-    // side of zero, away from the crossing), else a probe of its own.
+    // prior evaluation where that serves as a probe, else a probe of its
+    // own. On a global interpolation the prior serves when it is a probe's
+    // distance away, on the same side of zero and away from the crossing.
+    // On a local one the quote errors are smooth in the node, and the prior
+    // serves wherever its error differs from e by far more than rounding
+    // (the last two points of a converged Newton solve).
     const auto zero_near = [&](double x, double e) -> std::optional<double> {
         const double tolerance = detail::node_tolerance(accuracy, x);
         const double distance = detail::probe_distance(tolerance);
         const double direction = trail.away_from_crossing();
-        if (trail.x == x && trail.prior_serves_as_probe(distance) && (trail.prior_x > x) == (direction > 0.0))
+        const bool prior_serves =
+            trail.x == x &&
+            (Interpolator::global
+                 ? trail.prior_serves_as_probe(distance) && (trail.prior_x > x) == (direction > 0.0)
+                 : std::fabs(trail.prior_e - e) >=
+                       1024.0 * detail::rounding_level(helper.quote().current_link()->value()));
+        if (prior_serves)
             if (const auto met = detail::met_node(x, e, trail.prior_x, trail.prior_e, 2.0 * tolerance)) return met;
         const double probe = x + direction * distance;
         const double probe_error = objective(probe);
@@ -333,11 +351,15 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
         if (x >= x_min && x <= x_max) {
             const double e = objective(x);
             if (!reason) {
-                if (const std::optional<double> met = zero_near(x, e)) {
-                    Traits::set_node(nodes.data(), i, *met);
-                    nodes.extend_interpolation(k);
-                    return NodeOutcome::solved;
-                }
+                known.emplace(x, e);
+                // Rounding in quote units says the node is close; the probe
+                // says how close, and places it.
+                if (detail::at_rounding_level(e, helper.quote().current_link()->value()))
+                    if (const std::optional<double> met = zero_near(x, e)) {
+                        Traits::set_node(nodes.data(), i, *met);
+                        nodes.extend_interpolation(k);
+                        return NodeOutcome::solved;
+                    }
             }
             reason.reset();
             trail = {};

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indexes/ibor/euribor.hpp"
@@ -135,6 +136,37 @@ TEST(FailedFits, EveryCurveKindGivesTheFreshCurveOrAnErrorAfterItsQuotesMove) {
         // Back where it started, every kind fits.
         EXPECT_TRUE(fitted_nodes(k, *curve)) << k.name;
     }
+}
+
+TEST(FailedFits, AWarmRefitAfterASmallMoveSavesWorkAndEndsOnTheColdNodes) {
+    // Twelve chained quarterly deposits, each priced off the nodes of the
+    // ones before; the sixth quote moves by one basis point.
+    const Date start(2, 1, 2025);
+    testing::Quotes quotes;
+    std::vector<std::shared_ptr<testing::DepositLikeHelper>> helpers;
+    for (int k = 0; k < 12; ++k) {
+        const Date from = start + 91 * k, to = start + 91 * (k + 1);
+        helpers.push_back(testing::DepositLikeHelper::make(
+            quotes.add(testing::flat_deposit_quote(0.02 + 0.001 * k, from, to)), from, to));
+    }
+    const std::vector<std::shared_ptr<RateHelper>> list(helpers.begin(), helpers.end());
+    const auto pricings = [&] {
+        int calls = 0;
+        for (const auto& helper : helpers) calls += std::exchange(helper->calls, 0);
+        return calls;
+    };
+    const auto curve = PiecewiseLogLinearDiscount::make(start, list, act365);
+    curve->discount(1.0);
+    pricings();
+    quotes.quotes[5]->set_value(quotes.quotes[5]->value() + 1e-4);
+    const std::vector<double> warm = curve->data();
+    // The warm run before nodes were checked against their quotes priced
+    // the helpers 57 times here; the check must not cost more than it
+    // saves on the nodes that did not move.
+    EXPECT_LE(pricings(), 57);
+    const std::vector<double> cold = PiecewiseLogLinearDiscount::make(start, list, act365)->data();
+    ASSERT_EQ(warm.size(), cold.size());
+    for (std::size_t i = 0; i < warm.size(); ++i) EXPECT_NEAR(warm[i], cold[i], 1e-14) << i;
 }
 
 TEST(FailedFits, TheGlobalFitNamesTheWorstHelperAndStaysUncalculated) {
