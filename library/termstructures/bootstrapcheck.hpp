@@ -77,25 +77,26 @@ inline std::optional<double> met_node(double x, double e, double probe, double p
     return std::nullopt;
 }
 
-// The evaluations of one solve that its check reuses: the latest, the
-// latest at another point, and the latest on either side of zero.
+// The evaluations of one solve that its check reuses: the latest few at
+// distinct points, and the latest on either side of zero.
 struct SolveTrail {
     static constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    static constexpr std::size_t depth = 4;
 
-    double x = none;
-    double e = none;
-    double prior_x = none;
-    double prior_e = none;
+    // Ring of the latest evaluations; `latest` indexes the newest.
+    double xs[depth] = {none, none, none, none};
+    double es[depth] = {none, none, none, none};
+    std::size_t latest = 0;
     double last_positive = none;
     double last_negative = none;
 
+    double x() const noexcept { return xs[latest]; }
+    double e() const noexcept { return es[latest]; }
+
     void record(double at, double error) noexcept {
-        if (at != x) {
-            prior_x = x;
-            prior_e = e;
-            x = at;
-        }
-        e = error;
+        if (at != xs[latest]) latest = (latest + 1) % depth;
+        xs[latest] = at;
+        es[latest] = error;
         if (error > 0.0) last_positive = at;
         if (error < 0.0) last_negative = at;
     }
@@ -103,14 +104,19 @@ struct SolveTrail {
     // +1 or -1: away from the latest point on the other side of zero from
     // the latest evaluation (upwards when there is none).
     double away_from_crossing() const noexcept {
-        const double other = e > 0.0 ? last_negative : last_positive;
-        return other > x ? -1.0 : 1.0;
+        const double other = e() > 0.0 ? last_negative : last_positive;
+        return other > x() ? -1.0 : 1.0;
     }
 
-    // The prior evaluation as the probe of the latest, when it is on the
-    // same side of zero and at least `distance` away.
-    bool prior_serves_as_probe(double distance) const noexcept {
-        return std::fabs(prior_x - x) >= distance && ((prior_e > 0.0 && e > 0.0) || (prior_e < 0.0 && e < 0.0));
+    // The newest earlier evaluation (k = 1 .. depth-1 back) that `serves`
+    // as a probe of the latest one; its index, or `depth` for none.
+    template <class Serves>
+    std::size_t newest_serving(Serves&& serves) const {
+        for (std::size_t back = 1; back < depth; ++back) {
+            const std::size_t k = (latest + depth - back) % depth;
+            if (serves(xs[k], es[k])) return k;
+        }
+        return depth;
     }
 };
 

@@ -227,9 +227,12 @@ void fit_from_setup(std::span<const MultiCurveContributor* const> contributors, 
             for (std::size_t k = 0; k < contributors.size(); ++k) {
                 const MultiCurveContributor* contributor = contributors[k];
                 set_up = std::max(set_up, k + 1);
-                const std::vector<double> part = contributor->setup_cost_function();
-                start.insert(start.end(), part.begin(), part.end());
+                std::vector<double> part = contributor->setup_cost_function();
                 sizes.push_back(part.size());
+                if (start.empty())
+                    start = std::move(part);
+                else
+                    start.insert(start.end(), part.begin(), part.end());
                 warm = warm || contributor->started_warm();
             }
             fit(contributors, sizes, std::move(start), accuracy, end_criteria, joint);

@@ -303,35 +303,43 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     };
 
     // The node value at which the quote error of (x, e) vanishes within two
-    // tolerances, or none: the zero of the secant through (x, e) and the
-    // prior evaluation where that serves as a probe, else a probe of its
-    // own. On a global interpolation the prior serves when it is a probe's
-    // distance away, on the same side of zero and away from the crossing.
-    // On a local one the quote errors are smooth in the node, and the prior
-    // serves wherever its error differs from e by far more than rounding
-    // (the last two points of a converged Newton solve).
+    // tolerances, or none: the zero of the secant through (x, e) and an
+    // earlier evaluation of the solve where one serves as a probe, else a
+    // probe of its own. On a global interpolation an evaluation serves when
+    // it is a probe's distance away, on the same side of zero and away from
+    // the crossing. On a local one the quote errors are smooth in the node,
+    // and an evaluation serves wherever its error differs from e by far more
+    // than rounding (the last steps of a converged solve).
     const auto zero_near = [&](double x, double e) -> std::optional<double> {
         const double tolerance = detail::node_tolerance(accuracy, x);
         const double distance = detail::probe_distance(tolerance);
         const double direction = trail.away_from_crossing();
-        const bool prior_serves =
-            trail.x == x &&
-            (Interpolator::global
-                 ? trail.prior_serves_as_probe(distance) && (trail.prior_x > x) == (direction > 0.0)
-                 : std::fabs(trail.prior_e - e) >=
-                       1024.0 * detail::rounding_level(helper.quote().current_link()->value()));
-        if (prior_serves)
-            if (const auto met = detail::met_node(x, e, trail.prior_x, trail.prior_e, 2.0 * tolerance)) return met;
+        const double rounding = detail::rounding_level(helper.quote().current_link()->value());
+        if (trail.x() == x) {
+            const std::size_t k = trail.newest_serving([&](double xp, double ep) {
+                // Further away, the curvature of the quote error would move
+                // the secant's zero off the root.
+                if (!(std::fabs(xp - x) <= 1024.0 * distance)) return false;
+                if constexpr (Interpolator::global)
+                    return std::fabs(xp - x) >= distance && ((ep > 0.0 && e > 0.0) || (ep < 0.0 && e < 0.0)) &&
+                           (xp > x) == (direction > 0.0);
+                else
+                    return std::fabs(ep - e) >= 1024.0 * rounding;
+            });
+            if (k != detail::SolveTrail::depth)
+                if (const auto met = detail::met_node(x, e, trail.xs[k], trail.es[k], 2.0 * tolerance)) return met;
+        }
         const double probe = x + direction * distance;
         const double probe_error = objective(probe);
         if (reason) return std::nullopt;
         return detail::met_node(x, e, probe, probe_error, 2.0 * tolerance);
     };
+
     // The check of a solver's root, from its last evaluation when that lies
     // within a tolerance of the root; `checked` keeps the point checked.
     std::pair<double, double> checked;
     const auto meeting_node = [&](double root) -> std::optional<double> {
-        checked = {trail.x, trail.e};
+        checked = {trail.x(), trail.e()};
         if (!(std::fabs(checked.first - root) <= detail::node_tolerance(accuracy, root))) {
             checked = {root, objective(root)};
             if (reason) return std::nullopt;
