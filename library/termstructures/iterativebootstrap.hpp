@@ -305,29 +305,31 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     // The node value at which the quote error of (x, e) vanishes within two
     // tolerances, or none: the zero of the secant through (x, e) and an
     // earlier evaluation of the solve where one serves as a probe, else a
-    // probe of its own. On a global interpolation an evaluation serves when
-    // it is a probe's distance away, on the same side of zero and away from
-    // the crossing. On a local one the quote errors are smooth in the node,
-    // and an evaluation serves wherever its error differs from e by far more
-    // than rounding (the last steps of a converged solve).
+    // probe of its own. An earlier evaluation serves when the rounding of
+    // its quote error moves that zero by no more than a thousandth of a
+    // tolerance, and when it is near enough that the quote error's curvature
+    // does not. On a global interpolation, whose quote errors can jump, it
+    // must also lie a probe's distance away, on the same side of zero and
+    // away from the crossing.
     const auto zero_near = [&](double x, double e) -> std::optional<double> {
         const double tolerance = detail::node_tolerance(accuracy, x);
         const double distance = detail::probe_distance(tolerance);
         const double direction = trail.away_from_crossing();
         const double rounding = detail::rounding_level(helper.quote().current_link()->value());
         if (trail.x() == x) {
-            const std::size_t k = trail.newest_serving([&](double xp, double ep) {
-                // Further away, the curvature of the quote error would move
-                // the secant's zero off the root.
-                if (!(std::fabs(xp - x) <= 1024.0 * distance)) return false;
+            std::optional<double> met;
+            trail.newest_serving([&](double xp, double ep) {
+                if (xp == x || !(std::fabs(xp - x) <= 65536.0 * distance)) return false;
                 if constexpr (Interpolator::global)
-                    return std::fabs(xp - x) >= distance && ((ep > 0.0 && e > 0.0) || (ep < 0.0 && e < 0.0)) &&
-                           (xp > x) == (direction > 0.0);
-                else
-                    return std::fabs(ep - e) >= 1024.0 * rounding;
+                    if (!(std::fabs(xp - x) >= distance && ((ep > 0.0 && e > 0.0) || (ep < 0.0 && e < 0.0)) &&
+                          (xp > x) == (direction > 0.0)))
+                        return false;
+                met = detail::met_node(x, e, xp, ep, 2.0 * tolerance);
+                if (met && std::fabs(*met - x) * rounding <= tolerance / 1024.0 * std::fabs(ep - e)) return true;
+                met.reset();
+                return false;
             });
-            if (k != detail::SolveTrail::depth)
-                if (const auto met = detail::met_node(x, e, trail.xs[k], trail.es[k], 2.0 * tolerance)) return met;
+            if (met) return met;
         }
         const double probe = x + direction * distance;
         const double probe_error = objective(probe);
