@@ -371,6 +371,8 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                         return NodeOutcome::solved;
                     }
             }
+            // The solve starts from the node as it was, not from the probe.
+            Traits::set_node(nodes.data(), i, x);
             reason.reset();
             trail = {};
         }
