@@ -183,3 +183,16 @@ def test_a_curve_queried_inside_the_fit_of_another_on_the_same_helpers_raises():
     assert curve.discount(5.0) == pytest.approx(fresh.discount(5.0), abs=1e-14)
     assert worst_quote_error(market) < 1e-12
     assert other.discount(2.0) > 0.0
+
+
+def test_a_global_fit_that_leaves_a_discount_factor_at_zero_raises():
+    # Every helper's pillar is before the reference date, so the one node is
+    # the extra date's, and its only residual is its discount factor to the
+    # power 0.001: a Gauss-Newton step lowers the node's log by 1000, past
+    # where exp underflows to zero.
+    market = Market()
+    curve = PiecewiseYieldCurve(Date(15, 1, 2035), market.helpers, ACT365, "Linear", "global",
+                                additional_dates=lambda: [Date(15, 1, 2036)],
+                                additional_penalties=lambda times, data: [data[-1] ** 0.001])
+    raises_located("global bootstrap gave the discount factor 0 at 2036-01-15, not finite and positive",
+                   lambda: curve.discount(0.5))
