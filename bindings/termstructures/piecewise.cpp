@@ -133,8 +133,9 @@ constexpr ClassRow options_class{
     "min_factor=2.0, dont_throw=False, dont_throw_steps=10, max_evaluations=100)\n--\n\n"
     "Controls of the node-by-node bootstrap, immutable once built.\n\n"
     "The bounds start each pillar's solver bracket and do not limit the curve; after a failed attempt the bracket "
-    "widens by the factors. With dont_throw, a pillar whose attempts all fail takes the best point of a scan of "
-    "dont_throw_steps steps instead of failing. Curves copy the options when built."};
+    "widens by the factors. An attempt fails too when the node it found does not meet the helper's quote. With "
+    "dont_throw, a pillar whose attempts all fail takes the best point of a scan of dont_throw_steps steps instead "
+    "of failing, and the curve answers off nodes that miss their quotes. Curves copy the options when built."};
 
 constexpr ClassRow piecewise_class{
     module_path,
@@ -146,7 +147,9 @@ constexpr ClassRow piecewise_class{
     "after a helper's quote or evaluation date moves. bootstrap=\"iterative\" solves one node per helper in turn; "
     "bootstrap=\"global\" (LogLinear or Linear) fits all nodes at once by least squares and takes the additional "
     "items: helpers linked to the curve without a node, extra node dates from additional_dates(), extra residuals "
-    "from additional_penalties(times, data), and SimpleQuoteVariables solved with the nodes.\n\n"
+    "from additional_penalties(times, data), and SimpleQuoteVariables solved with the nodes. Without those extras "
+    "the global fit must meet every quote; with them it is a least-squares fit that must converge. A query "
+    "raises ZelmarError when the fit fails, and the next query fits again from the start.\n\n"
     "The two functions run inside the curve's calculation and the curve keeps them for its lifetime; one that "
     "holds the curve itself (or anything that holds it) makes a cycle that is never freed, so reach the curve "
     "through weakref.ref(curve) instead.",
@@ -176,8 +179,9 @@ constexpr ClassRow convex_monotone_class{
     "iterative_options=None)\n--\n\n"
     "A yield curve of instantaneous forwards under the convex-monotone interpolation (Hagan and West, 2006), "
     "bootstrapped from rate helpers.\n\n"
-    "bootstrap is \"iterative\" (node by node, exact) or \"local\" (nodes fitted in overlapping windows, to about "
-    "1e-7). data() and dates() report the solved nodes, the reference node first."};
+    "bootstrap is \"iterative\" (node by node) or \"local\" (nodes fitted in overlapping windows, which pass over "
+    "the whole curve again until every quote is met). Forwards held positive cannot meet every set of quotes: a "
+    "query then raises ZelmarError. data() and dates() report the solved nodes, the reference node first."};
 
 // --- Options ----------------------------------------------------------------------------
 

@@ -81,6 +81,13 @@ Date resolve_pillar_date(Pillar pillar, Date custom_pillar_date, Date earliest_d
 
 void fail_term_structure_not_set() { KS_FAIL("term structure not set to this instance of bootstrap helper"); }
 
+void fail_helper_held(Date pillar) {
+    KS_FAIL(
+        "helper with pillar {} is being fitted by another curve; curves that share helpers cannot be calculated "
+        "inside each other's fit",
+        pillar);
+}
+
 }  // namespace detail
 
 }  // namespace kestrone

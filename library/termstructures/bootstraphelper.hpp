@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,10 @@ class BootstrapHelperBase {
     Date pillar_date() const noexcept { return pillar_.is_null() ? latest_ : pillar_; }
     Date latest_date() const noexcept { return latest_.is_null() ? pillar_ : latest_; }
 
+    // The fit that holds the helper while it runs (see `HelperHold`), or
+    // null.
+    const void* fit_holder() const noexcept { return holder_; }
+
     // The stored dates, written by the helper types.
     void set_earliest_date(Date d) noexcept { earliest_ = d; }
     void set_maturity_date(Date d) noexcept { maturity_ = d; }
@@ -111,6 +116,8 @@ class BootstrapHelperBase {
     void set_latest_date(Date d) noexcept { latest_ = d; }
 
   private:
+    friend struct HelperHoldAccess;
+
     BootstrapHelperBase(QuoteHandle quote, std::shared_ptr<Observable> observable,
                         std::shared_ptr<Observer> observer, std::shared_ptr<EvaluationDateWatch> date_watch);
 
@@ -124,6 +131,25 @@ class BootstrapHelperBase {
     Date maturity_;
     Date latest_relevant_;
     Date pillar_;
+    // The fit holding the helper and how many holds it took (a helper listed
+    // twice, a fit that restarts itself); fits change them on a helper
+    // they only read otherwise.
+    mutable const void* holder_ = nullptr;
+    mutable std::size_t holds_ = 0;
+};
+
+// Takes and lets go of the hold of one fit on a helper.
+struct HelperHoldAccess {
+    // False, changing nothing, when another fit holds the helper.
+    static bool take(const BootstrapHelperBase& base, const void* fit) noexcept {
+        if (base.holder_ != nullptr && base.holder_ != fit) return false;
+        base.holder_ = fit;
+        ++base.holds_;
+        return true;
+    }
+    static void release(const BootstrapHelperBase& base) noexcept {
+        if (base.holds_ != 0 && --base.holds_ == 0) base.holder_ = nullptr;
+    }
 };
 
 // The record of a helper whose dates follow the evaluation date of a
@@ -153,6 +179,7 @@ namespace detail {
 Date resolve_pillar_date(Pillar pillar, Date custom_pillar_date, Date earliest_date, Date maturity_date,
                          Date latest_relevant_date);
 [[noreturn, gnu::cold]] void fail_term_structure_not_set();
+[[noreturn, gnu::cold]] void fail_helper_held(Date pillar);
 
 }  // namespace detail
 
@@ -226,5 +253,61 @@ class BootstrapHelper {
 
 // The helpers of yield curves.
 using RateHelper = BootstrapHelper<YieldTermStructure>;
+
+// The hold of one fit on the helpers it links to its curve, from before
+// the first link until the fit ends, on every way out. A fit links each
+// helper to the curve it fits, and its residuals read that link: a second
+// fit that relinked one of the helpers in the middle (another curve on the
+// same helpers, queried from a helper or a penalty function of the first)
+// would leave the first one fitting a curve its residuals no longer read.
+// So a fit refuses helpers that another fit holds, before it links any:
+// "helper with pillar {} is being fitted by another curve; curves that
+// share helpers cannot be calculated inside each other's fit". The same
+// fit may hold a helper more than once. A hold refers to its lists, which
+// must outlive it.
+template <class Helper>
+class HelperHold {
+  public:
+    HelperHold() = default;
+    // Holds every helper of both lists for `fit`, or none and throws.
+    HelperHold(std::span<const std::shared_ptr<Helper>> helpers, std::span<const std::shared_ptr<Helper>> more,
+               const void* fit)
+        : helpers_(helpers), more_(more) {
+        const std::size_t taken = take(helpers_, fit);
+        if (taken != helpers_.size()) {
+            release(helpers_.first(taken));
+            detail::fail_helper_held(helpers_[taken]->pillar_date());
+        }
+        const std::size_t taken_more = take(more_, fit);
+        if (taken_more != more_.size()) {
+            release(helpers_);
+            release(more_.first(taken_more));
+            detail::fail_helper_held(more_[taken_more]->pillar_date());
+        }
+    }
+    HelperHold(std::span<const std::shared_ptr<Helper>> helpers, const void* fit) : HelperHold(helpers, {}, fit) {}
+    ~HelperHold() {
+        release(helpers_);
+        release(more_);
+    }
+    HelperHold(HelperHold&& other) noexcept
+        : helpers_(std::exchange(other.helpers_, {})), more_(std::exchange(other.more_, {})) {}
+    HelperHold& operator=(HelperHold&&) = delete;
+    HelperHold(const HelperHold&) = delete;
+    HelperHold& operator=(const HelperHold&) = delete;
+
+  private:
+    static std::size_t take(std::span<const std::shared_ptr<Helper>> helpers, const void* fit) noexcept {
+        std::size_t k = 0;
+        while (k < helpers.size() && HelperHoldAccess::take(helpers[k]->base(), fit)) ++k;
+        return k;
+    }
+    static void release(std::span<const std::shared_ptr<Helper>> helpers) noexcept {
+        for (const std::shared_ptr<Helper>& helper : helpers) HelperHoldAccess::release(helper->base());
+    }
+
+    std::span<const std::shared_ptr<Helper>> helpers_;
+    std::span<const std::shared_ptr<Helper>> more_;
+};
 
 }  // namespace kestrone

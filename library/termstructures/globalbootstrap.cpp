@@ -58,6 +58,15 @@ namespace {
     KS_FAIL("global bootstrap failed to minimize to required accuracy (during multi curve bootstrap): {}", type);
 }
 
+[[noreturn, gnu::cold]] void fail_quote_missed(const QuoteMiss& miss, double accuracy) {
+    KS_FAIL("global bootstrap missed the quote of the helper with pillar {} by {} (accuracy {})", miss.pillar,
+            miss.error, accuracy);
+}
+
+[[noreturn, gnu::cold]] void fail_discount_factor(double value, Date date) {
+    KS_FAIL("global bootstrap gave the discount factor {} at {}, not finite and positive", value, date);
+}
+
 [[noreturn, gnu::cold]] void fail_contributor_dropped() {
     KS_FAIL("multi-curve bootstrap: a contributing curve was dropped");
 }
@@ -153,8 +162,10 @@ class JointCostFunction final : public CostFunction {
 // The least-squares run over contributors that are set up, from `start`
 // (their parts, in order, of the lengths in `sizes`), and the decision on
 // its outcome: the first evaluation error, else the optimiser's error, else
-// a stationary end sets every contributor to its part of the solution, else
-// the failure names the end type.
+// a discount factor of the solution that is not finite and positive, else
+// (for an exact fit) a helper off its quote, else an end that is not
+// stationary; a fit that passes sets every contributor to its part of the
+// solution.
 void fit(std::span<const MultiCurveContributor* const> contributors, std::span<const std::size_t> sizes,
          std::vector<double> start, double accuracy, const std::optional<EndCriteria>& end_criteria, bool joint) {
     const EndCriteria criteria = end_criteria ? *end_criteria : EndCriteria(1000, 10, accuracy, accuracy, accuracy);
@@ -171,15 +182,68 @@ void fit(std::span<const MultiCurveContributor* const> contributors, std::span<c
         throw;
     }
     if (cost.first_error()) throw *cost.first_error();
+
+    const std::span<const double> solution(problem.current_value);
+    const auto parts = [&](auto&& step) {
+        std::size_t offset = 0;
+        for (std::size_t k = 0; k < contributors.size(); ++k) {
+            step(*contributors[k], solution.subspan(offset, sizes[k]));
+            offset += sizes[k];
+        }
+    };
+    parts([](const MultiCurveContributor& c, std::span<const double> part) { c.set_cost_function_argument(part); });
+    const bool exact = std::all_of(contributors.begin(), contributors.end(),
+                                   [](const MultiCurveContributor* c) { return c->exact_fit(); });
+    std::optional<QuoteMiss> worst;
+    for (const MultiCurveContributor* contributor : contributors) {
+        const std::optional<QuoteMiss> miss = contributor->check_solution();
+        if (miss && (!worst || std::fabs(miss->error) / std::fmax(1.0, std::fabs(miss->quote)) >
+                                   std::fabs(worst->error) / std::fmax(1.0, std::fabs(worst->quote))))
+            worst = miss;
+    }
+    if (exact && worst && !(std::fabs(worst->error) <= accuracy * std::fmax(1.0, std::fabs(worst->quote))))
+        fail_quote_missed(*worst, accuracy);
     if (!is_stationary(outcome)) {
         if (joint) fail_not_minimized_jointly(outcome);
         fail_not_minimized(outcome);
     }
-    const std::span<const double> solution(problem.current_value);
-    std::size_t offset = 0;
-    for (std::size_t k = 0; k < contributors.size(); ++k) {
-        contributors[k]->set_to_valid(solution.subspan(offset, sizes[k]));
-        offset += sizes[k];
+    parts([](const MultiCurveContributor& c, std::span<const double> part) { c.set_to_valid(part); });
+}
+
+// Sets up every contributor and fits them; a failed fit from a warm start
+// runs again from the cold start. A failure leaves no contributor's nodes
+// as the start of the next fit. `set_up` counts the contributors whose
+// setup ran (or failed).
+void fit_from_setup(std::span<const MultiCurveContributor* const> contributors, double accuracy,
+                    const std::optional<EndCriteria>& end_criteria, bool joint, std::size_t& set_up) {
+    std::vector<std::size_t> sizes;
+    std::vector<double> start;
+    sizes.reserve(contributors.size());
+    for (bool cold_retry = false;; cold_retry = true) {
+        sizes.clear();
+        start.clear();
+        bool warm = false;
+        try {
+            for (std::size_t k = 0; k < contributors.size(); ++k) {
+                const MultiCurveContributor* contributor = contributors[k];
+                set_up = std::max(set_up, k + 1);
+                std::vector<double> part = contributor->setup_cost_function();
+                sizes.push_back(part.size());
+                if (start.empty())
+                    start = std::move(part);
+                else
+                    start.insert(start.end(), part.begin(), part.end());
+                warm = warm || contributor->started_warm();
+            }
+            fit(contributors, sizes, std::move(start), accuracy, end_criteria, joint);
+            return;
+        } catch (const KestroneError&) {
+            for (std::size_t k = 0; k < set_up; ++k) contributors[k]->forget_nodes();
+            if (!warm || cold_retry) throw;
+        } catch (...) {
+            for (std::size_t k = 0; k < set_up; ++k) contributors[k]->forget_nodes();
+            throw;
+        }
     }
 }
 
@@ -208,11 +272,10 @@ void GlobalBootstrap::run(const MultiCurveContributor& curve, double curve_accur
     }
     if (calculating_) fail_reentered();
     const CalculatingScope scope(calculating_);
-    std::vector<double> start = curve.setup_cost_function();
-    const std::size_t size = start.size();
+    const HelperHold<RateHelper> hold = curve.hold_helpers(&curve);
     const MultiCurveContributor* const contributors[] = {&curve};
-    fit(contributors, std::span<const std::size_t>(&size, 1), std::move(start), accuracy_.value_or(curve_accuracy),
-        end_criteria_, false);
+    std::size_t set_up = 0;
+    fit_from_setup(contributors, accuracy_.value_or(curve_accuracy), end_criteria_, false, set_up);
 }
 
 template <class Curve>
@@ -290,6 +353,9 @@ std::vector<double> GlobalBootstrap::setup_cost_function(const Curve& curve, Cos
 
     setup.node_variables = n - 1;
     setup.penalty_count = 0;
+    setup.warm = warm;
+    setup.exact = setup.helpers.size() == n - 1 && bootstrap.additional_helpers_.empty() &&
+                  !bootstrap.additional_variables_;
     return start;
 }
 
@@ -336,6 +402,30 @@ void GlobalBootstrap::set_to_valid(const Curve& curve, std::span<const double> x
 }
 
 template <class Curve>
+std::optional<QuoteMiss> GlobalBootstrap::check_solution(const Curve& curve, const CostFunctionSetup& setup) {
+    const auto& nodes = curve.nodes(BootstrapAccess{});
+    for (std::size_t i = 0; i < nodes.data().size(); ++i) {
+        const double value = nodes.data()[i];
+        if (!(value > 0.0 && value <= std::numeric_limits<double>::max())) fail_discount_factor(value, nodes.dates()[i]);
+    }
+    if (!setup.is_exact()) return std::nullopt;
+    std::optional<QuoteMiss> worst;
+    for (const std::shared_ptr<RateHelper>& helper : setup.helpers) {
+        const double quote = helper->quote().current_link()->value();
+        const double error = helper->quote_error();
+        const double scaled = std::fabs(error) / std::fmax(1.0, std::fabs(quote));
+        if (!worst || !(scaled <= std::fabs(worst->error) / std::fmax(1.0, std::fabs(worst->quote))))
+            worst = QuoteMiss{helper->pillar_date(), error, quote};
+    }
+    return worst;
+}
+
+template <class Curve>
+void GlobalBootstrap::forget_nodes(const Curve& curve) {
+    curve.nodes(BootstrapAccess{}).set_valid(false);
+}
+
+template <class Curve>
 void GlobalBootstrap::mark_calculated(const Curve& curve) {
     curve.mark_calculated(BootstrapAccess{});
 }
@@ -368,21 +458,18 @@ void MultiCurveBootstrap::calculate() const {
     }
 
     std::vector<const MultiCurveContributor*> members;
-    std::vector<std::size_t> sizes;
-    std::vector<double> start;
     members.reserve(contributors.size());
-    sizes.reserve(contributors.size());
+    for (const std::shared_ptr<const MultiCurveContributor>& contributor : contributors)
+        members.push_back(contributor.get());
+    std::vector<HelperHold<RateHelper>> holds;
+    holds.reserve(members.size());
+    for (const MultiCurveContributor* member : members) holds.push_back(member->hold_helpers(this));
+    std::size_t set_up = 0;
     try {
-        for (const std::shared_ptr<const MultiCurveContributor>& contributor : contributors) {
-            // Counted before it runs: a failing setup is reset too.
-            members.push_back(contributor.get());
-            const std::vector<double> part = contributor->setup_cost_function();
-            start.insert(start.end(), part.begin(), part.end());
-            sizes.push_back(part.size());
-        }
-        fit(members, sizes, std::move(start), accuracy(), end_criteria_, true);
+        fit_from_setup(members, accuracy(), end_criteria_, true, set_up);
     } catch (...) {
-        for (const MultiCurveContributor* member : members) member->reset_calculation();
+        // Counted before it runs: a failing setup is reset too.
+        for (std::size_t k = 0; k < set_up; ++k) members[k]->reset_calculation();
         throw;
     }
 }
@@ -394,6 +481,9 @@ void MultiCurveBootstrap::calculate() const {
                                                                  std::vector<double>&);                         \
     template void GlobalBootstrap::set_to_valid<Curve>(const Curve&, std::span<const double>);                  \
     template void GlobalBootstrap::mark_calculated<Curve>(const Curve&);                                        \
+    template std::optional<QuoteMiss> GlobalBootstrap::check_solution<Curve>(const Curve&,                      \
+                                                                            const CostFunctionSetup&);          \
+    template void GlobalBootstrap::forget_nodes<Curve>(const Curve&);                                           \
     template void GlobalBootstrap::mark_not_calculated<Curve>(const Curve&);
 
 KESTRONE_GLOBAL_BOOTSTRAP_STEPS(PiecewiseGlobalLogLinearDiscount)

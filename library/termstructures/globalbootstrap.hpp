@@ -27,9 +27,22 @@
 // Failure: the first error met in any evaluation of the residuals is the
 // fit's failure, also when the optimiser converged afterwards; the failed
 // evaluation answers NaN, so that the optimiser steps away or stops by
-// itself. A fit entered again while it runs fails instead of recursing, and
+// itself. A fit with one node per helper and no extension (no additional
+// helpers, variables or penalties) is an exact fit, and an optimiser's end
+// is no proof of it: the minimiser stops as well where the quotes cannot
+// all be met. It succeeds only when every helper's quote error is within
+// the accuracy times max(1, |quote|); otherwise the fit fails naming the
+// helper that misses by the most. Any fit fails when a discount factor of
+// the solution is not finite and positive. A fit that started from the
+// previous nodes (a warm start) and failed in any way is run again from the
+// cold start before anything is reported, and the nodes of a failed fit
+// are never the start of the next one. A fit entered again while it runs fails instead of recursing, and
 // so does one whose writes into its additional variables' quotes reach the
 // curve being fitted (a helper that observes one of those quotes).
+//
+// A fit holds its curves' helpers and additional helpers while it runs
+// (`HelperHold`): another curve on the same helpers cannot be fitted from
+// inside it.
 //
 // Re-entrance by design: a curve counts as calculated while it is fitted,
 // so helpers and penalty functions that price off it read the trial nodes.
@@ -86,6 +99,22 @@ struct CostFunctionSetup {
     std::size_t node_variables = 0;
     // The length of the penalty list last returned (0 before any).
     std::size_t penalty_count = 0;
+    // The nodes started from the previous fit's.
+    bool warm = false;
+    // One node per helper, no additional helper and no variable.
+    bool exact = false;
+
+    // An exact fit, whose quotes must be met: also no penalty (a penalty
+    // function may return none).
+    bool is_exact() const noexcept { return exact && penalty_count == 0; }
+};
+
+// The helper of an exact fit that misses its quote by the most, relative
+// to max(1, |quote|).
+struct QuoteMiss {
+    Date pillar;
+    double error = 0.0;
+    double quote = 0.0;
 };
 
 // One curve of a least-squares fit, as the fit drives it. Each member of a
@@ -109,6 +138,17 @@ class MultiCurveContributor {
     // Clears the curve's calculated and failed flags, quietly, after a
     // failed joint fit: every member then fits again on its next query.
     virtual void reset_calculation() const = 0;
+    // Holds the curve's helpers and additional helpers for `fit`.
+    virtual HelperHold<RateHelper> hold_helpers(const void* fit) const = 0;
+    // What the last setup found: a warm start, an exact fit.
+    virtual bool started_warm() const = 0;
+    virtual bool exact_fit() const = 0;
+    // The nodes stop being the start of the next fit.
+    virtual void forget_nodes() const = 0;
+    // At the trial point last set: fails when a discount factor is not
+    // finite and positive; then, for an exact fit, the helper that misses
+    // its quote by the most (none without helpers).
+    virtual std::optional<QuoteMiss> check_solution() const = 0;
 
   protected:
     MultiCurveContributor() = default;
@@ -207,6 +247,9 @@ class GlobalBootstrap {
     // variables take their part.
     template <class Curve>
     static void set_to_valid(const Curve& curve, std::span<const double> x);
+    // The check of the trial point last set (`MultiCurveContributor`).
+    template <class Curve>
+    static std::optional<QuoteMiss> check_solution(const Curve& curve, const CostFunctionSetup& setup);
 
     const std::vector<std::shared_ptr<RateHelper>>& additional_helpers() const noexcept { return additional_helpers_; }
     const std::vector<double>& instrument_weights() const noexcept { return instrument_weights_; }
@@ -230,6 +273,8 @@ class GlobalBootstrap {
     static void mark_calculated(const Curve& curve);
     template <class Curve>
     static void mark_not_calculated(const Curve& curve);
+    template <class Curve>
+    static void forget_nodes(const Curve& curve);
 
     std::optional<double> accuracy_;
     std::optional<EndCriteria> end_criteria_;
@@ -282,6 +327,23 @@ class GlobalBootstrapContributor : public MultiCurveContributor {
         GlobalBootstrap::set_to_valid(curve(), values);
     }
     void reset_calculation() const override { GlobalBootstrap::mark_not_calculated(curve()); }
+    HelperHold<RateHelper> hold_helpers(const void* fit) const override {
+        return HelperHold<RateHelper>(curve().helpers(), curve().bootstrap().additional_helpers(), fit);
+    }
+    bool started_warm() const override {
+        const auto& setup = curve().bootstrap().setup_;
+        return setup && setup->warm;
+    }
+    bool exact_fit() const override {
+        const auto& setup = curve().bootstrap().setup_;
+        return setup && setup->is_exact();
+    }
+    void forget_nodes() const override { GlobalBootstrap::forget_nodes(curve()); }
+    std::optional<QuoteMiss> check_solution() const override {
+        const GlobalBootstrap& bootstrap = curve().bootstrap();
+        if (!bootstrap.setup_) detail::fail_contributor_without_state("check_solution");
+        return GlobalBootstrap::check_solution(curve(), *bootstrap.setup_);
+    }
 
   protected:
     GlobalBootstrapContributor() = default;

@@ -11,6 +11,22 @@
 // until the nodes settle when the interpolation is global or a helper
 // depends on the curve beyond its own pillar.
 //
+// A solver's root is accepted only when the node meets its helper's quote
+// (termstructures/bootstrapcheck.hpp): the quote error vanishes within two
+// node tolerances of it, and the node moves onto that zero. When passes
+// repeat, every helper is checked once more on the finished curve, within
+// ten tolerances, since the passes stop on the node change and not at a
+// root. A node that cannot meet its quote is a failed attempt like a failed
+// solve; under `dont_throw` the run ends all the same, and its nodes are
+// then not marked valid.
+//
+// A warm start keeps the previous nodes and skips the solve of a node that
+// still meets its quote. Curves on a global interpolation always start
+// cold: a node moves the curve before it, so their fits can have more than
+// one solution (a forward curve held positive) and their passes stop short
+// of the root by up to the accuracy, and a warm start would make the nodes
+// depend on the quotes the curve had before.
+//
 // The run is one template over the traits and the curve (which fixes the
 // interpolation), so the traits' and the interpolation's calls inline; only
 // the helpers are called through their interface. A trial allocates nothing
@@ -24,12 +40,16 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "errors.hpp"
 #include "math/solvers1d/brent.hpp"
 #include "math/solvers1d/finitedifferencenewtonsafe.hpp"
+#include "termstructures/bootstrapcheck.hpp"
 #include "termstructures/bootstrapcurve.hpp"
+#include "termstructures/bootstraphelper.hpp"
 #include "termstructures/iterativebootstrap/options.hpp"
 
 namespace kestrone {
@@ -94,10 +114,12 @@ struct IterativeBootstrap {
   private:
     enum class NodeOutcome { solved, restart_cold };
 
+    // Solves node i for `helper`; `fitted` is cleared when the node is left
+    // off its quote (the fallback scan).
     template <class Traits, class Curve, class Helper>
     static NodeOutcome solve_node(const Curve& curve, const Helper& helper, std::size_t i, std::size_t k,
                                   bool valid_data, bool warm, double accuracy,
-                                  const IterativeBootstrapOptions& options);
+                                  const IterativeBootstrapOptions& options, bool& fitted);
 };
 
 template <class Objective>
@@ -170,7 +192,7 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
 
     // From here on a failure leaves the new grid, not valid.
     InterpolatedCurve<Interpolator>& nodes = curve.nodes(BootstrapAccess{});
-    const bool warm = nodes.valid() && nodes.data().size() == n + 1;
+    const bool warm = !Interpolator::global && nodes.valid() && nodes.data().size() == n + 1;
     const double start_value = warm ? 0.0 : Traits::initial_value(curve);
     nodes.set_nodes(std::move(dates), std::move(times));
     if (!warm) nodes.reset_data(start_value, n + 1);
@@ -178,6 +200,7 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
     nodes.set_valid(false);
 
     const auto self = curve.upgrade_self();
+    const HelperHold<Helper> hold(std::span<const std::shared_ptr<Helper>>(helpers).subspan(first_alive), &curve);
     for (std::size_t j = first_alive; j < helpers.size(); ++j) {
         // The value is not used: an empty handle or an unset quote fails here.
         static_cast<void>(helpers[j]->quote().current_link()->value());
@@ -191,13 +214,16 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
     // only when a loop is needed and there is something to compare.
     std::vector<double> previous;
     bool valid_data = warm;
+    // Every node met its quote; cleared by what `dont_throw` lets pass.
+    bool fitted = true;
+    bool converged = true;
     for (std::size_t pass = 0;; ++pass) {
         if (loop_required && valid_data) previous.assign(nodes.data().begin(), nodes.data().end());
         for (std::size_t i = 1; i <= n; ++i) {
             // A cold pass keeps the unsolved nodes out of the interpolation.
             const std::size_t k = valid_data ? n : i;
             const NodeOutcome outcome = solve_node<Traits>(curve, *helpers[first_alive + i - 1], i, k, valid_data,
-                                                           warm, accuracy, options);
+                                                           warm, accuracy, options, fitted);
             // The record is not valid now, so the second run starts cold.
             if (outcome == NodeOutcome::restart_cold) return calculate<Traits>(curve, options);
         }
@@ -209,20 +235,36 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
             if (improvement <= accuracy) break;
         }
         if (pass + 1 == Traits::max_iterations) {
-            if (options.dont_throw) break;
-            detail::fail_no_convergence(pass, improvement, accuracy);
+            if (!options.dont_throw) detail::fail_no_convergence(pass, improvement, accuracy);
+            converged = false;
+            break;
         }
         valid_data = true;
     }
-    nodes.set_valid(true);
+    // Repeated passes stop on the node change: each helper is checked on the
+    // finished curve. A single pass checked each node as it was solved, and
+    // no later node moves the curve a helper prices on.
+    if (loop_required && converged && fitted) {
+        const std::span<const std::shared_ptr<Helper>> alive(helpers.data() + first_alive, n);
+        if (auto missed = detail::first_missed_quote<Traits>(nodes, alive, accuracy)) {
+            if (warm) return calculate<Traits>(curve, options);
+            if (!options.dont_throw)
+                detail::fail_bootstrap_failed(missed->first->pillar_date(), missed->first->maturity_date(),
+                                              missed->second);
+            fitted = false;
+        }
+    }
+    nodes.set_valid(fitted && converged);
 }
 
 template <class Traits, class Curve, class Helper>
 IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curve, const Helper& helper,
                                                                std::size_t i, std::size_t k, bool valid_data,
                                                                bool warm, double accuracy,
-                                                               const IterativeBootstrapOptions& options) {
-    InterpolatedCurve<typename Curve::interpolator_type>& nodes = curve.nodes(BootstrapAccess{});
+                                                               const IterativeBootstrapOptions& options,
+                                                               bool& fitted) {
+    using Interpolator = typename Curve::interpolator_type;
+    InterpolatedCurve<Interpolator>& nodes = curve.nodes(BootstrapAccess{});
 
     // Node i at x, then the helper's quote error off the curve rebuilt on
     // nodes 0..k. Nothing of the record is held across the helper's call,
@@ -233,9 +275,18 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
         return helper.quote_error();
     };
     // What the solvers see: an error, or a non-finite quote error, is kept
-    // aside and handed over as NaN, which ends the solve at once.
+    // aside and handed over as NaN, which ends the solve at once. The finite
+    // values are kept for the check of the root.
     std::optional<KestroneError> reason;
+    detail::SolveTrail trail;
+    // The quote error at the node's previous value, once known, is not
+    // asked for again (the warm solve starts there).
+    std::optional<std::pair<double, double>> known;
     const auto objective = [&](double x) {
+        if (known && x == known->first) {
+            trail.record(x, known->second);
+            return known->second;
+        }
         double e;
         try {
             e = pillar_error(x);
@@ -247,13 +298,86 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
             reason = detail::nonfinite_quote_error();
             return std::numeric_limits<double>::quiet_NaN();
         }
+        trail.record(x, e);
         return e;
+    };
+
+    // The node value at which the quote error of (x, e) vanishes within two
+    // tolerances, or none: the zero of the secant through (x, e) and an
+    // earlier evaluation of the solve where one serves as a probe, else a
+    // probe of its own. An earlier evaluation serves when the rounding of
+    // its quote error moves that zero by no more than a thousandth of a
+    // tolerance, and when it is near enough that the quote error's curvature
+    // does not. On a global interpolation, whose quote errors can jump, it
+    // must also lie a probe's distance away, on the same side of zero and
+    // away from the crossing.
+    const auto zero_near = [&](double x, double e) -> std::optional<double> {
+        const double tolerance = detail::node_tolerance(accuracy, x);
+        const double distance = detail::probe_distance(tolerance);
+        const double direction = trail.away_from_crossing();
+        const double rounding = detail::rounding_level(helper.quote().current_link()->value());
+        if (trail.x() == x) {
+            std::optional<double> met;
+            trail.newest_serving([&](double xp, double ep) {
+                if (xp == x || !(std::fabs(xp - x) <= 65536.0 * distance)) return false;
+                if constexpr (Interpolator::global)
+                    if (!(std::fabs(xp - x) >= distance && ((ep > 0.0 && e > 0.0) || (ep < 0.0 && e < 0.0)) &&
+                          (xp > x) == (direction > 0.0)))
+                        return false;
+                met = detail::met_node(x, e, xp, ep, 2.0 * tolerance);
+                if (met && std::fabs(*met - x) * rounding <= tolerance / 1024.0 * std::fabs(ep - e)) return true;
+                met.reset();
+                return false;
+            });
+            if (met) return met;
+        }
+        const double probe = x + direction * distance;
+        const double probe_error = objective(probe);
+        if (reason) return std::nullopt;
+        return detail::met_node(x, e, probe, probe_error, 2.0 * tolerance);
+    };
+
+    // The check of a solver's root, from its last evaluation when that lies
+    // within a tolerance of the root; `checked` keeps the point checked.
+    std::pair<double, double> checked;
+    const auto meeting_node = [&](double root) -> std::optional<double> {
+        checked = {trail.x(), trail.e()};
+        if (!(std::fabs(checked.first - root) <= detail::node_tolerance(accuracy, root))) {
+            checked = {root, objective(root)};
+            if (reason) return std::nullopt;
+        }
+        return zero_near(checked.first, checked.second);
     };
 
     double x_min = options.min_value ? *options.min_value
                                      : Traits::min_value_after(i, nodes.times(), nodes.data(), valid_data);
     double x_max = options.max_value ? *options.max_value
                                      : Traits::max_value_after(i, nodes.times(), nodes.data(), valid_data);
+    // A node of a full earlier solution that still meets its quote (the
+    // quotes before it did not move) needs no solve, when it lies in the
+    // bracket the solve would search.
+    if (valid_data) {
+        const double x = nodes.data()[i];
+        if (x >= x_min && x <= x_max) {
+            const double e = objective(x);
+            if (!reason) {
+                known.emplace(x, e);
+                // Rounding in quote units says the node is close; the probe
+                // says how close, and places it.
+                if (detail::at_rounding_level(e, helper.quote().current_link()->value()))
+                    if (const std::optional<double> met = zero_near(x, e)) {
+                        Traits::set_node(nodes.data(), i, *met);
+                        nodes.extend_interpolation(k);
+                        return NodeOutcome::solved;
+                    }
+            }
+            // The solve starts from the node as it was, not from the probe.
+            Traits::set_node(nodes.data(), i, x);
+            reason.reset();
+            trail = {};
+        }
+    }
+
     const Solver1D settings{options.max_evaluations, std::nullopt, std::nullopt};
     for (std::size_t attempt = 1;; ++attempt) {
         const bool usable = std::isfinite(x_min) && std::isfinite(x_max) && x_min < x_max &&
@@ -267,6 +391,7 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
         const double guess = pull_inside(Traits::guess(i, nodes.times(), nodes.data(), valid_data), x_min, x_max);
 
         reason.reset();
+        trail = {};
         std::optional<double> root;
         try {
             root = valid_data ? FiniteDifferenceNewtonSafe(settings).solve(objective, accuracy, guess, x_min, x_max)
@@ -280,9 +405,14 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
 
         if (root) {
             if (!std::isfinite(*root)) detail::fail_nonfinite_root();
-            Traits::set_node(nodes.data(), i, *root);
-            nodes.extend_interpolation(k);
-            return NodeOutcome::solved;
+            if (const std::optional<double> met = meeting_node(*root)) {
+                Traits::set_node(nodes.data(), i, *met);
+                nodes.extend_interpolation(k);
+                return NodeOutcome::solved;
+            }
+            if (!reason)
+                reason = detail::quote_not_met(checked.second, checked.first,
+                                               2.0 * detail::node_tolerance(accuracy, checked.first));
         }
         if (warm) return NodeOutcome::restart_cold;
         if (attempt < options.max_attempts) {
@@ -293,6 +423,7 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
             const double x = dont_throw_fallback(pillar_error, x_min, x_max, options.dont_throw_steps);
             Traits::set_node(nodes.data(), i, x);
             nodes.extend_interpolation(k);
+            fitted = false;
             return NodeOutcome::solved;
         }
         detail::fail_bootstrap_failed(helper.pillar_date(), helper.maturity_date(), *reason);

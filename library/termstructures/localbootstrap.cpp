@@ -12,6 +12,8 @@
 #include "math/optimization/endcriteria.hpp"
 #include "math/optimization/levenbergmarquardt.hpp"
 #include "math/optimization/problem.hpp"
+#include "termstructures/bootstrapcheck.hpp"
+#include "termstructures/iterativebootstrap.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 
 namespace kestrone {
@@ -49,8 +51,8 @@ Interpolation window_interpolation(const InterpolatedCurve<Interpolator>& nodes,
 }
 
 // The residuals of one window: its node values set to the trial point, the
-// curve's interpolation rebuilt on nodes 0..j+1, then each helper's quote
-// error. Residuals cannot fail: the first error met is kept aside for the
+// curve's interpolation rebuilt on nodes 0..j+1 (on every node, in the
+// passes after the first), then each helper's quote error. Residuals cannot fail: the first error met is kept aside for the
 // bootstrap to report, and the point gets non-finite residuals, which the
 // minimiser steps away from (or refuses as a start).
 template <class Traits, class Interpolator>
@@ -61,21 +63,25 @@ class LocalBootstrapCostFunction final : public CostFunction {
     LocalBootstrapCostFunction(InterpolatedCurve<Interpolator>& nodes,
                                std::span<const std::shared_ptr<RateHelper>> helpers, std::size_t first_node,
                                std::size_t last_helper, std::size_t helper_count, const Interpolation* previous,
-                               std::optional<KestroneError>& first_error)
+                               bool whole_curve, std::optional<KestroneError>& first_error)
         : nodes_(nodes),
           helpers_(helpers),
           first_node_(first_node),
           last_helper_(last_helper),
           helper_count_(helper_count),
           previous_(previous),
+          whole_curve_(whole_curve),
           first_error_(first_error) {}
 
     Array values(const Array& x) const override {
         const std::size_t localisation = helpers_.size();
         try {
             for (std::size_t k = 0; k < localisation; ++k) Traits::set_node(nodes_.data(), first_node_ + k, x[k]);
-            nodes_.set_interpolation(
-                window_interpolation(nodes_, last_helper_ + 1, localisation, previous_, helper_count_ + 1));
+            if (whole_curve_)
+                nodes_.setup_interpolation();
+            else
+                nodes_.set_interpolation(
+                    window_interpolation(nodes_, last_helper_ + 1, localisation, previous_, helper_count_ + 1));
             // The helpers read the curve back: nothing of the record is held.
             Array residuals(localisation);
             for (std::size_t k = 0; k < localisation; ++k) residuals[k] = helpers_[k]->quote_error();
@@ -93,6 +99,7 @@ class LocalBootstrapCostFunction final : public CostFunction {
     std::size_t last_helper_;
     std::size_t helper_count_;
     const Interpolation* previous_;
+    bool whole_curve_;
     std::optional<KestroneError>& first_error_;
 };
 
@@ -124,6 +131,7 @@ void LocalBootstrap::calculate(const Curve& curve, const LocalBootstrap& setting
     }
 
     const auto self = curve.upgrade_self();
+    const HelperHold<RateHelper> hold(helpers, &curve);
     for (const auto& helper : helpers) helper->set_term_structure(self);
 
     // Helpers on or before the reference date keep their nodes (and fail as
@@ -153,6 +161,31 @@ void LocalBootstrap::calculate(const Curve& curve, const LocalBootstrap& setting
     const NoConstraint unconstrained;
     const Constraint& constraint = settings.force_positive ? static_cast<const Constraint&>(positive) : unconstrained;
 
+    // Fits window j from `start`; `whole_curve` rebuilds the interpolation
+    // on every node instead of growing it from `settled`.
+    const auto fit_window = [&](std::size_t j, const Array& start, const Interpolation* settled, bool whole_curve) {
+        const std::size_t first = j + 2 - localisation;
+        std::optional<KestroneError> first_error;
+        const LocalBootstrapCostFunction<Traits, Interpolator> cost(
+            nodes, std::span<const std::shared_ptr<RateHelper>>(helpers.data() + (j + 1 - localisation), localisation),
+            first, j, n, settled, whole_curve, first_error);
+        Problem problem(cost, constraint, start);
+        EndCriteriaType outcome = EndCriteriaType::None;
+        try {
+            outcome = minimizer.minimize(problem, end_criteria);
+        } catch (const KestroneError&) {
+            // A helper's own error explains the minimiser's complaint.
+            if (first_error) throw *first_error;
+            throw;
+        }
+        if (first_error) throw *first_error;
+        if (outcome != EndCriteriaType::StationaryPoint && outcome != EndCriteriaType::StationaryFunctionValue &&
+            outcome != EndCriteriaType::StationaryFunctionAccuracy)
+            fail_not_stripped(outcome);
+        for (std::size_t k = 0; k < localisation; ++k)
+            Traits::set_node(nodes.data(), first + k, problem.current_value[k]);
+    };
+
     std::optional<Interpolation> previous;
     for (std::size_t j = localisation - 1; j < n; ++j) {
         const std::size_t first = j + 2 - localisation;
@@ -169,30 +202,39 @@ void LocalBootstrap::calculate(const Curve& curve, const LocalBootstrap& setting
 
         const Interpolation* settled = previous ? &*previous : nullptr;
         nodes.set_interpolation(window_interpolation(nodes, j + 1, localisation, settled, n + 1));
-
-        std::optional<KestroneError> first_error;
-        const LocalBootstrapCostFunction<Traits, Interpolator> cost(
-            nodes, std::span<const std::shared_ptr<RateHelper>>(helpers.data() + (j + 1 - localisation), localisation),
-            first, j, n, settled, first_error);
-        Problem problem(cost, constraint, start);
-        EndCriteriaType outcome = EndCriteriaType::None;
-        try {
-            outcome = minimizer.minimize(problem, end_criteria);
-        } catch (const KestroneError&) {
-            // A helper's own error explains the minimiser's complaint.
-            if (first_error) throw *first_error;
-            throw;
-        }
-        if (first_error) throw *first_error;
-        if (outcome != EndCriteriaType::StationaryPoint && outcome != EndCriteriaType::StationaryFunctionValue &&
-            outcome != EndCriteriaType::StationaryFunctionAccuracy)
-            fail_not_stripped(outcome);
-
-        for (std::size_t k = 0; k < localisation; ++k)
-            Traits::set_node(nodes.data(), first + k, problem.current_value[k]);
+        fit_window(j, start, settled, false);
         Interpolation solved = window_interpolation(nodes, j + 1, localisation, settled, n + 1);
         nodes.set_interpolation(solved);
         previous = std::move(solved);
+    }
+
+    // A window's fit moves nodes that earlier helpers price off, and each
+    // window is fitted once: the helpers are checked on the whole curve,
+    // and the windows are fitted again, on the whole curve, until every
+    // helper meets its quote. Passes that settle off a quote, or that do not
+    // settle, fail as the iterative run's do.
+    const std::span<const std::shared_ptr<RateHelper>> all(helpers);
+    nodes.setup_interpolation();
+    std::vector<double> before;
+    for (std::size_t pass = 1;; ++pass) {
+        const auto missed = detail::first_missed_quote<Traits>(nodes, all, accuracy);
+        if (!missed) return;
+        double improvement = 0.0;
+        if (pass > 1) {
+            improvement = detail::largest_change(nodes.data(), before, n);
+            if (improvement <= accuracy)
+                detail::fail_bootstrap_failed(missed->first->pillar_date(), missed->first->maturity_date(),
+                                              missed->second);
+        }
+        if (pass == Traits::max_iterations) detail::fail_no_convergence(pass - 1, improvement, accuracy);
+        before.assign(nodes.data().begin(), nodes.data().end());
+        for (std::size_t j = localisation - 1; j < n; ++j) {
+            const std::size_t first = j + 2 - localisation;
+            Array start(localisation);
+            for (std::size_t k = 0; k < localisation; ++k) start[k] = nodes.data()[first + k];
+            fit_window(j, start, nullptr, true);
+            nodes.setup_interpolation();
+        }
     }
 }
 

@@ -11,6 +11,17 @@
 // and repeats node 1. Every run starts cold, from 0.05 at every node, and
 // leaves the record's valid flag cleared (so nothing may read that flag as
 // "bootstrapped" for this curve).
+//
+// The interpolation is not local: a later window moves the curve that the
+// helpers of earlier windows price off. After the windows the curve takes
+// the convex-monotone interpolation of all its nodes and every helper is
+// checked against its quote (termstructures/bootstrapcheck.hpp); while one
+// misses, the windows are fitted again in order on that whole-curve
+// interpolation. Passes that settle with a quote still missed fail with
+// "bootstrap failed at pillar {} (maturity {}): {}"; after the forward
+// curve's pass limit, "convergence not reached after {} iterations; last
+// improvement {}, required accuracy {}". The fit holds its helpers while it
+// runs (`HelperHold`).
 
 #include <cstddef>
 #include <optional>

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "termstructures/bootstrap/testhelpers.hpp"
@@ -79,8 +80,15 @@ struct Counted {
     // Between two pricings of one helper lie the solver's step, the node
     // update and the rebuild: within a solve they must not allocate. A
     // helper is priced only while its own node is solved (no loop here).
-    void expect_trials_allocate_nothing() const {
+    // A warm run prices a helper twice, at its node and at a probe, when
+    // the node still meets its quote (`moved` names the helper whose node
+    // must be solved again).
+    void expect_trials_allocate_nothing(std::optional<std::size_t> moved = std::nullopt) const {
         for (std::size_t k = 0; k < seen.size(); ++k) {
+            if (moved && k != *moved && seen[k].size() == 2) {
+                EXPECT_EQ(seen[k][1], seen[k][0]) << k;
+                continue;
+            }
             ASSERT_GE(seen[k].size(), 3u) << k;
             for (std::size_t j = 2; j < seen[k].size(); ++j) EXPECT_EQ(seen[k][j], seen[k][j - 1]) << k << " " << j;
         }
@@ -99,11 +107,13 @@ void check_instance() {
     // trial, and not after.
     curve->discount(1.0);
     counted.expect_trials_allocate_nothing();
-    // Warm, after a bump: every trial reuses the storage.
+    // Warm, after a bump: every trial reuses the storage, and the nodes
+    // before the bumped one are not solved again.
     counted.clear();
     counted.quotes.quotes[5]->set_value(0.0261);
     curve->discount(1.0);
-    counted.expect_trials_allocate_nothing();
+    counted.expect_trials_allocate_nothing(5);
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(counted.seen[k].size(), 2u) << k;
 
     const std::size_t before = allocations;
     double sum = 0.0;

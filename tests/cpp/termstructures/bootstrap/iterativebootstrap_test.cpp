@@ -315,7 +315,9 @@ TEST(IterativeBootstrap, NodeZeroMirrorsAFallbackPoint) {
     curve->run(options);
     const double best = 0.1 + 0.1 + 0.1;
     EXPECT_EQ(curve->record().data(), (std::vector<double>{best, best}));
-    EXPECT_TRUE(curve->record().valid());
+    // The run ends, but its nodes miss the quote: they are not valid, and
+    // the next run starts cold.
+    EXPECT_FALSE(curve->record().valid());
     EXPECT_NEAR(curve->discount(1.0), std::exp(-best), 1e-15);
 }
 
@@ -383,11 +385,13 @@ TEST(IterativeBootstrap, NonConvergenceReportsOneLessThanThePassLimit) {
     EXPECT_EQ(strip.log->passes(), 100);
     EXPECT_FALSE(curve->record().valid());
 
+    // Under dont_throw the run ends with the last pass, which is no fit:
+    // the nodes are not valid.
     IterativeBootstrapOptions options;
     options.dont_throw = true;
     strip.log->ids.clear();
     curve->run(options);
-    EXPECT_TRUE(curve->record().valid());
+    EXPECT_FALSE(curve->record().valid());
     EXPECT_EQ(strip.log->passes(), 100);
 }
 

@@ -321,13 +321,15 @@ TEST(GlobalBootstrap, AnExtraDateBeyondThePillarsIsANodeThatPenaltiesCanShape) {
 TEST(GlobalBootstrap, AFailedRefitOfAFittedCurveDoesNotPoisonTheNextStart) {
     // The failure happens in a warm refit: the nodes last held a trial point
     // that the optimiser derived from the failed evaluation's NaN residuals.
+    // The penalty fails from its failing-th call on, so that the cold rerun
+    // of the failed warm fit fails too.
     for (int failing = 1; failing < 12; ++failing) {
         GridFixture f;
         f.penalties.residuals = {};
         f.curve->discount(1.0);
         f.penalties.restart();
         f.penalties.residuals = [&f, failing](std::span<const double>, std::span<const double>) {
-            KS_REQUIRE(f.penalties.calls != failing, "penalty failed");
+            KS_REQUIRE(f.penalties.calls < failing, "penalty failed");
             return std::vector<double>{};
         };
         f.quotes[2]->set_value(0.0355);
