@@ -5,6 +5,7 @@
 #include "errors.hpp"
 #include "termstructures/credit/flathazardrate.hpp"
 #include "termstructures/credit/interpolatedhazardratecurve.hpp"
+#include "termstructures/credit/piecewisedefaultcurve.hpp"
 #include "termstructures/yields/discountcurve.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "termstructures/yields/forwardcurve.hpp"
@@ -55,6 +56,10 @@ bool append_credit_dates(std::vector<Date>& grid, const DefaultProbabilityTermSt
     if (dynamic_cast<const FlatHazardRate*>(any) != nullptr) return true;
     if (const auto* c = dynamic_cast<const InterpolatedHazardRateCurve*>(any)) {
         append(grid, c->dates());
+        return true;
+    }
+    if (const auto* c = dynamic_cast<const PiecewiseDefaultCurve*>(any)) {
+        append(grid, c->node_dates());
         return true;
     }
     return false;
