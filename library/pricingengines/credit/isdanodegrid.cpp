@@ -15,54 +15,41 @@ namespace kestrone {
 
 namespace {
 
-void append(std::vector<Date>& grid, const std::vector<Date>& dates) {
+const std::vector<Date>& node_dates(const PiecewiseDefaultCurve& curve) { return curve.node_dates(); }
+template <class Curve>
+decltype(auto) node_dates(const Curve& curve) {
+    return curve.dates();
+}
+
+// Appends the node dates of `any` when it is a `Curve`.
+template <class Curve, class Base>
+bool appends_nodes_of(std::vector<Date>& grid, const Base* any) {
+    const auto* curve = dynamic_cast<const Curve*>(any);
+    if (curve == nullptr) return false;
+    const auto& dates = node_dates(*curve);
     grid.insert(grid.end(), dates.begin(), dates.end());
+    return true;
 }
 
 // The node dates of a discount curve of the model's shape; false for any
-// other curve.
+// other curve, or one that does not let itself be recognised.
 bool append_yield_dates(std::vector<Date>& grid, const YieldTermStructure& curve) {
     const YieldTermStructure* any = curve.as_any();
     if (any == nullptr) return false;
-    if (dynamic_cast<const FlatForward*>(any) != nullptr) return true;
-    if (const auto* c = dynamic_cast<const DiscountCurve*>(any)) {
-        append(grid, c->dates());
-        return true;
-    }
-    if (const auto* c = dynamic_cast<const ForwardCurve*>(any)) {
-        append(grid, c->dates());
-        return true;
-    }
-    if (const auto* c = dynamic_cast<const PiecewiseLogLinearDiscount*>(any)) {
-        append(grid, c->dates());
-        return true;
-    }
-    if (const auto* c = dynamic_cast<const PiecewiseGlobalLogLinearDiscount*>(any)) {
-        append(grid, c->dates());
-        return true;
-    }
-    if (const auto* c = dynamic_cast<const PiecewiseFlatForward*>(any)) {
-        append(grid, c->dates());
-        return true;
-    }
-    return false;
+    return dynamic_cast<const FlatForward*>(any) != nullptr || appends_nodes_of<DiscountCurve>(grid, any) ||
+           appends_nodes_of<ForwardCurve>(grid, any) || appends_nodes_of<PiecewiseLogLinearDiscount>(grid, any) ||
+           appends_nodes_of<PiecewiseGlobalLogLinearDiscount>(grid, any) ||
+           appends_nodes_of<PiecewiseFlatForward>(grid, any);
 }
 
 // The node dates of a credit curve of the model's shape; false for any other
-// curve.
+// curve, or one that does not let itself be recognised.
 bool append_credit_dates(std::vector<Date>& grid, const DefaultProbabilityTermStructure& curve) {
     const DefaultProbabilityTermStructure* any = curve.as_any();
     if (any == nullptr) return false;
-    if (dynamic_cast<const FlatHazardRate*>(any) != nullptr) return true;
-    if (const auto* c = dynamic_cast<const InterpolatedHazardRateCurve*>(any)) {
-        append(grid, c->dates());
-        return true;
-    }
-    if (const auto* c = dynamic_cast<const PiecewiseDefaultCurve*>(any)) {
-        append(grid, c->node_dates());
-        return true;
-    }
-    return false;
+    return dynamic_cast<const FlatHazardRate*>(any) != nullptr ||
+           appends_nodes_of<InterpolatedHazardRateCurve>(grid, any) ||
+           appends_nodes_of<PiecewiseDefaultCurve>(grid, any);
 }
 
 }  // namespace

@@ -10,18 +10,14 @@
 #include "termstructures/credit/flathazardrate.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "termstructures/yields/zerocurve.hpp"
+#include "testing/cds_contract.hpp"
 #include "testing/error_text.hpp"
 
 namespace kestrone {
 namespace {
 
 using testing::error_text;
-
-const DayCounter act360 = DayCounter::actual360();
-const DayCounter act365 = DayCounter::actual365_fixed();
-const Date today(20, 3, 2024);
-const Schedule premium_dates(std::vector<Date>{Date(20, 3, 2024), Date(20, 6, 2024), Date(20, 9, 2024),
-                                               Date(20, 12, 2024), Date(20, 3, 2025)});
+using namespace testing::cds;
 
 struct Market {
     std::shared_ptr<Settings> settings = std::make_shared<Settings>();
@@ -31,7 +27,7 @@ struct Market {
     std::shared_ptr<CreditDefaultSwap> swap() const {
         return CreditDefaultSwap::from_terms(ProtectionSide::Buyer, 1e6, std::nullopt, 0.01, premium_dates,
                                              BusinessDayConvention::Following, act360,
-                                             CdsTerms{.upfront_date = Date(25, 3, 2024), .trade_date = today},
+                                             hand_worked_terms(),
                                              settings);
     }
     std::shared_ptr<CdsEngine> engine(PricingModel model, double hazard) const {
@@ -77,7 +73,7 @@ TEST(CdsImpliedHazardRate, Refusals) {
               not_finite);
     const auto orphan = CreditDefaultSwap::from_terms(
         ProtectionSide::Buyer, 1e6, std::nullopt, 0.01, premium_dates, BusinessDayConvention::Following, act360,
-        CdsTerms{.upfront_date = Date(25, 3, 2024), .trade_date = today}, std::make_shared<Settings>());
+        hand_worked_terms(), std::make_shared<Settings>());
     for (const PricingModel model : {PricingModel::Midpoint, PricingModel::Isda})
         EXPECT_EQ(error_text([&] { orphan->implied_hazard_rate(0.0, market.discount, act365, 0.4, 1e-10, model); }),
                   not_finite);

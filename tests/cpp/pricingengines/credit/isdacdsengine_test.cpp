@@ -17,6 +17,7 @@
 #include "termstructures/yields/flatforward.hpp"
 #include "termstructures/yields/forwardcurve.hpp"
 #include "termstructures/yields/zerocurve.hpp"
+#include "testing/cds_contract.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/weekendsonly.hpp"
 
@@ -24,17 +25,9 @@ namespace kestrone {
 namespace {
 
 using testing::error_text;
+using namespace testing::cds;
 
-const DayCounter act360 = DayCounter::actual360();
-const DayCounter act365 = DayCounter::actual365_fixed();
-const Date today(20, 3, 2024);
-const Date maturity(20, 3, 2025);
-
-// Coupons accruing 2024-03-20 -> 06-20 -> 09-20 -> 12-20 -> 2025-03-20, all
-// weekdays, paid on their end dates: 92, 92, 91 and 90 days.
-const std::vector<Date> coupon_dates{Date(20, 3, 2024), Date(20, 6, 2024), Date(20, 9, 2024), Date(20, 12, 2024),
-                                     maturity};
-const Schedule premium_dates(coupon_dates);
+const Date maturity = coupon_dates.back();
 
 // Act/365 (Fixed) time from today.
 double t_of(Date d) { return (d - today) / 365.0; }
@@ -52,9 +45,8 @@ struct Market {
     std::shared_ptr<IsdaCdsEngine> engine(std::optional<bool> include = std::nullopt) const {
         return std::make_shared<IsdaCdsEngine>(probability, 0.4, discount, include, settings);
     }
-    static CdsTerms terms() { return CdsTerms{.upfront_date = Date(25, 3, 2024), .trade_date = today}; }
     std::shared_ptr<CreditDefaultSwap> swap(const std::shared_ptr<IsdaCdsEngine>& engine,
-                                            CdsTerms terms = Market::terms(),
+                                            CdsTerms terms = hand_worked_terms(),
                                             const DayCounter& day_counter = act360,
                                             const Schedule& schedule = premium_dates,
                                             std::optional<double> upfront = std::nullopt) const {
@@ -214,7 +206,7 @@ TEST(IsdaCdsEngine, AccrualOnDefaultInTheCouponsOwnBasis) {
     const Market market;
     // Actual/365 (Fixed) coupons: premium in days/365, and the accrual on
     // default the plain quadrature x N c, without 365/360.
-    const auto fixed = market.swap(market.engine(), Market::terms(), act365);
+    const auto fixed = market.swap(market.engine(), hand_worked_terms(), act365);
     const double premium = flat_premium(0.03, 0.02, 365.0);
     EXPECT_NEAR(premium, 9693.79780294814, 1e-12 * 9693.8);
     EXPECT_NEAR(-fixed->coupon_leg_npv() - premium, 24.608485468753308, 1e-9);
@@ -222,11 +214,11 @@ TEST(IsdaCdsEngine, AccrualOnDefaultInTheCouponsOwnBasis) {
 
     // Actual/360 with the last day: its coupons are one day longer, the
     // accrual still scaled by 365/360.
-    const auto inclusive = market.swap(market.engine(), Market::terms(), DayCounter::actual360_with(true));
+    const auto inclusive = market.swap(market.engine(), hand_worked_terms(), DayCounter::actual360_with(true));
     EXPECT_GT(-inclusive->coupon_leg_npv(), 9853.384153533794);
 
     const auto thirty =
-        market.swap(market.engine(), Market::terms(), DayCounter::thirty360(Thirty360Convention::BondBasis));
+        market.swap(market.engine(), hand_worked_terms(), DayCounter::thirty360(Thirty360Convention::BondBasis));
     EXPECT_EQ(error_text([&] { thirty->npv(); }),
               "ISDA engine requires a coupon day counter Act/365Fixed or Act/360 (30/360 (Bond Basis))");
 }
@@ -366,7 +358,7 @@ TEST(IsdaCdsEngine, RefusesInputsInOrder) {
     const auto settings = market.settings;
     const auto swap = market.swap(market.engine());
     const auto run = [&](const Handle<DefaultProbabilityTermStructure>& probability,
-                         const Handle<YieldTermStructure>& discount, const CdsTerms& terms = Market::terms(),
+                         const Handle<YieldTermStructure>& discount, const CdsTerms& terms = hand_worked_terms(),
                          std::shared_ptr<Settings> s = nullptr) {
         const auto engine =
             std::make_shared<IsdaCdsEngine>(probability, 0.4, discount, std::nullopt, s ? s : settings);
@@ -385,11 +377,11 @@ TEST(IsdaCdsEngine, RefusesInputsInOrder) {
     const Handle<DefaultProbabilityTermStructure> density(std::make_shared<InterpolatedDefaultDensityCurve<Linear>>(
         std::vector<Date>{today, Date(20, 3, 2026)}, std::vector<double>{0.02, 0.02}, act365));
     const Handle<DefaultProbabilityTermStructure> anonymous(std::make_shared<AnonymousCurve>());
-    CdsTerms no_accrual = Market::terms();
+    CdsTerms no_accrual = hand_worked_terms();
     no_accrual.settles_accrual = false;
-    CdsTerms at_period_end = Market::terms();
+    CdsTerms at_period_end = hand_worked_terms();
     at_period_end.pays_at_default_time = false;
-    CdsTerms other_claim = Market::terms();
+    CdsTerms other_claim = hand_worked_terms();
     other_claim.claim = std::make_shared<OtherClaim>();
 
     struct Case {
@@ -403,7 +395,7 @@ TEST(IsdaCdsEngine, RefusesInputsInOrder) {
         {run(act360_credit, act360_yield), "yield term structure day counter (Actual/360) should be Act/365(Fixed)"},
         {run(act360_credit, market.discount),
          "probability term structure day counter (Actual/360) should be Act/365(Fixed)"},
-        {run(market.probability, market.discount, Market::terms(), std::make_shared<Settings>()),
+        {run(market.probability, market.discount, hand_worked_terms(), std::make_shared<Settings>()),
          "no evaluation date set: the ISDA CDS engine needs today's date"},
         {run(late_credit, late_yield),
          "yield term structure reference date (2024-03-21) should be evaluation date (2024-03-20)"},

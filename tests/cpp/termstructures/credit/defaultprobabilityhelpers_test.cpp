@@ -13,6 +13,7 @@
 #include "termstructures/credit/interpolateddefaultdensitycurve.hpp"
 #include "termstructures/credit/piecewisedefaultcurve.hpp"
 #include "termstructures/yields/flatforward.hpp"
+#include "testing/cds_contract.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/weekendsonly.hpp"
 
@@ -20,10 +21,9 @@ namespace kestrone {
 namespace {
 
 using testing::error_text;
-
-const DayCounter act360 = DayCounter::actual360();
-const DayCounter act365 = DayCounter::actual365_fixed();
-const Date today(20, 3, 2024);
+using testing::cds::act360;
+using testing::cds::act365;
+using testing::cds::today;
 
 struct Market {
     std::shared_ptr<Settings> settings = std::make_shared<Settings>();
