@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "quotes/simplequote.hpp"
+#include "termstructures/bootstrap/testhelpers.hpp"
 #include "termstructures/credit/flathazardrate.hpp"
 #include "termstructures/credit/interpolateddefaultdensitycurve.hpp"
 #include "termstructures/credit/interpolatedhazardratecurve.hpp"
 #include "termstructures/yields/discountcurve.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "termstructures/yields/forwardcurve.hpp"
+#include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/zerocurve.hpp"
 #include "testing/cds_contract.hpp"
 #include "testing/error_text.hpp"
@@ -243,6 +245,41 @@ TEST(IsdaCdsEngine, NodeGrid) {
     EXPECT_EQ(IsdaNodeGrid::make(market.discount, market.probability, maturity).dates(), std::vector<Date>{maturity});
     EXPECT_EQ(error_text([&] { IsdaNodeGrid::make(Handle<YieldTermStructure>(), market.probability, maturity); }),
               "empty Handle cannot be dereferenced");
+}
+
+TEST(IsdaCdsEngine, NodeGridOfBootstrappedYieldCurves) {
+    // Two deposits from today quoting a flat 3% (continuous): the fitted
+    // discount curves on log-linear discount factors (iterative or global)
+    // or backward-flat forwards give their node dates to the grid, and a
+    // valuation on them equals the one on the interpolated curve on the same
+    // nodes; linear discount factors are refused.
+    const std::vector<Date> ends{Date(20, 9, 2024), Date(20, 3, 2025)};
+    std::vector<std::shared_ptr<RateHelper>> deposits;
+    for (const Date end : ends)
+        deposits.push_back(testing::DepositLikeHelper::make(
+            quote_handle_from_value(testing::flat_deposit_quote(0.03, today, end)), today, end));
+    const Market market;
+    const std::vector<Date> nodes{today, ends[0], ends[1]};
+    const auto log_linear = PiecewiseLogLinearDiscount::make(today, deposits, act365);
+    const std::vector<std::shared_ptr<YieldTermStructure>> accepted{
+        log_linear, PiecewiseGlobalLogLinearDiscount::make(today, deposits, act365),
+        PiecewiseFlatForward::make(today, deposits, act365)};
+    for (const auto& curve : accepted)
+        EXPECT_EQ(IsdaNodeGrid::make(Handle<YieldTermStructure>(curve), market.probability, maturity).dates(), nodes);
+    EXPECT_EQ(error_text([&] {
+                  IsdaNodeGrid::make(Handle<YieldTermStructure>(PiecewiseLinearDiscount::make(today, deposits, act365)),
+                                     market.probability, maturity);
+              }),
+              "Yield curve must be flat forward interpolated");
+
+    Market fitted;
+    fitted.discount.link_to(log_linear);
+    Market given;
+    given.discount.link_to(std::make_shared<DiscountCurve>(nodes, log_linear->data(), act365));
+    const auto on_fitted = fitted.swap(fitted.engine());
+    const auto on_given = given.swap(given.engine());
+    EXPECT_NEAR(on_fitted->npv(), on_given->npv(), 1e-12 * std::fabs(on_given->npv()));
+    EXPECT_NEAR(on_fitted->coupon_leg_npv(), on_given->coupon_leg_npv(), 1e-12 * 9853.4);
 }
 
 TEST(IsdaCdsEngine, ProtectionStopsAtTheLastGridDate) {
