@@ -354,5 +354,54 @@ TEST(CdsHelpers, DirectQuoteOnAStaleCurveRefitsFirst) {
     EXPECT_NE(helper.swap(), before);
 }
 
+// A stand-in quoting the average hazard rate to its pillar, -ln S(T) / T,
+// that records the settings' flag for today's cash flows at every pricing.
+class FlagRecordingHelper final : public DefaultProbabilityHelper {
+  public:
+    static std::shared_ptr<FlagRecordingHelper> make(double quote, Date pillar, std::shared_ptr<Settings> settings) {
+        return std::shared_ptr<FlagRecordingHelper>(new FlagRecordingHelper(quote, pillar, std::move(settings)));
+    }
+    double implied_quote() const override {
+        seen.push_back(settings_->include_todays_cash_flows());
+        const auto curve = term_structure();
+        const double t = curve->time_from_reference(pillar_date());
+        return -std::log(curve->survival_probability(t)) / t;
+    }
+
+    mutable std::vector<std::optional<bool>> seen;
+
+  private:
+    FlagRecordingHelper(double quote, Date pillar, std::shared_ptr<Settings> settings)
+        : DefaultProbabilityHelper(BootstrapHelperBase::with_fixed_dates(quote_handle_from_value(quote))),
+          settings_(std::move(settings)) {
+        mutable_base().set_earliest_date(today);
+        mutable_base().set_latest_date(pillar);
+    }
+
+    std::shared_ptr<Settings> settings_;
+};
+
+TEST(CdsHelpers, DirectUpfrontQuoteRefitsUnderTheCallersFlag) {
+    // The refit that a direct quote starts prices the other helpers with the
+    // caller's flag for today's cash flows; only the upfront helper's own
+    // valuation sets it.
+    for (const std::optional<bool> flag : {std::optional<bool>(false), std::optional<bool>()}) {
+        const Market market;
+        market.settings->set_include_todays_cash_flows(flag);
+        const auto quote = std::make_shared<SimpleQuote>(0.01);
+        const auto upfront = market.upfront(QuoteHandle(quote), Period(1, TimeUnit::Years));
+        const auto other = FlagRecordingHelper::make(0.015, Date(20, 12, 2024), market.settings);
+        const auto curve = PiecewiseDefaultCurve::make(today, {upfront, other}, act365);
+        curve->calculate();
+        quote->set_value(0.012);
+        other->seen.clear();
+        EXPECT_NEAR(upfront->implied_quote(), 0.012, 1e-10);
+        EXPECT_TRUE(curve->is_calculated());
+        ASSERT_FALSE(other->seen.empty());
+        for (const auto& seen : other->seen) EXPECT_EQ(seen, flag);
+        EXPECT_EQ(market.settings->include_todays_cash_flows(), flag);
+    }
+}
+
 }  // namespace
 }  // namespace kestrone
