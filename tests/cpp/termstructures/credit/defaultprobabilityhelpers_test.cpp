@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quotes/simplequote.hpp"
@@ -352,6 +354,39 @@ TEST(CdsHelpers, DirectQuoteOnAStaleCurveRefitsFirst) {
     EXPECT_NEAR(helper.implied_quote(), 0.0145, 1e-10);
     EXPECT_TRUE(curve->is_calculated());
     EXPECT_NE(helper.swap(), before);
+}
+
+// A flat hazard rate of 0.02 that, while `reenter` is set, calls it when
+// read past time 0.
+class ReenteringCurve final : public DefaultProbabilityTermStructure {
+  public:
+    ReenteringCurve()
+        : DefaultProbabilityTermStructure(TermStructureBase::with_reference_date(today, std::nullopt, act365)) {}
+    Date max_date() const override { return Date::max_date(); }
+    double survival_probability_impl(double t) const override {
+        if (t > 0.0 && reenter) {
+            const std::function<void()> call = std::exchange(reenter, nullptr);
+            call();
+        }
+        return std::exp(-0.02 * t);
+    }
+    double default_density_impl(double t) const override { return 0.02 * survival_probability_impl(t); }
+    double hazard_rate_impl(double) const override { return 0.02; }
+
+    mutable std::function<void()> reenter;
+};
+
+TEST(CdsHelpers, AQuoteAskedFromInsideItsOwnValuationStops) {
+    const Market market;
+    const auto helper = market.spread(quote_handle_from_value(0.01), Period(1, TimeUnit::Years));
+    const auto curve = std::make_shared<ReenteringCurve>();
+    helper->set_term_structure(curve);
+    const double fair = helper->implied_quote();
+    curve->reenter = [&] { helper->implied_quote(); };
+    EXPECT_EQ(error_text([&] { helper->implied_quote(); }),
+              "<stop: a CDS helper was asked for its implied quote while valuing its contract>");
+    // The exclusive access is given back on the way out.
+    EXPECT_EQ(helper->implied_quote(), fair);
 }
 
 // A stand-in quoting the average hazard rate to its pillar, -ln S(T) / T,
