@@ -8,7 +8,13 @@
 #include "cashflows/fixedrateleg.hpp"
 #include "errors.hpp"
 #include "interestrate.hpp"
+#include "math/solvers1d/brent.hpp"
 #include "null.hpp"
+#include "pricingengines/credit/isdacdsengine.hpp"
+#include "pricingengines/credit/midpointcdsengine.hpp"
+#include "quotes/simplequote.hpp"
+#include "termstructures/credit/flathazardrate.hpp"
+#include "time/calendars/weekendsonly.hpp"
 
 namespace kestrone {
 
@@ -208,6 +214,37 @@ void CreditDefaultSwap::fetch_results(const PricingEngineResults& results) const
     upfront_bps_ = optional_from_null(block.upfront_bps);
     upfront_npv_ = optional_from_null(block.upfront_npv);
     accrual_rebate_npv_ = optional_from_null(block.accrual_rebate_npv);
+}
+
+double CreditDefaultSwap::implied_hazard_rate(double target_npv, const Handle<YieldTermStructure>& discount,
+                                              const DayCounter& day_counter, double recovery_rate, double accuracy,
+                                              PricingModel model) const {
+    const auto hazard_rate = std::make_shared<SimpleQuote>(0.0);
+    const Handle<DefaultProbabilityTermStructure> probability(FlatHazardRate::from_parts(
+        TermStructureBase::moving(0, calendars::weekends_only(), day_counter, settings_), QuoteHandle(hazard_rate)));
+    std::shared_ptr<CdsEngine> engine;
+    if (model == PricingModel::Isda)
+        engine = std::make_shared<IsdaCdsEngine>(probability, recovery_rate, discount, std::nullopt, settings_);
+    else
+        engine = std::make_shared<MidPointCdsEngine>(probability, recovery_rate, discount, std::nullopt, settings_);
+    setup_arguments(engine->arguments());
+    engine->arguments().validate();
+
+    const auto objective = [&](double h) {
+        // Setting an unchanged value notifies nobody.
+        hazard_rate->set_value(h);
+        engine->reset();
+        try {
+            engine->calculate();
+        } catch (const KestroneError&) {
+            // The solver reports the failure as a value that is not finite.
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        const double npv = result_block<CreditDefaultSwapResults>(engine->results()).instrument.npv;
+        return is_null(npv) ? std::numeric_limits<double>::quiet_NaN() : npv - target_npv;
+    };
+    const double guess = ((spread_ / (1.0 - recovery_rate)) * 365.0) / 360.0;
+    return Brent(Solver1D{100, std::nullopt, std::nullopt}).solve_with_step(objective, accuracy, guess, 0.1 * guess);
 }
 
 void CreditDefaultSwap::setup_expired() const {

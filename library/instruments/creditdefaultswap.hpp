@@ -21,6 +21,7 @@
 
 #include "cashflows/cashflow.hpp"
 #include "cashflows/simplecashflow.hpp"
+#include "handle.hpp"
 #include "instrument.hpp"
 #include "pricingengine.hpp"
 #include "settings.hpp"
@@ -31,6 +32,8 @@
 #include "time/schedule.hpp"
 
 namespace kestrone {
+
+class YieldTermStructure;
 
 enum class ProtectionSide : std::uint8_t {
     // Pays the premium, receives the claim.
@@ -203,6 +206,20 @@ class CreditDefaultSwap final : public Instrument {
     // date requires a non-empty premium leg" and "protection end date
     // requires a final premium coupon".
     Date protection_end_date() const;
+
+    // The flat hazard rate at which the swap is worth `target_npv` under
+    // `model`, on `discount` with `recovery_rate`: Brent's method from the
+    // guess spread / (1 - recovery) x 365/360 with a tenth of it as the
+    // step, to `accuracy`, within 100 valuations. The swap is valued by a
+    // private engine on a private flat curve that moves with the swap's
+    // evaluation date (no settlement days, weekends only, `day_counter`);
+    // its own engine, results and flags are left alone. Throws the
+    // argument-block refusals and the solver's; a valuation that fails
+    // shows as the solver's "function value must be finite, got f({}) =
+    // NaN".
+    double implied_hazard_rate(double target_npv, const Handle<YieldTermStructure>& discount,
+                               const DayCounter& day_counter, double recovery_rate, double accuracy,
+                               PricingModel model) const;
 
     // Live while a premium flow is still to come at the evaluation date; the
     // upfront and the rebate do not count, and an empty leg has expired.

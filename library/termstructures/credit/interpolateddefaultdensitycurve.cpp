@@ -34,15 +34,6 @@ InterpolatedDefaultDensityCurve<Interpolator>::InterpolatedDefaultDensityCurve(s
       curve_(density_record<Interpolator>(std::move(dates), std::move(densities), day_counter)) {}
 
 template <class Interpolator>
-double InterpolatedDefaultDensityCurve<Interpolator>::hazard_rate_impl(double t) const {
-    if (!(t >= 0.0 && t < HUGE_VAL)) [[unlikely]]
-        detail::fail_negative_time(t);
-    const double survival = survival_probability_impl(t);
-    if (survival == 0.0) return 0.0;
-    return default_density_impl(t) / survival;
-}
-
-template <class Interpolator>
 std::vector<std::pair<Date, double>> InterpolatedDefaultDensityCurve<Interpolator>::nodes() const {
     return detail::dated_nodes(curve_.dates(), curve_.data());
 }

@@ -10,6 +10,7 @@
 // nothing and never changes.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,6 +37,24 @@ double survival_from_default_densities(const Interpolation& densities, double t)
     return std::max(1.0 - integral, 0.0);
 }
 
+// The default density at t >= 0 over such an interpolation: its value, the
+// last node's density held beyond it.
+template <class Interpolation>
+double default_density_from_default_densities(const Interpolation& densities, double t) {
+    return densities.value(std::min(t, densities.x().back()));
+}
+
+// Density over survival, and 0 once the survival probability is 0. Throws
+// "negative time ({}) given" for a negative or non-finite time.
+template <class Interpolation>
+double hazard_rate_from_default_densities(const Interpolation& densities, double t) {
+    if (!(t >= 0.0 && t < HUGE_VAL)) [[unlikely]]
+        detail::fail_negative_time(t);
+    const double survival = survival_from_default_densities(densities, t);
+    if (survival == 0.0) return 0.0;
+    return default_density_from_default_densities(densities, t) / survival;
+}
+
 template <class Interpolator>
 class InterpolatedDefaultDensityCurve final : public DefaultProbabilityTermStructure {
   public:
@@ -53,11 +72,13 @@ class InterpolatedDefaultDensityCurve final : public DefaultProbabilityTermStruc
         return survival_from_default_densities(curve_.interpolation(), t);
     }
     double default_density_impl(double t) const override {
-        return curve_.interpolation().value(std::min(t, curve_.times().back()));
+        return default_density_from_default_densities(curve_.interpolation(), t);
     }
     // Throws "negative time ({}) given" for a negative or non-finite time;
     // no maximum applies.
-    double hazard_rate_impl(double t) const override;
+    double hazard_rate_impl(double t) const override {
+        return hazard_rate_from_default_densities(curve_.interpolation(), t);
+    }
     const DefaultProbabilityTermStructure* as_any() const override { return this; }
 
     const std::vector<Date>& dates() const noexcept { return curve_.dates(); }

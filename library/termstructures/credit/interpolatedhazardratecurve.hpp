@@ -32,6 +32,13 @@ double survival_from_hazard_rates(const Interpolation& hazard_rates, double t) {
     return std::exp(-(hazard_rates.primitive(last) + (t - last) * hazard_rates.value(last)));
 }
 
+// The hazard rate at t >= 0 over such an interpolation: its value, the last
+// node's rate held beyond it.
+template <class Interpolation>
+double hazard_rate_from_hazard_rates(const Interpolation& hazard_rates, double t) {
+    return hazard_rates.value(std::min(t, hazard_rates.x().back()));
+}
+
 class InterpolatedHazardRateCurve final : public DefaultProbabilityTermStructure {
   public:
     // Checks, in this order: "not enough input dates given" (no dates),
@@ -49,7 +56,7 @@ class InterpolatedHazardRateCurve final : public DefaultProbabilityTermStructure
         return hazard_rate_impl(t) * survival_probability_impl(t);
     }
     double hazard_rate_impl(double t) const override {
-        return curve_.interpolation().value(std::min(t, curve_.times().back()));
+        return hazard_rate_from_hazard_rates(curve_.interpolation(), t);
     }
     const DefaultProbabilityTermStructure* as_any() const override { return this; }
 

@@ -11,6 +11,7 @@
 #include "quotes/simplequote.hpp"
 #include "termstructures/credit/flathazardrate.hpp"
 #include "termstructures/yields/flatforward.hpp"
+#include "testing/cds_contract.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/weekendsonly.hpp"
 
@@ -18,15 +19,7 @@ namespace kestrone {
 namespace {
 
 using testing::error_text;
-
-const DayCounter act360 = DayCounter::actual360();
-const DayCounter act365 = DayCounter::actual365_fixed();
-const Date today(20, 3, 2024);
-
-// Coupons accruing 2024-03-20 -> 06-20 -> 09-20 -> 12-20 -> 2025-03-20, all
-// weekdays, paid on their end dates.
-const Schedule premium_dates(std::vector<Date>{Date(20, 3, 2024), Date(20, 6, 2024), Date(20, 9, 2024),
-                                               Date(20, 12, 2024), Date(20, 3, 2025)});
+using namespace testing::cds;
 
 // A claim that records the default date of every period it is asked about.
 class RecordingClaim final : public Claim {
@@ -59,7 +52,6 @@ struct Market {
         swap->set_pricing_engine(engine());
         return swap;
     }
-    static CdsTerms hand_worked_terms() { return CdsTerms{.upfront_date = Date(25, 3, 2024), .trade_date = today}; }
 };
 
 TEST(MidPointCdsEngine, HandWorkedBuyerAndSeller) {
@@ -88,7 +80,7 @@ TEST(MidPointCdsEngine, HandWorkedBuyerAndSeller) {
 
     // Without settling the accrual the coupon leg loses exactly the accrual
     // paid on default.
-    CdsTerms no_accrual = Market::hand_worked_terms();
+    CdsTerms no_accrual = hand_worked_terms();
     no_accrual.settles_accrual = false;
     EXPECT_NEAR(market.swap(ProtectionSide::Buyer, 0.01, no_accrual)->coupon_leg_npv(),
                 -(9852.557315808132 - 24.66196183150647), 1e-12 * 9852.56);
@@ -197,7 +189,7 @@ TEST(MidPointCdsEngine, OneEngineServesSwapsOfDifferentShapes) {
     // blocks: each gets what an engine of its own gives it.
     const Market market;
     const auto shared = market.engine();
-    CdsTerms bare = Market::hand_worked_terms();
+    CdsTerms bare = hand_worked_terms();
     bare.rebates_accrual = false;
     const Schedule short_dates(std::vector<Date>{Date(20, 3, 2024), Date(20, 6, 2024)});
     const auto make = [&](ProtectionSide side, std::optional<double> upfront, const CdsTerms& terms,
@@ -207,10 +199,10 @@ TEST(MidPointCdsEngine, OneEngineServesSwapsOfDifferentShapes) {
         swap->set_pricing_engine(engine);
         return swap;
     };
-    const auto rich = make(ProtectionSide::Buyer, 0.02, Market::hand_worked_terms(), premium_dates, shared);
+    const auto rich = make(ProtectionSide::Buyer, 0.02, hand_worked_terms(), premium_dates, shared);
     const auto plain = make(ProtectionSide::Seller, std::nullopt, bare, short_dates, shared);
     const auto rich_alone =
-        make(ProtectionSide::Buyer, 0.02, Market::hand_worked_terms(), premium_dates, market.engine());
+        make(ProtectionSide::Buyer, 0.02, hand_worked_terms(), premium_dates, market.engine());
     const auto plain_alone = make(ProtectionSide::Seller, std::nullopt, bare, short_dates, market.engine());
     for (int round = 0; round < 2; ++round) {
         rich->recalculate();
@@ -247,7 +239,7 @@ TEST(MidPointCdsEngine, RevaluesAsNewAfterTheMarketMoves) {
                 {Date(15, 9, 2024)}));
             swap = CreditDefaultSwap::from_terms(ProtectionSide::Buyer, 1e6, 0.01, 0.01, premium_dates,
                                                  BusinessDayConvention::Following, act360,
-                                                 Market::hand_worked_terms(), settings);
+                                                 hand_worked_terms(), settings);
             swap->set_pricing_engine(
                 std::make_shared<MidPointCdsEngine>(probability, 0.4, discount, std::nullopt, settings));
         }
