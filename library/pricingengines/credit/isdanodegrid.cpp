@@ -15,10 +15,15 @@ namespace kestrone {
 
 namespace {
 
-const std::vector<Date>& node_dates(const PiecewiseDefaultCurve& curve) { return curve.node_dates(); }
+// The fitted curves hand out their nodes without a copy, so that pricing on
+// them allocates nothing.
 template <class Curve>
 decltype(auto) node_dates(const Curve& curve) {
-    return curve.dates();
+    if constexpr (requires { curve.node_dates(); }) {
+        return curve.node_dates();
+    } else {
+        return curve.dates();
+    }
 }
 
 // Appends the node dates of `any` when it is a `Curve`.

@@ -169,6 +169,12 @@ class PiecewiseYieldCurve final
     // quantities it repeats node 1.
     std::vector<double> data() const;
     std::vector<Date> dates() const;
+    // The node dates after a bootstrap, without a copy; valid until the next
+    // bootstrap.
+    const std::vector<Date>& node_dates() const {
+        calculate();
+        return nodes_.dates();
+    }
 
     const std::vector<std::shared_ptr<RateHelper>>& helpers() const noexcept { return helpers_; }
     const settings_type& bootstrap() const noexcept { return bootstrap_; }

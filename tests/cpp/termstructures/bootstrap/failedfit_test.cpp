@@ -120,7 +120,9 @@ TEST(FailedFits, EveryCurveKindGivesTheFreshCurveOrAnErrorAfterItsQuotesMove) {
         for (std::size_t s = 0; s < steps.size(); ++s) {
             market.quotes[7]->set_value(steps[s]);
             const std::optional<std::vector<double>> nodes = fitted_nodes(k, *curve);
-            if (nodes) EXPECT_LT(market.worst_quote_error(), 1e-10) << k.name << " step " << s;
+            if (nodes) {
+                EXPECT_LT(market.worst_quote_error(), 1e-10) << k.name << " step " << s;
+            }
             // A fresh curve on the same helpers relinks them: it goes last.
             Market other;
             other.set(std::vector<double>(Market::rates, Market::rates + 9));
