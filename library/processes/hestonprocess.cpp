@@ -139,9 +139,14 @@ HestonProcess::StepConstants HestonProcess::step_constants(double dt) const {
     StepConstants c{};
     c.dt = dt;
     c.decay = std::exp(-kappa_ * dt);
+    // 1 - e^(-kappa dt) without cancellation, and the integral of the decay
+    // over the step, (1 - e^(-kappa dt)) / kappa, which is dt without mean
+    // reversion (kappa = 0: the variance is then a martingale).
+    const double one_less_decay = -std::expm1(-kappa_ * dt);
+    const double decay_integral = kappa_ == 0.0 ? dt : one_less_decay / kappa_;
     const double sigma2 = sigma_ * sigma_;
-    c.variance_weight = sigma2 * c.decay * (1.0 - c.decay) / kappa_;
-    c.variance_shift = theta_ * sigma2 * (1.0 - c.decay) * (1.0 - c.decay) / (2.0 * kappa_);
+    c.variance_weight = sigma2 * c.decay * decay_integral;
+    c.variance_shift = 0.5 * theta_ * sigma2 * one_less_decay * decay_integral;
     c.k0 = -rho_ * kappa_ * theta_ * dt / sigma_;
     const double half_drift = 0.5 * dt * (kappa_ * rho_ / sigma_ - 0.5);
     c.k1 = half_drift - rho_ / sigma_;

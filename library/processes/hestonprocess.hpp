@@ -16,7 +16,9 @@
 // the log price follows his discretisation with gamma1 = gamma2 = 1/2. The
 // martingale-corrected form (QuadraticExponentialMartingale, the default)
 // replaces k0 so that the discounted price is a martingale over the step,
-// and fails where that correction does not exist. The other schemes of
+// and fails where that correction does not exist. Without mean reversion
+// (kappa = 0) the moments take their limits, (1 - e^(-kappa dt)) / kappa
+// becoming dt. The other schemes of
 // `HestonDiscretization` are accepted at construction and refused by every
 // step.
 //

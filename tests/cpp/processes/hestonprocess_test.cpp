@@ -95,6 +95,38 @@ TEST(HestonProcess, QuadraticExponentialStepsInBothBranches) {
     }
 }
 
+// Without mean reversion the variance is a martingale: m = v and s^2 = v
+// sigma^2 dt, the limits of Andersen's moments as kappa goes to 0, and k0 =
+// 0 under QE. References worked at 50 digits from those limits (and equal to
+// them at kappa = 1e-30): psi = 0.625 for v = 0.04, psi = 25 for v = 0.001.
+// A speed so small that e^(-kappa dt) rounds to 1 steps to the same values.
+TEST(HestonProcess, StepsWithoutMeanReversion) {
+    const Market market;
+    struct Case {
+        double v, w1;
+        double next_v, next_s_qe, next_s_qem;
+    } cases[] = {
+        {0.04, -0.5, 0.0198197891780309, 104.130395328459, 104.130507428328},
+        {0.001, 1.6, 0.00440867248692922, 100.061602642211, 100.061602848934},
+    };
+    for (const double kappa : {0.0, 1e-18}) {
+        const auto qe = market.process(kappa, 0.04, 0.5, -0.7, QE);
+        const auto qem = market.process(kappa, 0.04, 0.5, -0.7, QEM);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(kappa);
+            SCOPED_TRACE(c.v);
+            const Array x0{100, c.v};
+            const Array dw{0.3, c.w1};
+            const Array a = qe->evolve(0.0, x0, 0.1, dw);
+            const Array b = qem->evolve(0.0, x0, 0.1, dw);
+            expect_relative(a[1], c.next_v, "QE v'");
+            expect_relative(b[1], c.next_v, "QEM v'");
+            expect_relative(a[0], c.next_s_qe, "QE s'");
+            expect_relative(b[0], c.next_s_qem, "QEM s'");
+        }
+    }
+}
+
 TEST(HestonProcess, MartingaleCorrectionFailsWhereItDoesNotExist) {
     const Market market;
     // psi = 1.4741 and A = 2.565 >= 1/(2a) = 2.530.
