@@ -127,6 +127,33 @@ TEST(HestonProcess, StepsWithoutMeanReversion) {
     }
 }
 
+// With no variance to draw the variance goes to its mean m, the limit of
+// both draws as psi goes to 0: a step of no time (or of 1e-300 years, where
+// 2/psi squared overflows) returns the state for any draw, from v = 0 as
+// well; with v = theta = 0 the variance stays at 0 and the price grows at
+// r - q.
+TEST(HestonProcess, StepsWithNoVarianceToDraw) {
+    const Market market;
+    for (const auto scheme : {QE, QEM}) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        const auto p = market.process(1.5, 0.04, 0.5, -0.7, scheme);
+        for (const double v : {0.04, 0.001, 0.0}) {
+            for (const double dt : {0.0, 1e-300}) {
+                SCOPED_TRACE(v);
+                SCOPED_TRACE(dt);
+                const Array next = p->evolve(0.5, Array{100, v}, dt, Array{0.3, dt == 0.0 ? -0.5 : 1.2});
+                // m = theta + (v - theta) e^0 is v up to the rounding of v - theta.
+                EXPECT_NEAR(next[1], v, 1e-17);
+                EXPECT_NEAR(next[0], 100.0, 1e-13);
+            }
+        }
+        const Array still = market.process(1.5, 0.0, 0.5, -0.7, scheme)->evolve(0.5, Array{100, 0.0}, 0.1,
+                                                                               Array{0.3, 1.2});
+        EXPECT_EQ(still[1], 0.0);
+        EXPECT_NEAR(still[0], 100 * std::exp(0.002), 1e-11);
+    }
+}
+
 TEST(HestonProcess, MartingaleCorrectionFailsWhereItDoesNotExist) {
     const Market market;
     // psi = 1.4741 and A = 2.565 >= 1/(2a) = 2.530.
