@@ -16,6 +16,10 @@ namespace {
 constexpr double floor_volatility = 1e-8;
 // psi below this draws the variance from the squared normal.
 constexpr double psi_switch = 1.5;
+// At or below this psi the squared normal a (b + w1)^2 is its limit m to
+// double precision (they differ by about m w1 sqrt(psi)), while 2/psi squared
+// overflows from about 1e-154 on.
+constexpr double psi_no_draw = 1e-100;
 
 const CumulativeNormalDistribution cumulative_normal;
 
@@ -139,9 +143,14 @@ HestonProcess::StepConstants HestonProcess::step_constants(double dt) const {
     StepConstants c{};
     c.dt = dt;
     c.decay = std::exp(-kappa_ * dt);
+    // 1 - e^(-kappa dt) without cancellation, and the integral of the decay
+    // over the step, (1 - e^(-kappa dt)) / kappa, which is dt without mean
+    // reversion (kappa = 0: the variance is then a martingale).
+    const double one_less_decay = -std::expm1(-kappa_ * dt);
+    const double decay_integral = kappa_ == 0.0 ? dt : one_less_decay / kappa_;
     const double sigma2 = sigma_ * sigma_;
-    c.variance_weight = sigma2 * c.decay * (1.0 - c.decay) / kappa_;
-    c.variance_shift = theta_ * sigma2 * (1.0 - c.decay) * (1.0 - c.decay) / (2.0 * kappa_);
+    c.variance_weight = sigma2 * c.decay * decay_integral;
+    c.variance_shift = 0.5 * theta_ * sigma2 * one_less_decay * decay_integral;
     c.k0 = -rho_ * kappa_ * theta_ * dt / sigma_;
     const double half_drift = 0.5 * dt * (kappa_ * rho_ / sigma_ - 0.5);
     c.k1 = half_drift - rho_ / sigma_;
@@ -164,8 +173,17 @@ double HestonProcess::step_drift(double t0, double dt) const {
 HestonProcess::VarianceStep HestonProcess::variance_step(const StepConstants& c, double v, double w1) const {
     const double m = theta_ + (v - theta_) * c.decay;
     const double s2 = v * c.variance_weight + c.variance_shift;
-    const double psi = s2 / (m * m);
     VarianceStep step{0.0, c.k0};
+    // True for s2 = m = 0 as well; false for a NaN, which goes on as before.
+    if (s2 <= psi_no_draw * (m * m)) [[unlikely]] {
+        // Nothing to draw (a step of no time, or next to none, or v = theta =
+        // 0): the variance goes to its mean, where both draws tend as psi goes
+        // to 0, and the correction to its limit -A m - (k1 + k3/2) v.
+        step.next = m;
+        if (c.martingale) step.k0 = -c.a_term * m - c.correction_v * v;
+        return step;
+    }
+    const double psi = s2 / (m * m);
     if (psi < psi_switch) {
         const double two_over_psi = 2.0 / psi;
         const double b2 = two_over_psi - 1.0 + std::sqrt(two_over_psi * (two_over_psi - 1.0));

@@ -16,9 +16,12 @@
 // the log price follows his discretisation with gamma1 = gamma2 = 1/2. The
 // martingale-corrected form (QuadraticExponentialMartingale, the default)
 // replaces k0 so that the discounted price is a martingale over the step,
-// and fails where that correction does not exist. The other schemes of
-// `HestonDiscretization` are accepted at construction and refused by every
-// step.
+// and fails where that correction does not exist. Without mean reversion
+// (kappa = 0) the moments take their limits, (1 - e^(-kappa dt)) / kappa
+// becoming dt. A step with no variance to draw (dt = 0, or v = theta = 0)
+// moves the variance to its mean, the limit of both draws, so a step of no
+// time returns the state. The other schemes of `HestonDiscretization` are
+// accepted at construction and refused by every step.
 //
 // The state-independent terms of a step depend on dt alone: a simulation on
 // a fixed grid builds them once per step length (`step_constants`) and the

@@ -95,6 +95,65 @@ TEST(HestonProcess, QuadraticExponentialStepsInBothBranches) {
     }
 }
 
+// Without mean reversion the variance is a martingale: m = v and s^2 = v
+// sigma^2 dt, the limits of Andersen's moments as kappa goes to 0, and k0 =
+// 0 under QE. References worked at 50 digits from those limits (and equal to
+// them at kappa = 1e-30): psi = 0.625 for v = 0.04, psi = 25 for v = 0.001.
+// A speed so small that e^(-kappa dt) rounds to 1 steps to the same values.
+TEST(HestonProcess, StepsWithoutMeanReversion) {
+    const Market market;
+    struct Case {
+        double v, w1;
+        double next_v, next_s_qe, next_s_qem;
+    } cases[] = {
+        {0.04, -0.5, 0.0198197891780309, 104.130395328459, 104.130507428328},
+        {0.001, 1.6, 0.00440867248692922, 100.061602642211, 100.061602848934},
+    };
+    for (const double kappa : {0.0, 1e-18}) {
+        const auto qe = market.process(kappa, 0.04, 0.5, -0.7, QE);
+        const auto qem = market.process(kappa, 0.04, 0.5, -0.7, QEM);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(kappa);
+            SCOPED_TRACE(c.v);
+            const Array x0{100, c.v};
+            const Array dw{0.3, c.w1};
+            const Array a = qe->evolve(0.0, x0, 0.1, dw);
+            const Array b = qem->evolve(0.0, x0, 0.1, dw);
+            expect_relative(a[1], c.next_v, "QE v'");
+            expect_relative(b[1], c.next_v, "QEM v'");
+            expect_relative(a[0], c.next_s_qe, "QE s'");
+            expect_relative(b[0], c.next_s_qem, "QEM s'");
+        }
+    }
+}
+
+// With no variance to draw the variance goes to its mean m, the limit of
+// both draws as psi goes to 0: a step of no time (or of 1e-300 years, where
+// 2/psi squared overflows) returns the state for any draw, from v = 0 as
+// well; with v = theta = 0 the variance stays at 0 and the price grows at
+// r - q.
+TEST(HestonProcess, StepsWithNoVarianceToDraw) {
+    const Market market;
+    for (const auto scheme : {QE, QEM}) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        const auto p = market.process(1.5, 0.04, 0.5, -0.7, scheme);
+        for (const double v : {0.04, 0.001, 0.0}) {
+            for (const double dt : {0.0, 1e-300}) {
+                SCOPED_TRACE(v);
+                SCOPED_TRACE(dt);
+                const Array next = p->evolve(0.5, Array{100, v}, dt, Array{0.3, dt == 0.0 ? -0.5 : 1.2});
+                // m = theta + (v - theta) e^0 is v up to the rounding of v - theta.
+                EXPECT_NEAR(next[1], v, 1e-17);
+                EXPECT_NEAR(next[0], 100.0, 1e-13);
+            }
+        }
+        const Array still = market.process(1.5, 0.0, 0.5, -0.7, scheme)->evolve(0.5, Array{100, 0.0}, 0.1,
+                                                                               Array{0.3, 1.2});
+        EXPECT_EQ(still[1], 0.0);
+        EXPECT_NEAR(still[0], 100 * std::exp(0.002), 1e-11);
+    }
+}
+
 TEST(HestonProcess, MartingaleCorrectionFailsWhereItDoesNotExist) {
     const Market market;
     // psi = 1.4741 and A = 2.565 >= 1/(2a) = 2.530.
