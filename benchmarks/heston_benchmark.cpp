@@ -29,7 +29,6 @@
 #include "math/optimization/levenbergmarquardt.hpp"
 #include "models/equity/hestonmodel.hpp"
 #include "pricingengines/vanilla/analytichestonengine.hpp"
-#include "settings.hpp"
 #include "testing/heston_calibration.hpp"
 #include "testing/heston_market.hpp"
 
@@ -63,10 +62,9 @@ struct PricedOption {
     explicit PricedOption(std::size_t order)
         : engine(std::make_shared<AnalyticHestonEngine>(HestonModel::make(market.process(testing::heston_set_a)),
                                                         order)) {
-        auto settings = std::make_shared<Settings>();
-        settings->set_evaluation_date(today);
         option = std::make_shared<VanillaOption>(std::make_shared<PlainVanillaPayoff>(OptionType::Call, 100),
-                                                 std::make_shared<EuropeanExercise>(today + 365), settings);
+                                                 std::make_shared<EuropeanExercise>(today + 365),
+                                                 testing::settings_on(today));
         option->set_pricing_engine(engine);
     }
 };

@@ -25,11 +25,7 @@ const Date today(15, 1, 2025);
 struct HelperFixture {
     HestonMarket market = flat_heston_market(today, 100, 0.03, 0.01);
     std::shared_ptr<SimpleQuote> volatility = std::make_shared<SimpleQuote>(0.2);
-    std::shared_ptr<Settings> settings = [] {
-        auto s = std::make_shared<Settings>();
-        s->set_evaluation_date(today);
-        return s;
-    }();
+    std::shared_ptr<Settings> settings = kestrone::testing::settings_on(today);
 
     std::shared_ptr<HestonModelHelper> helper(Period maturity, double strike,
                                               CalibrationErrorType error_type = CalibrationErrorType::PriceError,

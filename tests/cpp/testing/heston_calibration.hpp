@@ -14,7 +14,6 @@
 #include "models/equity/hestonmodelhelper.hpp"
 #include "pricingengines/vanilla/analytichestonengine.hpp"
 #include "quotes/simplequote.hpp"
-#include "settings.hpp"
 #include "testing/heston_market.hpp"
 #include "time/calendar.hpp"
 
@@ -24,11 +23,7 @@ struct HestonCalibrationSet {
     static constexpr std::size_t integration_order = 64;
 
     HestonMarket market = flat_heston_market(Date(15, 1, 2025), 100, 0.03, 0.01);
-    std::shared_ptr<Settings> settings = [] {
-        auto s = std::make_shared<Settings>();
-        s->set_evaluation_date(Date(15, 1, 2025));
-        return s;
-    }();
+    std::shared_ptr<Settings> settings = settings_on(Date(15, 1, 2025));
     std::vector<std::shared_ptr<HestonModelHelper>> helpers;
 
     explicit HestonCalibrationSet(CalibrationErrorType error_type) {

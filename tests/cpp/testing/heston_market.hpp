@@ -10,6 +10,7 @@
 #include "processes/hestonprocess.hpp"
 #include "quote.hpp"
 #include "quotes/simplequote.hpp"
+#include "settings.hpp"
 #include "testing/equity_market.hpp"
 #include "time/date.hpp"
 #include "time/daycounter.hpp"
@@ -38,6 +39,12 @@ struct HestonMarket {
                                                   p.sigma, p.rho, discretization);
     }
 };
+
+inline std::shared_ptr<Settings> settings_on(Date evaluation_date) {
+    auto settings = std::make_shared<Settings>();
+    settings->set_evaluation_date(evaluation_date);
+    return settings;
+}
 
 inline HestonMarket flat_heston_market(Date reference, double spot, double risk_free_rate, double dividend_yield) {
     const DayCounter act365 = DayCounter::actual365_fixed();

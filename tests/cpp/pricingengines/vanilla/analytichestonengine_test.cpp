@@ -14,7 +14,6 @@
 #include "instruments/vanillaoption.hpp"
 #include "math/integrals/gaussianquadratures.hpp"
 #include "models/equity/hestonmodel.hpp"
-#include "settings.hpp"
 #include "testing/error_text.hpp"
 #include "testing/heston_market.hpp"
 
@@ -25,6 +24,7 @@ using kestrone::testing::error_text;
 using kestrone::testing::flat_heston_market;
 using kestrone::testing::HestonMarket;
 using kestrone::testing::HestonValues;
+using kestrone::testing::settings_on;
 
 constexpr double pi = std::numbers::pi;
 const Date today(15, 1, 2025);
@@ -44,12 +44,6 @@ const HestonSet set_c{{0.09, 2.0, 0.8, -0.3, 0.0625}, 0.01, 0.02, 36};
 const HestonSet set_d{{0.0398, 1.5768, 0.5751, -0.5711, 0.0175}, 0.0, 0.0, 365};
 
 HestonParameters parameters(const HestonValues& v) { return {v.kappa, v.theta, v.sigma, v.rho, v.v0}; }
-
-std::shared_ptr<Settings> settings_on(Date date) {
-    auto settings = std::make_shared<Settings>();
-    settings->set_evaluation_date(date);
-    return settings;
-}
 
 struct Priced {
     HestonMarket market;
