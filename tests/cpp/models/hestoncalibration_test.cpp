@@ -63,7 +63,7 @@ TEST(HestonCalibration, RecoversTheParametersFromAnotherStart) {
         const double before = option->npv();
 
         model->calibrate(set.calibration_helpers(), LevenbergMarquardt(), end_criteria);
-        expect_values(*model, truth, 1e-4);
+        expect_values(*model, truth, 1e-6);
         EXPECT_NE(model->end_criteria(), EndCriteriaType::None) << error_type;
         EXPECT_GT(model->function_evaluation(), 0u);
         EXPECT_EQ(model->problem_values().size(), set.helpers.size());
