@@ -2,20 +2,21 @@
 // The semi-analytic engine of European vanilla options under the Heston
 // model: the forward call value is a control variate's value plus
 // F / pi times a Fourier integral of the difference between the control
-// variate's characteristic function and Heston's, taken along a straight
-// contour Im = u tan(phi) + 0.5 (damping -0.5, tilted by phi) with a
-// Gauss-Laguerre rule of fixed order built once per engine. A put is the
-// call minus the forward F - K.
+// variate's characteristic function and Heston's, taken along the straight
+// contour z = u + i (u tan(phi) - 1/2), u >= 0 (damping -0.5, tilted by
+// phi), with a Gauss-Laguerre rule of fixed order built once per engine. A
+// put is the call minus the forward F - K.
 //
 // Lewis, "Option Valuation under Stochastic Volatility" (2000), for the
 // single integral along a shifted contour; Andersen and Piterbarg,
-// "Interest Rate Modeling", vol. I (2010), ch. 8, for the control variates:
-// Black-Scholes at the average expected variance, with the contour tilted
-// by 15 degrees towards the side of the moneyness (`AngledContour`), or the
-// large-u asymptote of the characteristic function, valued in closed form
-// through the complex sine and cosine integrals (`AsymptoticChF`), which
-// serves long maturities with a large volatility of variance. The
-// characteristic function itself is in hestonintegrand.hpp.
+// "Interest Rate Modeling", vol. I (2010), for the Black-Scholes control
+// variate at the average expected variance. That variate serves with the
+// contour tilted by 15 degrees towards the side of the moneyness
+// (`AngledContour`). For long maturities with a large volatility of
+// variance the large-u asymptote of the characteristic function,
+// exp(u (1 + i tan phi) a + b), is the closer variate (`AsymptoticChF`);
+// its own integral has a closed form in the complex sine and cosine
+// integrals. The characteristic function itself is in hestonintegrand.hpp.
 //
 // The engine reports the NPV only. An option on its maturity date (time 0
 // to expiry) is worth its discounted intrinsic value.
