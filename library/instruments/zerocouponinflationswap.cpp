@@ -132,6 +132,7 @@ double ZeroCouponInflationSwap::growth() const {
     const Leg& indexed = leg(1);
     KS_REQUIRE(indexed.size() == 1, "a zero-coupon inflation swap pays one indexed flow, its inflation leg holds {}",
                indexed.size());
+    KS_REQUIRE(terms_.nominal != 0.0, "fair rate undefined: zero nominal, the indexed amount gives no growth");
     return indexed.front()->amount() / terms_.nominal + 1.0;
 }
 
