@@ -60,6 +60,7 @@ ZeroInflationCashFlow::ZeroInflationCashFlow(double notional, std::shared_ptr<Ze
       payment_date_(payment_date),
       observation_lag_(observation_lag),
       interpolation_(interpolation) {
+    KS_STOP_UNLESS(index_ != nullptr, "an indexed flow needs an index");
     index_->observable().register_observer(observer_);
 }
 

@@ -299,4 +299,12 @@ TEST_F(InflationSwapTest, EachLegRollsOnItsOwnCalendar) {
     EXPECT_EQ(same->leg(1).front()->date(), Date(15, 1, 2029));
 }
 
+TEST(ZeroInflationCashFlow, AFlowWithoutAnIndexIsRefused) {
+    EXPECT_EQ(error_text([] {
+                  ZeroInflationCashFlow(1.0e6, nullptr, CpiInterpolationType::Flat, Date(15, 1, 2024),
+                                        Date(15, 1, 2029), three_months, Date(15, 10, 2028), Date(15, 1, 2029));
+              }),
+              "<stop: an indexed flow needs an index>");
+}
+
 }  // namespace
