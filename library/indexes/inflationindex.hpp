@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "currency.hpp"
+#include "errors.hpp"
 #include "handle.hpp"
 #include "patterns/observable.hpp"
 #include "settings.hpp"
@@ -243,7 +244,9 @@ class YoYInflationIndex final : public InflationIndex {
 // Holds the index alive.
 class LastFixingDateProvider {
   public:
-    explicit LastFixingDateProvider(std::shared_ptr<ZeroInflationIndex> index) : index_(std::move(index)) {}
+    explicit LastFixingDateProvider(std::shared_ptr<ZeroInflationIndex> index) : index_(std::move(index)) {
+        KS_STOP_UNLESS(index_ != nullptr, "a last-fixing-date provider needs a price index");
+    }
     Date operator()() const { return index_->last_fixing_date(); }
     const std::shared_ptr<ZeroInflationIndex>& index() const noexcept { return index_; }
 

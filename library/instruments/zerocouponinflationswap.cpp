@@ -60,6 +60,7 @@ ZeroInflationCashFlow::ZeroInflationCashFlow(double notional, std::shared_ptr<Ze
       payment_date_(payment_date),
       observation_lag_(observation_lag),
       interpolation_(interpolation) {
+    KS_STOP_UNLESS(index_ != nullptr, "an indexed flow needs an index");
     index_->observable().register_observer(observer_);
 }
 
@@ -132,6 +133,7 @@ double ZeroCouponInflationSwap::growth() const {
     const Leg& indexed = leg(1);
     KS_REQUIRE(indexed.size() == 1, "a zero-coupon inflation swap pays one indexed flow, its inflation leg holds {}",
                indexed.size());
+    KS_REQUIRE(terms_.nominal != 0.0, "fair rate undefined: zero nominal, the indexed amount gives no growth");
     return indexed.front()->amount() / terms_.nominal + 1.0;
 }
 

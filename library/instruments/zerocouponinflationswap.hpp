@@ -118,7 +118,9 @@ class ZeroCouponInflationSwap : public Swap {
     double fixed_leg_bps() const;
     // (I1 / I0)^(1/T) - 1 from the indexed flow, without engine or
     // calculation. Throws "fair rate undefined: zero year fraction from
-    // start date ({}) to maturity ({})" before reading the index when T is 0.
+    // start date ({}) to maturity ({})" before reading the index when T is 0;
+    // over given legs, where the growth is read back from the indexed amount,
+    // a zero nominal throws "fair rate undefined: zero nominal, ...".
     double fair_rate() const;
 
     const ZeroCouponInflationSwapTerms& terms() const noexcept { return terms_; }

@@ -253,6 +253,10 @@ TEST(LastFixingDateProvider, AsksTheIndexOnEveryCall) {
     EXPECT_EQ(error_text([&] { provider(); }), "no fixings stored for UK RPI");
     ZeroInflationIndex::uk_rpi(settings)->add_fixing(Date(17, 5, 2024), 101.0);
     EXPECT_EQ(provider(), Date(1, 5, 2024));
+    // Without an index there is nothing to ask: refused when built, not a
+    // crash when called.
+    EXPECT_EQ(error_text([] { LastFixingDateProvider{nullptr}; }),
+              "<stop: a last-fixing-date provider needs a price index>");
 }
 
 // UK RPI for January, February and March of 2023 and 2024.

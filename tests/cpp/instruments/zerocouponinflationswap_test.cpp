@@ -66,6 +66,16 @@ TEST_F(ZeroCouponInflationSwapTest, FixedLegBpsInClosedForm) {
     EXPECT_EQ(error_text([&] { paid->inflation_fixing_date(); }), "no indexed flow: the swap was built over given legs");
 }
 
+TEST_F(ZeroCouponInflationSwapTest, OverGivenLegsAZeroNominalGivesNoFairRate) {
+    // The growth is read back from the indexed amount over the nominal: with
+    // no nominal there is nothing to read, not a rate of NaN.
+    const ZeroCouponInflationSwap empty(Leg{std::make_shared<SimpleCashFlow>(0.0, maturity)},
+                                        Leg{std::make_shared<SimpleCashFlow>(0.0, maturity)}, true,
+                                        ZeroCouponInflationSwapTerms{0.0, 0.02, today, maturity, act365}, settings);
+    EXPECT_EQ(error_text([&] { empty.fair_rate(); }),
+              "fair rate undefined: zero nominal, the indexed amount gives no growth");
+}
+
 TEST_F(ZeroCouponInflationSwapTest, WithoutAnEngineTheSwapsErrorsShow) {
     const auto s = swap(true);
     s->set_pricing_engine(nullptr);
@@ -287,6 +297,14 @@ TEST_F(InflationSwapTest, EachLegRollsOnItsOwnCalendar) {
         market.settings);
     EXPECT_EQ(same->leg(0).front()->date(), Date(15, 1, 2029));
     EXPECT_EQ(same->leg(1).front()->date(), Date(15, 1, 2029));
+}
+
+TEST(ZeroInflationCashFlow, AFlowWithoutAnIndexIsRefused) {
+    EXPECT_EQ(error_text([] {
+                  ZeroInflationCashFlow(1.0e6, nullptr, CpiInterpolationType::Flat, Date(15, 1, 2024),
+                                        Date(15, 1, 2029), three_months, Date(15, 10, 2028), Date(15, 1, 2029));
+              }),
+              "<stop: an indexed flow needs an index>");
 }
 
 }  // namespace
