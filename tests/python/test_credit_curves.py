@@ -247,3 +247,29 @@ def test_curves_are_bound_to_their_thread():
         outcome = run_in_thread(lambda: curve.hazard_rate(0.5))
         assert type(outcome.get("error")) is zelmar.ZelmarStop, outcome
         assert str(outcome["error"]) == f"{path} is unsendable, but sent to another thread"
+
+
+# (sub-module, class, base or None for object, subclassable, constructor)
+CREDIT_CLASS_TREE = [
+    ("termstructures", "DefaultProbabilityTermStructure", None, True, False),
+    ("termstructures", "FlatHazardRate", "DefaultProbabilityTermStructure", False, True),
+    ("termstructures", "InterpolatedHazardRateCurve", "DefaultProbabilityTermStructure", False, True),
+    ("termstructures", "PiecewiseDefaultCurve", "DefaultProbabilityTermStructure", False, True),
+    ("termstructures", "InterpolatedDefaultDensityCurve", "DefaultProbabilityTermStructure", False, True),
+    ("termstructures", "PiecewiseDefaultDensityCurve", "DefaultProbabilityTermStructure", False, True),
+    ("termstructures", "DefaultProbabilityHelper", None, True, False),
+    ("termstructures", "SpreadCdsHelper", "DefaultProbabilityHelper", False, True),
+    ("termstructures", "UpfrontCdsHelper", "DefaultProbabilityHelper", False, True),
+    ("instruments", "CreditDefaultSwap", None, False, True),
+    ("instruments", "MakeCreditDefaultSwap", None, False, True),
+    ("pricingengines", "MidPointCdsEngine", None, False, True),
+    ("pricingengines", "IsdaCdsEngine", None, False, True),
+]
+
+
+@pytest.mark.parametrize("module, name, base, subclassable, constructor", CREDIT_CLASS_TREE,
+                         ids=[row[1] for row in CREDIT_CLASS_TREE])
+def test_credit_class_tree(module, name, base, subclassable, constructor):
+    from test_rates_class_tree import test_class_tree
+    test_class_tree(module, name, base, subclassable, constructor)
+    assert getattr(zelmar, module).__dict__[name].__weakrefoffset__ == 0
