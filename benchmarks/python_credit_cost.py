@@ -91,7 +91,7 @@ def main():
         return contract.npv()
 
     def refit():
-        quotes[3].set_value(0.023 - quotes[3].value())
+        quotes[3].set_value(0.0235 - quotes[3].value())
         piecewise.calculate()
 
     for label, function, cpp, number in [
