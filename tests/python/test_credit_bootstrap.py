@@ -61,7 +61,9 @@ def test_helper_dates_and_first_answers():
     with pytest.raises(TypeError, match="cannot create"):
         DefaultProbabilityHelper()
     with pytest.raises(TypeError) as caught:
-        market.spread(SimpleQuote(0.01), model=0)
+        SpreadCdsHelper.with_terms(SimpleQuote(0.01), Period(1, "Years"), 1, WEEKENDS, Frequency.Quarterly,
+                                   BDC.Following, DateGeneration.CDS, ACT360, RECOVERY, market.discount,
+                                   market.settings, model=0)
     assert any("model" in note for note in notes(caught.value))
 
 
@@ -79,8 +81,8 @@ def test_bad_helper_lists():
 
 HAZARD = 0.02
 SPREADS = {
-    PricingModel.Midpoint: [0.011880447630510152, 0.011880679440537573, 0.011880519653188511, 0.01188044964161839],
-    PricingModel.Isda: [0.011906138982420307, 0.011894709112240899, 0.011890099310363899, 0.011886218114324944],
+    "Midpoint": [0.011880447630510152, 0.011880679440537573, 0.011880519653188511, 0.01188044964161839],
+    "Isda": [0.011906138982420307, 0.011894709112240899, 0.011890099310363899, 0.011886218114324944],
 }
 PILLARS = [Date(20, 6, 2025), Date(22, 6, 2026), Date(21, 6, 2027), Date(20, 6, 2029)]
 
@@ -101,7 +103,7 @@ def test_one_helper_bootstraps_one_flat_rate():
 @pytest.mark.parametrize("model", [PricingModel.Midpoint, PricingModel.Isda])
 def test_round_trip_of_fair_spreads(model):
     market = Market()
-    quotes = [SimpleQuote(s) for s in SPREADS[model]]
+    quotes = [SimpleQuote(s) for s in SPREADS[str(model).split('.')[1]]]
     helpers = [market.spread(q, years, model=model) for q, years in zip(quotes, (1, 2, 3, 5))]
     curve = PiecewiseDefaultCurve(TODAY, helpers, ACT365)
     curve.calculate()
@@ -132,7 +134,8 @@ def test_the_upfront_helper_leaves_the_cash_flow_flag_as_found():
         if flag is not None:
             market.settings.set_include_todays_cash_flows(flag)
         helper = market.upfront(SimpleQuote(0.0023009746149720185))
-        PiecewiseDefaultCurve(TODAY, [helper], ACT365).calculate()
+        curve = PiecewiseDefaultCurve(TODAY, [helper], ACT365)
+        curve.calculate()
         helper.implied_quote()
         assert market.settings.include_todays_cash_flows() == flag
     market = Market()
@@ -175,8 +178,8 @@ def test_helpers_and_piecewise_curves_are_bound_to_their_thread():
     market = Market()
     spread, upfront = market.spread(SimpleQuote(0.01)), market.upfront(SimpleQuote(0.0))
     cases = [
-        (spread.pillar_date, "zelmar::credithelpers::PySpreadCdsHelper"),
-        (upfront.pillar_date, "zelmar::credithelpers::PyUpfrontCdsHelper"),
+        (spread.pillar_date, "zelmar::credithelpers::PyDefaultProbabilityHelper"),
+        (upfront.implied_quote, "zelmar::credithelpers::PyDefaultProbabilityHelper"),
         (PiecewiseDefaultCurve(TODAY, [spread], ACT365).calculate, "zelmar::credit::PyPiecewiseDefaultCurve"),
         (PiecewiseDefaultDensityCurve(TODAY, [spread], ACT365).calculate,
          "zelmar::creditdensity::PyPiecewiseDefaultDensityCurve"),

@@ -237,11 +237,11 @@ def test_density_refusals():
 
 def test_curves_are_bound_to_their_thread():
     cases = [
-        (flat(), "zelmar::credit::PyFlatHazardRate"),
+        (flat(), "zelmar::credit::PyDefaultProbabilityTermStructure"),
         (InterpolatedHazardRateCurve(NODES, [0.01, 0.02, 0.03], ACT365),
-         "zelmar::credit::PyInterpolatedHazardRateCurve"),
+         "zelmar::credit::PyDefaultProbabilityTermStructure"),
         (InterpolatedDefaultDensityCurve(NODES, [0.01, 0.02, 0.03], ACT365),
-         "zelmar::creditdensity::PyInterpolatedDefaultDensityCurve"),
+         "zelmar::credit::PyDefaultProbabilityTermStructure"),
     ]
     for curve, path in cases:
         outcome = run_in_thread(lambda: curve.hazard_rate(0.5))
