@@ -86,7 +86,7 @@ def main():
     state = {"h": 0.02}
 
     def revalue():
-        state["h"] = 0.04 - state["h"]
+        state["h"] = 0.045 - state["h"]
         hazard.set_value(state["h"])
         return contract.npv()
 
