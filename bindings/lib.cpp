@@ -157,6 +157,12 @@ void build_objects(Modules& modules) {
     register_tree_swaption(modules);
     register_make_swaption(modules);
     register_cap_helpers(modules);
+    // The helpers' `model` default is a member of PricingModel.
+    register_credit_curves(modules);
+    register_credit_density(modules);
+    register_credit_default_swaps(modules);
+    register_credit_engines(modules);
+    register_credit_helpers(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

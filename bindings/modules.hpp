@@ -61,5 +61,10 @@ void register_calibration(Modules& modules);
 void register_hull_white(Modules& modules);
 void register_tree_swaption(Modules& modules);
 void register_make_swaption(Modules& modules);
+void register_credit_curves(Modules& modules);
+void register_credit_density(Modules& modules);
+void register_credit_default_swaps(Modules& modules);
+void register_credit_engines(Modules& modules);
+void register_credit_helpers(Modules& modules);
 
 }  // namespace zelmar
