@@ -263,7 +263,11 @@ void register_builder(nb::handle module) {
               nb::handle upfront_rate, nb::handle side, nb::handle trade_date) {
                CdsBuilderOptions options{extract_date(call, term_date, "term_date"),
                                          extract_float(running_spread, "running_spread"),
-                                         extract_settings(call, settings, "settings")};
+                                         extract_settings(call, settings, "settings"),
+                                         {},
+                                         {},
+                                         {},
+                                         {}};
                if (!nominal.is_none()) options.nominal = extract_float(nominal, "nominal");
                if (!upfront_rate.is_none()) options.upfront_rate = extract_float(upfront_rate, "upfront_rate");
                if (!side.is_none()) options.side = extract_protection_side(side, "side");
