@@ -25,15 +25,16 @@ LongstaffSchwartzPathPricer::LongstaffSchwartzPathPricer(const TimeGrid& grid,
     coefficients_.resize(size_ - 2);
 }
 
-void LongstaffSchwartzPathPricer::reserve_calibration_paths(std::uint64_t paths) {
+void LongstaffSchwartzPathPricer::reserve_calibration(std::uint64_t samples, std::uint64_t paths_per_sample) {
+    // The value count, checked step by step against the largest block.
     const std::uint64_t limit = calibration_values_.max_size();
-    if (paths > limit / size_) detail::fail_sample_memory(paths);
+    if (paths_per_sample != 0 && samples > limit / paths_per_sample / size_) detail::fail_sample_memory(samples);
     try {
-        calibration_values_.reserve(static_cast<std::size_t>(paths) * size_);
+        calibration_values_.reserve(static_cast<std::size_t>(samples * paths_per_sample * size_));
     } catch (const std::bad_alloc&) {
-        detail::fail_sample_memory(paths);
+        detail::fail_sample_memory(samples);
     } catch (const std::length_error&) {
-        detail::fail_sample_memory(paths);
+        detail::fail_sample_memory(samples);
     }
 }
 

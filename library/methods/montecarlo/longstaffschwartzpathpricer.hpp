@@ -54,10 +54,11 @@ class LongstaffSchwartzPathPricer {
     LongstaffSchwartzPathPricer(const TimeGrid& grid, std::shared_ptr<const EarlyExercisePathPricer> pricer,
                                 const Handle<YieldTermStructure>& risk_free_rate);
 
-    // Room for `paths` calibration paths, so that recording them allocates
-    // nothing; "not enough memory for {} Monte Carlo samples" when their
-    // values cannot be had.
-    void reserve_calibration_paths(std::uint64_t paths);
+    // Room for the paths of `samples` calibration samples of
+    // `paths_per_sample` paths each (2 with antithetic partners), so that
+    // recording them allocates nothing; "not enough memory for {} Monte Carlo
+    // samples", showing `samples`, when their values cannot be had.
+    void reserve_calibration(std::uint64_t samples, std::uint64_t paths_per_sample);
 
     // Calibration phase: keeps the path's values and returns 0. Pricing
     // phase: the discounted value of the path under the calibrated rule,

@@ -2,7 +2,6 @@
 
 #include <any>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "errors.hpp"
@@ -94,13 +93,8 @@ void MCAmericanEngine::calculate() {
                                                                 process_->risk_free_rate());
 
     const McEngineSettings& config = settings();
-    // Both paths of each pair with antithetic on; a count that overflows
-    // saturates, and the reservation refuses it.
-    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t paths_per_sample = config.antithetic ? 2 : 1;
-    const std::uint64_t calibration_paths =
-        calibration_samples_ > most / paths_per_sample ? most : calibration_samples_ * paths_per_sample;
-    pricer->reserve_calibration_paths(calibration_paths);
+    // Both paths of each pair are kept with antithetic on.
+    pricer->reserve_calibration(calibration_samples_, config.antithetic ? 2 : 1);
     {
         MonteCarloModel calibration(path_generator<PseudoRandom>(process_, grid, calibration_seed_), pricer,
                                     config.antithetic);

@@ -190,6 +190,18 @@ TEST(MCAmericanEngine, CalculationChecks) {
     EXPECT_EQ(error_text([&] { single.calculate(); }), "sample number <= 1: insufficient");
     EXPECT_TRUE(single.results().base()->additional_results.empty());
 
+    // The calibration block is reserved before any path is drawn.
+    for (const bool antithetic : {false, true}) {
+        McEngineSettings s = per_year(50, 100, 3);
+        s.antithetic = antithetic;
+        MCAmericanEngine huge(market.process, s, std::uint64_t{1} << 62);
+        auto& huge_arguments = static_cast<OneAssetOptionArguments&>(huge.arguments());
+        huge_arguments.exercise = american;
+        huge_arguments.payoff = put(40);
+        EXPECT_EQ(error_text([&] { huge.calculate(); }),
+                  "not enough memory for 4611686018427387904 Monte Carlo samples");
+    }
+
     // No calibration paths: every coefficient is 0 and the pricing run
     // exercises at the first time in the money.
     const Priced greedy = american_put(36, 0.2, 365, per_year(50, 2000, 9), 0);

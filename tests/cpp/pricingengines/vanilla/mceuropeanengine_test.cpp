@@ -176,6 +176,14 @@ TEST_F(MCEuropeanEngineTest, CalculationChecks) {
                   ->npv(),
               0.0);
 
+    // The sample store of a fixed run is reserved before any path is drawn.
+    EXPECT_EQ(error_text([&] {
+                  option(OptionType::Call, 100,
+                         std::make_shared<MCEuropeanEngine>(market.process, steps_samples(1, std::uint64_t{1} << 60)))
+                      ->npv();
+              }),
+              "not enough memory for 1152921504606846976 Monte Carlo samples");
+
     // Built with neither samples nor tolerance: refused at pricing.
     McEngineSettings neither;
     neither.time_steps = 1;
