@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "errors.hpp"
-#include "math/statistics/statistics.hpp"
 
 namespace kestrone {
 
@@ -21,11 +20,6 @@ double weighted_mean(const std::vector<std::pair<double, double>>& samples) {
 }
 
 }  // namespace
-
-void GeneralStatistics::add(double value, double weight) {
-    check_sample(value, weight);
-    samples_.emplace_back(value, weight);
-}
 
 double GeneralStatistics::mean() const {
     KS_REQUIRE(!samples_.empty(), "empty sample set");

@@ -10,13 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "math/statistics/statistics.hpp"
+
 namespace kestrone {
 
 class GeneralStatistics {
   public:
     // Refuses a NaN value and a weight that is negative or NaN (the shared
     // sample check); a weight of 0 counts as a sample.
-    void add(double value, double weight = 1.0);
+    void add(double value, double weight = 1.0) {
+        check_sample(value, weight);
+        samples_.emplace_back(value, weight);
+    }
 
     // Room for `count` samples in all, so that adding up to that many
     // allocates nothing; the standard library's errors (length_error,

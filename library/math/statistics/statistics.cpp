@@ -6,9 +6,9 @@
 
 namespace kestrone {
 
-void check_sample(double value, double weight) {
+void detail::fail_sample(double value, double weight) {
     KS_REQUIRE(!std::isnan(value), "sample value must not be NaN");
-    KS_REQUIRE(weight >= 0.0, "negative weight ({}) not allowed", weight);
+    KS_FAIL("negative weight ({}) not allowed", weight);
 }
 
 }  // namespace kestrone

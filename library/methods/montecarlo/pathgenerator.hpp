@@ -64,7 +64,7 @@ class PathGenerator {
         }
         Path& path = next_.value;
         const std::span<double> x = path.values();
-        x[0] = process_->x0();
+        x[0] = steps_.start(*process_);
         if (antithetic)
             steps_.template fill<true>(*process_, path.time_grid(), w, x);
         else

@@ -17,6 +17,7 @@ void OneFactorSteps<BlackScholesProcess>::read_terms(const BlackScholesProcess& 
     terms_.clear();
     for (std::size_t i = 0; i < grid.dt().size(); ++i)
         terms_.push_back(process.step_terms(grid.times()[i], grid.dt()[i]));
+    x0_ = process.x0();
     watch_->stale = false;
 }
 
@@ -38,6 +39,7 @@ void MultiFactorSteps<HestonProcess>::read_terms(const HestonProcess& process, c
         constant_index_.push_back(constants_.size() - 1);
         drift_.push_back(process.step_drift(grid.times()[i], dt[i]));
     }
+    spot_ = process.spot()->value();
     watch_->stale = false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // How the path generators step a process along their grid.
 //
-// The general forms call the process's `evolve` at every step. The forms for
-// the Black-Scholes and Heston processes take the state-independent terms of
+// The general forms call the process's `x0` (or `initial_values`) at every
+// path and its `evolve` at every step. The forms for the Black-Scholes and
+// Heston processes take the start value and the state-independent terms of
 // every step once (the Black-Scholes step terms; the Heston drift per step
 // and quadratic-exponential constants per run of equal step lengths) and then
 // step each path with them, allocating nothing; the process's own step forms
@@ -44,13 +45,16 @@ class MarketWatch final : public Observer {
     bool stale = true;
 };
 
-// One-factor steps: x[i] from x[i - 1] and draw w[i - 1] (negated when
-// `Antithetic`, so 0.0 becomes -0.0), for i = 1 ... x.size() - 1, x[0]
-// given. A failure of a step passes on; the values after it are unspecified.
+// One-factor steps: `start` is the process's start value; `fill` computes
+// x[i] from x[i - 1] and draw w[i - 1] (negated when `Antithetic`, so 0.0
+// becomes -0.0), for i = 1 ... x.size() - 1, x[0] given. A failure of a
+// step passes on; the values after it are unspecified.
 template <class Process>
 class OneFactorSteps {
   public:
     OneFactorSteps(const Process&, const TimeGrid&) {}
+
+    double start(const Process& process) { return process.x0(); }
 
     template <bool Antithetic>
     void fill(const Process& process, const TimeGrid& grid, const double* w, std::span<double> x) {
@@ -69,6 +73,9 @@ class OneFactorSteps<BlackScholesProcess> {
     OneFactorSteps& operator=(OneFactorSteps&&) noexcept = default;
     OneFactorSteps(const OneFactorSteps&) = delete;
     OneFactorSteps& operator=(const OneFactorSteps&) = delete;
+
+    // The spot, read through its handle only after a change.
+    double start(const BlackScholesProcess& process) { return watch_->stale ? process.x0() : x0_; }
 
     template <bool Antithetic>
     void fill(const BlackScholesProcess& process, const TimeGrid& grid, const double* w, std::span<double> x) {
@@ -95,6 +102,7 @@ class OneFactorSteps<BlackScholesProcess> {
     void read_terms(const BlackScholesProcess& process, const TimeGrid& grid);
 
     std::vector<BlackScholesProcess::StepTerms> terms_;
+    double x0_ = 0.0;
     std::shared_ptr<MarketWatch> watch_;
 };
 
@@ -141,9 +149,10 @@ class MultiFactorSteps<HestonProcess> {
     MultiFactorSteps(const MultiFactorSteps&) = delete;
     MultiFactorSteps& operator=(const MultiFactorSteps&) = delete;
 
-    // `initial_values` without its array: the spot, then v0.
+    // `initial_values` without its array: the spot (read through its handle
+    // only after a change), then v0.
     void start(const HestonProcess& process, std::span<const std::span<double>> assets) {
-        assets[0][0] = process.spot()->value();
+        assets[0][0] = watch_->stale ? process.spot()->value() : spot_;
         assets[1][0] = process.v0();
     }
 
@@ -174,6 +183,7 @@ class MultiFactorSteps<HestonProcess> {
     std::vector<HestonProcess::StepConstants> constants_;
     std::vector<std::size_t> constant_index_;
     std::vector<double> drift_;
+    double spot_ = 0.0;
     std::shared_ptr<MarketWatch> watch_;
 };
 

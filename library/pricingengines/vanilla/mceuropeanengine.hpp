@@ -15,6 +15,10 @@
 #include <memory>
 #include <source_location>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "instruments/payoffs.hpp"
 #include "instruments/vanillaoption.hpp"
 #include "methods/montecarlo/path.hpp"
@@ -35,10 +39,22 @@ class EuropeanPathPricer {
     // stays NaN.
     double value_at(double price) const {
         const double f = type_ == OptionType::Put ? strike_ - price : price - strike_;
-        return (f < 0.0 ? 0.0 : f) * discount_;
+        return positive_part(f) * discount_;
     }
 
   private:
+    // f < 0 ? 0 : f. Near the money the sign of f is a coin toss, and a
+    // mispredicted branch costs more than the rest of a one-step path's
+    // pricing: maxsd(0, f), which is 0 > f ? 0 : f exactly (NaN and -0.0
+    // passed through), needs none.
+    static double positive_part(double f) {
+#if defined(__SSE2__)
+        return _mm_cvtsd_f64(_mm_max_sd(_mm_setzero_pd(), _mm_set_sd(f)));
+#else
+        return f < 0.0 ? 0.0 : f;
+#endif
+    }
+
     double discount_;
     double strike_;
     OptionType type_;

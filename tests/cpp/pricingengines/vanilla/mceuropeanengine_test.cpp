@@ -203,6 +203,21 @@ TEST_F(MCEuropeanEngineTest, CalculationChecks) {
     EXPECT_EQ(sobol(21200), "<no error>");
 }
 
+// The discounted positive part of w (S - K); a NaN price stays NaN, for the
+// sample store to refuse.
+TEST(EuropeanPathPricer, DiscountedPayoff) {
+    const EuropeanPathPricer call(OptionType::Call, 100, 0.5);
+    const EuropeanPathPricer put(OptionType::Put, 100, 0.5);
+    EXPECT_EQ(call.value_at(110), 5.0);
+    EXPECT_EQ(call.value_at(90), 0.0);
+    EXPECT_FALSE(std::signbit(call.value_at(90)));
+    EXPECT_EQ(put.value_at(90), 5.0);
+    EXPECT_EQ(put.value_at(100), 0.0);
+    EXPECT_TRUE(std::isnan(call.value_at(nan)));
+    EXPECT_TRUE(std::isnan(put.value_at(nan)));
+    EXPECT_EQ(call.value(Path(TimeGrid(1.0, 2), {100, 50, 120})), 10.0);
+}
+
 // The grid runs to the process time of the last exercise date.
 TEST(MCVanillaEngine, TimeGridSteps) {
     const DayCounter act360 = DayCounter::actual360();
