@@ -31,3 +31,25 @@ def core_ns(program, benchmark_filter):
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[run["time_unit"]]
         figures[run["run_name"].removeprefix("BM_")] = run["real_time"] * scale
     return figures
+
+
+def core_best_ns(program, benchmark_filter, repetitions=7):
+    """Least nanoseconds per iteration over several repetitions of the C++
+    benchmarks that the filter selects, by name without the "BM_" prefix:
+    the figure to set beside best_seconds. Empty when the program is not
+    there."""
+    if not program or not Path(program).exists():
+        return {}
+    output = subprocess.run(
+        [program, f"--benchmark_filter={benchmark_filter}", "--benchmark_format=json",
+         f"--benchmark_repetitions={repetitions}"],
+        capture_output=True, text=True, check=True,
+    ).stdout
+    figures = {}
+    for run in json.loads(output)["benchmarks"]:
+        if run.get("run_type") != "iteration":
+            continue
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[run["time_unit"]]
+        name = run["run_name"].removeprefix("BM_")
+        figures[name] = min(figures.get(name, float("inf")), run["real_time"] * scale)
+    return figures
