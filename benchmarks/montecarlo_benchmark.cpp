@@ -32,6 +32,7 @@
 #include "pricingengines/vanilla/mceuropeanhestonengine.hpp"
 #include "processes/hestonprocess.hpp"
 #include "testing/equity_market.hpp"
+#include "testing/mc_settings.hpp"
 
 namespace {
 
@@ -71,12 +72,7 @@ void BM_PathGeneratorDraw(benchmark::State& state) {
 BENCHMARK(BM_PathGeneratorDraw)->Arg(1)->Arg(50);
 
 McEngineSettings settings(std::uint64_t samples, std::uint64_t steps, bool antithetic) {
-    McEngineSettings s;
-    s.time_steps = steps;
-    s.required_samples = samples;
-    s.seed = 42;
-    s.antithetic = antithetic;
-    return s;
+    return kestrone::testing::fixed_samples(steps, samples, 42, antithetic);
 }
 
 // One calculation per iteration on a call (a put for the American engine),

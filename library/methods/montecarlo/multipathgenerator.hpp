@@ -57,21 +57,10 @@ class MultiPathGenerator {
     // A regular draw takes the next sequence; an antithetic one negates the
     // last, and fails before any regular draw.
     const sample_type& next(bool antithetic) {
-        const double* w;
-        double weight;
-        if (antithetic) {
-            if (!drawn_) detail::fail_antithetic_first();
-            const auto& sequence = generator_.last_sequence();
-            w = sequence.value.data();
-            weight = sequence.weight;
-        } else {
-            const auto& sequence = generator_.next_sequence();
-            w = sequence.value.data();
-            weight = sequence.weight;
-            drawn_ = true;
-        }
+        const auto& sequence = detail::draw_sequence(generator_, antithetic, drawn_);
+        const double* w = sequence.value.data();
         if (!next_) prepare(process_->size());
-        next_->weight = weight;
+        next_->weight = sequence.weight;
         steps_.start(*process_, rows_);
         if (antithetic)
             steps_.template fill<true>(*process_, time_grid_, w, rows_);

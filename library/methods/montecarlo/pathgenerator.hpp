@@ -33,6 +33,20 @@ namespace detail {
 void check_path_generator(bool brownian_bridge, std::size_t dimension, std::size_t times);
 // "no path drawn yet: the antithetic partner negates the last sequence".
 [[noreturn]] void fail_antithetic_first();
+
+// The sequence of a draw: the next one for a regular draw (which sets
+// `drawn`), the last one for an antithetic draw, refused before any regular
+// draw.
+template <class GSG>
+const auto& draw_sequence(GSG& generator, bool antithetic, bool& drawn) {
+    if (!antithetic) {
+        const auto& sequence = generator.next_sequence();
+        drawn = true;
+        return sequence;
+    }
+    if (!drawn) fail_antithetic_first();
+    return generator.last_sequence();
+}
 }  // namespace detail
 
 template <class GSG, class Process>
@@ -50,18 +64,9 @@ class PathGenerator {
     // A regular draw takes the next sequence; an antithetic one negates the
     // last, and fails before any regular draw.
     const sample_type& next(bool antithetic) {
-        const double* w;
-        if (antithetic) {
-            if (!drawn_) detail::fail_antithetic_first();
-            const auto& sequence = generator_.last_sequence();
-            w = sequence.value.data();
-            next_.weight = sequence.weight;
-        } else {
-            const auto& sequence = generator_.next_sequence();
-            w = sequence.value.data();
-            next_.weight = sequence.weight;
-            drawn_ = true;
-        }
+        const auto& sequence = detail::draw_sequence(generator_, antithetic, drawn_);
+        const double* w = sequence.value.data();
+        next_.weight = sequence.weight;
         Path& path = next_.value;
         const std::span<double> x = path.values();
         x[0] = steps_.start(*process_);

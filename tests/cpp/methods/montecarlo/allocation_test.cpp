@@ -24,6 +24,7 @@
 #include "pricingengines/vanilla/mceuropeanhestonengine.hpp"
 #include "testing/allocation_counter.hpp"
 #include "testing/equity_market.hpp"
+#include "testing/mc_settings.hpp"
 
 namespace {
 
@@ -70,14 +71,8 @@ TEST(MonteCarloAllocations, DrawsAllocateNothing) {
     EXPECT_EQ(allocations_of([&] { model.add_samples(5000); }), 1u);
 }
 
-McEngineSettings settings(std::uint64_t samples) {
-    McEngineSettings s;
-    s.time_steps = 20;
-    s.required_samples = samples;
-    s.seed = 3;
-    s.antithetic = true;
-    return s;
-}
+// Antithetic pairs on 20 steps.
+McEngineSettings settings(std::uint64_t samples) { return kestrone::testing::fixed_samples(20, samples, 3, true); }
 
 // The allocations of one calculation of a put.
 std::size_t calculation_allocations(PricingEngine& engine, std::shared_ptr<const Exercise> exercise) {

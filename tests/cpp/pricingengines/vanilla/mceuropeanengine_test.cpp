@@ -17,12 +17,14 @@
 #include "settings.hpp"
 #include "testing/equity_market.hpp"
 #include "testing/error_text.hpp"
+#include "testing/mc_settings.hpp"
 #include "time/daycounter.hpp"
 
 namespace {
 
 using namespace kestrone;
 using kestrone::testing::error_text;
+using kestrone::testing::fixed_samples;
 using kestrone::testing::flat_equity_market;
 
 const Date today(15, 1, 2025);
@@ -46,16 +48,6 @@ std::shared_ptr<VanillaOption> option(OptionType type, double strike, std::share
                                              settings_on(today));
     o->set_pricing_engine(std::move(engine));
     return o;
-}
-
-McEngineSettings steps_samples(std::uint64_t steps, std::uint64_t samples, std::uint32_t seed = 42,
-                               bool antithetic = false) {
-    McEngineSettings s;
-    s.time_steps = steps;
-    s.required_samples = samples;
-    s.seed = seed;
-    s.antithetic = antithetic;
-    return s;
 }
 
 struct Fixture : ::testing::Test {
@@ -84,7 +76,7 @@ TEST_F(MCEuropeanEngineTest, ValuesOfTheSimulationReplicas) {
         {true, 1, 4096, true, 10.4477238437, 0},
     };
     for (const auto& c : cases) {
-        const McEngineSettings s = steps_samples(c.steps, c.samples, 42, c.antithetic);
+        const McEngineSettings s = fixed_samples(c.steps, c.samples, 42, c.antithetic);
         std::shared_ptr<PricingEngine> engine;
         if (c.quasi)
             engine = std::make_shared<QMCEuropeanEngine>(market.process, s);
@@ -106,20 +98,20 @@ TEST_F(MCEuropeanEngineTest, ValuesOfTheSimulationReplicas) {
 // form, on one step and on fifty.
 TEST_F(MCEuropeanEngineTest, WithinFourStandardErrorsOfTheClosedForm) {
     for (const std::uint64_t steps : {1u, 50u}) {
-        const auto engine = std::make_shared<MCEuropeanEngine>(market.process, steps_samples(steps, 8000, 2024));
+        const auto engine = std::make_shared<MCEuropeanEngine>(market.process, fixed_samples(steps, 8000, 2024));
         const auto call = option(OptionType::Call, 100, engine);
         const auto put = option(OptionType::Put, 100, engine);
         EXPECT_NEAR(call->npv(), call_value, 4 * call->error_estimate()) << steps;
         EXPECT_NEAR(put->npv(), put_value, 4 * put->error_estimate()) << steps;
     }
     // A zero strike: the discounted mean spot, 100 with q = 0.
-    const auto engine = std::make_shared<MCEuropeanEngine>(market.process, steps_samples(1, 8000, 7));
+    const auto engine = std::make_shared<MCEuropeanEngine>(market.process, fixed_samples(1, 8000, 7));
     const auto forward = option(OptionType::Call, 0, engine);
     EXPECT_NEAR(forward->npv(), 100.0, 4 * forward->error_estimate());
 }
 
 TEST_F(MCEuropeanEngineTest, SeedsRepeatAndTolerancesAreMet) {
-    const McEngineSettings s = steps_samples(5, 2000, 1234, true);
+    const McEngineSettings s = fixed_samples(5, 2000, 1234, true);
     const auto a = option(OptionType::Put, 100, std::make_shared<MCEuropeanEngine>(market.process, s));
     const auto b = option(OptionType::Put, 100, std::make_shared<MCEuropeanEngine>(market.process, s));
     EXPECT_EQ(a->npv(), b->npv());
@@ -142,19 +134,19 @@ TEST_F(MCEuropeanEngineTest, SeedsRepeatAndTolerancesAreMet) {
 
 // A change of the spot reaches the option through the engine.
 TEST_F(MCEuropeanEngineTest, ASpotChangeReprices) {
-    const auto engine = std::make_shared<MCEuropeanEngine>(market.process, steps_samples(1, 1000));
+    const auto engine = std::make_shared<MCEuropeanEngine>(market.process, fixed_samples(1, 1000));
     const auto o = option(OptionType::Call, 100, engine);
     const double before = o->npv();
     market.spot->set_value(110.0);
     const auto fresh = option(OptionType::Call, 100, std::make_shared<MCEuropeanEngine>(market.process,
-                                                                                        steps_samples(1, 1000)));
+                                                                                        fixed_samples(1, 1000)));
     EXPECT_NE(o->npv(), before);
     EXPECT_EQ(o->npv(), fresh->npv());
 }
 
 TEST_F(MCEuropeanEngineTest, CalculationChecks) {
-    const auto mc = std::make_shared<MCEuropeanEngine>(market.process, steps_samples(1, 100));
-    const auto qmc = std::make_shared<QMCEuropeanEngine>(market.process, steps_samples(1, 100));
+    const auto mc = std::make_shared<MCEuropeanEngine>(market.process, fixed_samples(1, 100));
+    const auto qmc = std::make_shared<QMCEuropeanEngine>(market.process, fixed_samples(1, 100));
     const auto american = std::make_shared<AmericanExercise>(today, today + 365);
     for (const std::shared_ptr<PricingEngine>& engine : {std::shared_ptr<PricingEngine>(mc),
                                                          std::shared_ptr<PricingEngine>(qmc)}) {
@@ -168,18 +160,18 @@ TEST_F(MCEuropeanEngineTest, CalculationChecks) {
 
     // One sample: the Monte Carlo error estimate fails, QMC has none to give.
     EXPECT_EQ(error_text([&] {
-                  option(OptionType::Call, 100, std::make_shared<MCEuropeanEngine>(market.process, steps_samples(1, 1)))
+                  option(OptionType::Call, 100, std::make_shared<MCEuropeanEngine>(market.process, fixed_samples(1, 1)))
                       ->npv();
               }),
               "sample number <= 1: insufficient");
-    EXPECT_GE(option(OptionType::Call, 100, std::make_shared<QMCEuropeanEngine>(market.process, steps_samples(1, 1)))
+    EXPECT_GE(option(OptionType::Call, 100, std::make_shared<QMCEuropeanEngine>(market.process, fixed_samples(1, 1)))
                   ->npv(),
               0.0);
 
     // The sample store of a fixed run is reserved before any path is drawn.
     EXPECT_EQ(error_text([&] {
                   option(OptionType::Call, 100,
-                         std::make_shared<MCEuropeanEngine>(market.process, steps_samples(1, std::uint64_t{1} << 60)))
+                         std::make_shared<MCEuropeanEngine>(market.process, fixed_samples(1, std::uint64_t{1} << 60)))
                       ->npv();
               }),
               "not enough memory for 1152921504606846976 Monte Carlo samples");
@@ -195,7 +187,7 @@ TEST_F(MCEuropeanEngineTest, CalculationChecks) {
     // The Sobol points stop at 21200 dimensions.
     const auto sobol = [&](std::uint64_t steps) {
         return error_text([&] {
-            option(OptionType::Call, 100, std::make_shared<QMCEuropeanEngine>(market.process, steps_samples(steps, 1)))
+            option(OptionType::Call, 100, std::make_shared<QMCEuropeanEngine>(market.process, fixed_samples(steps, 1)))
                 ->npv();
         });
     };

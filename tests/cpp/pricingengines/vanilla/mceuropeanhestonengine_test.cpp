@@ -13,12 +13,14 @@
 #include "settings.hpp"
 #include "testing/equity_market.hpp"
 #include "testing/error_text.hpp"
+#include "testing/mc_settings.hpp"
 #include "time/daycounter.hpp"
 
 namespace {
 
 using namespace kestrone;
 using kestrone::testing::error_text;
+using kestrone::testing::fixed_samples;
 
 const Date today(15, 1, 2025);
 const DayCounter act365 = DayCounter::actual365_fixed();
@@ -48,23 +50,13 @@ std::shared_ptr<VanillaOption> option(OptionType type, std::shared_ptr<PricingEn
     return o;
 }
 
-McEngineSettings steps_samples(std::uint64_t steps, std::uint64_t samples, std::uint32_t seed,
-                               bool antithetic = false) {
-    McEngineSettings s;
-    s.time_steps = steps;
-    s.required_samples = samples;
-    s.seed = seed;
-    s.antithetic = antithetic;
-    return s;
-}
-
 // The quadratic-exponential martingale scheme is unbiased to well within
 // 0.02 at these step counts (a numpy replica of the scheme at 1 to 50 steps
 // shows no bias beyond its noise of about 0.01).
 TEST(MCEuropeanHestonEngine, WithinFourStandardErrorsOfTheClosedForm) {
     const auto process = heston();
     for (const std::uint64_t steps : {10u, 20u, 50u}) {
-        const auto engine = std::make_shared<MCEuropeanHestonEngine>(process, steps_samples(steps, 6000, 17, true));
+        const auto engine = std::make_shared<MCEuropeanHestonEngine>(process, fixed_samples(steps, 6000, 17, true));
         const auto call = option(OptionType::Call, engine);
         const auto put = option(OptionType::Put, engine);
         EXPECT_NEAR(call->npv(), call_value, 4 * call->error_estimate() + 0.02) << steps;
@@ -74,7 +66,7 @@ TEST(MCEuropeanHestonEngine, WithinFourStandardErrorsOfTheClosedForm) {
 
 TEST(MCEuropeanHestonEngine, SequencesSeedsAndChecks) {
     const auto process = heston();
-    const McEngineSettings s = steps_samples(10, 500, 99);
+    const McEngineSettings s = fixed_samples(10, 500, 99);
     MCEuropeanHestonEngine engine(process, s);
     auto& arguments = static_cast<OneAssetOptionArguments&>(engine.arguments());
     arguments.exercise = std::make_shared<EuropeanExercise>(today + 365);
