@@ -80,10 +80,10 @@ constexpr TableRow table[] = {
     {40, 0.4, 730, 6.3260, 6.9170, 6.9235}, {44, 0.4, 730, 5.2020, 5.6412, 5.6468},
 };
 
-// Independent pricing paths make the estimate low-biased: with the 2048
-// default calibration paths it lies within Bermudan - 0.06 - 3 s.e. and
-// Bermudan + 3 s.e. (a numpy replica showed biases of -0.02 to -0.05); it is
-// always above the European value and below the American.
+// Independent pricing paths make the estimate low-biased, by a few
+// hundredths with the 2048 default calibration paths: it lies within
+// Bermudan - 0.06 - 3 s.e. and Bermudan + 3 s.e., above the European value
+// and below the American.
 TEST(MCAmericanEngine, LongstaffSchwartzTableOne) {
     for (const TableRow& row : table) {
         const Priced p = american_put(row.spot, row.volatility, row.days, per_year(50, 6000, 42));
@@ -94,7 +94,7 @@ TEST(MCAmericanEngine, LongstaffSchwartzTableOne) {
         EXPECT_LT(p.value, row.american + 3 * p.error) << what;
         EXPECT_NEAR(european_put(row.spot, 40, row.volatility, row.days / 365.0), row.european, 5e-5) << what;
     }
-    // More calibration paths narrow the bias (about -0.01 in the replica).
+    // More calibration paths narrow the bias.
     for (const TableRow& row : {table[0], table[6]}) {
         const Priced p = american_put(row.spot, row.volatility, row.days, per_year(50, 6000, 43), 20000);
         EXPECT_GT(p.value, row.bermudan - 0.025 - 3 * p.error) << row.spot;

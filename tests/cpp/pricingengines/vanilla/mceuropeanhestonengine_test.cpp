@@ -50,9 +50,9 @@ std::shared_ptr<VanillaOption> option(OptionType type, std::shared_ptr<PricingEn
     return o;
 }
 
-// The quadratic-exponential martingale scheme is unbiased to well within
-// 0.02 at these step counts (a numpy replica of the scheme at 1 to 50 steps
-// shows no bias beyond its noise of about 0.01).
+// The 0.02 allows for the discretisation bias of the quadratic-exponential
+// martingale scheme: a numpy replica of the scheme over 10^6 paths found it
+// within its noise of about 0.01 at 10 and 50 steps.
 TEST(MCEuropeanHestonEngine, WithinFourStandardErrorsOfTheClosedForm) {
     const auto process = heston();
     for (const std::uint64_t steps : {10u, 20u, 50u}) {
