@@ -124,9 +124,21 @@ double BlackScholesProcess::evolve(double t0, double x0, double dt, double dw) c
     check_step_arguments(t0, x0, dt);
     check_finite("dw", dw);
     local_vol();
+    const StepTerms terms = unchecked_step_terms(t0, dt);
+    return x0 * std::exp(terms.drift + terms.diffusion * dw);
+}
+
+BlackScholesProcess::StepTerms BlackScholesProcess::step_terms(double t0, double dt) const {
+    check_finite("t0", t0);
+    check_step(dt);
+    local_vol();
+    return unchecked_step_terms(t0, dt);
+}
+
+BlackScholesProcess::StepTerms BlackScholesProcess::unchecked_step_terms(double t0, double dt) const {
     const double v = accrued_variance(t0, dt);
     const double mu = forward_drift(t0, t0 + dt);
-    return x0 * std::exp(dt * mu - 0.5 * v + std::sqrt(v) * dw);
+    return StepTerms{dt * mu - 0.5 * v, std::sqrt(v)};
 }
 
 double BlackScholesProcess::apply(double x0, double dx) const noexcept { return x0 * std::exp(dx); }

@@ -65,6 +65,18 @@ class BlackScholesProcess final : public StochasticProcess1D {
     // Through the risk-free curve.
     double time(Date date) const override;
 
+    // What a step of length dt from t0 needs that does not depend on the
+    // state: a = dt (r - q) - v/2 and b = sqrt(v), with r, q and v read as
+    // `evolve` reads them, so that x0 exp(a + b dw) is `evolve`(t0, x0, dt,
+    // dw) bit for bit for every finite x0 and dw. Checks t0 and dt as
+    // `evolve` does and fails as it does without a constant volatility. A
+    // simulation on a fixed grid takes them once per step.
+    struct StepTerms {
+        double drift;
+        double diffusion;
+    };
+    StepTerms step_terms(double t0, double dt) const;
+
     // The local volatility, built first when the inputs have changed since
     // the last build (one flag test otherwise).
     const Handle<LocalVolTermStructure>& local_vol() const {
@@ -83,6 +95,7 @@ class BlackScholesProcess final : public StochasticProcess1D {
     // The unchecked bodies, for the operations that share them.
     double accrued_variance(double t0, double dt) const;
     double forward_drift(double t0, double t1) const;
+    StepTerms unchecked_step_terms(double t0, double dt) const;
 
     QuoteHandle spot_;
     Handle<YieldTermStructure> risk_free_rate_;

@@ -1,49 +1,17 @@
 // The bootstrap's hot paths allocate nothing: a trial value (node written,
 // interpolation rebuilt, helper priced) once the storage has grown to the
-// node count, and a lookup on a calculated curve. Counted with a global
-// operator new that this test binary replaces.
+// node count, and a lookup on a calculated curve. Counted with the test
+// binary's replacement of the global operator new.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
 #include "termstructures/bootstrap/testhelpers.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
-
-namespace {
-std::size_t allocations = 0;
-}  // namespace
-
-// Every unaligned form is replaced, so that no block from another allocator
-// (a sanitizer's, say) reaches these deletes; out of line, so that the
-// compiler pairs no inlined malloc with a delete.
-namespace {
-void* counted_malloc(std::size_t size) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* counted_malloc_or_throw(std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) { return counted_malloc_or_throw(size); }
-[[gnu::noinline]] void* operator new[](std::size_t size) { return counted_malloc_or_throw(size); }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_malloc(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "testing/allocation_counter.hpp"
 
 namespace kestrone {
 namespace {
@@ -70,7 +38,7 @@ struct Counted {
         for (std::size_t k = 0; k < helpers.size(); ++k) {
             const Date end = helpers[k]->end();
             helpers[k]->pricer = [this, k, end](const YieldTermStructure& c) {
-                seen[k].push_back(allocations);
+                seen[k].push_back(testing::allocation_count());
                 return testing::deposit_rate(c, today, end);
             };
         }
@@ -115,10 +83,10 @@ void check_instance() {
     counted.expect_trials_allocate_nothing(5);
     for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(counted.seen[k].size(), 2u) << k;
 
-    const std::size_t before = allocations;
+    const std::size_t before = testing::allocation_count();
     double sum = 0.0;
     for (double t = 0.0; t < 2.9; t += 0.01) sum += curve->discount(t);
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(testing::allocation_count(), before);
     EXPECT_GT(sum, 0.0);
 }
 
@@ -139,10 +107,10 @@ TEST(BootstrapAllocations, LookupsOnGlobalInterpolationsAllocateNothing) {
                                             static_cast<const YieldTermStructure*>(convex.get()),
                                             static_cast<const YieldTermStructure*>(local.get())}) {
         curve->discount(1.0);
-        const std::size_t before = allocations;
+        const std::size_t before = testing::allocation_count();
         double sum = 0.0;
         for (double t = 0.0; t < 4.0; t += 0.01) sum += curve->discount(t, true);
-        EXPECT_EQ(allocations, before);
+        EXPECT_EQ(testing::allocation_count(), before);
         EXPECT_GT(sum, 0.0);
     }
 }

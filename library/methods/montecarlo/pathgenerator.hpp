@@ -1,0 +1,98 @@
+#pragma once
+// Paths of a one-factor process from Gaussian sequences: one sequence per
+// path, its numbers the standard-normal draws of the steps in time order
+// (the direct construction; a Brownian bridge is refused), and the antithetic
+// partner of the last path from the same sequence negated.
+//
+// GSG: a Gaussian sequence generator (`next_sequence`, `last_sequence`,
+// `dimension`, handing out a Sample<std::vector<double>>), held by value.
+// Process: the process class; with a final class (BlackScholesProcess) the
+// steps are direct calls over terms taken once (pathsteps.hpp), with the
+// interface every step is a virtual `evolve`.
+//
+// The generator owns one path and hands it out by reference, valid until the
+// next draw: after construction, drawing allocates nothing (over the
+// Black-Scholes process; `evolve` of another process may). A failed step ends
+// the draw with its error; the sequence generator has advanced all the same.
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+#include "math/timegrid.hpp"
+#include "methods/montecarlo/path.hpp"
+#include "methods/montecarlo/pathsteps.hpp"
+#include "methods/montecarlo/sample.hpp"
+
+namespace kestrone {
+
+namespace detail {
+// "brownian bridge path generation is not supported; only the direct-copy
+// variant is available", then "sequence generator dimensionality ({}) !=
+// timeSteps ({})".
+void check_path_generator(bool brownian_bridge, std::size_t dimension, std::size_t times);
+// "no path drawn yet: the antithetic partner negates the last sequence".
+[[noreturn]] void fail_antithetic_first();
+
+// The sequence of a draw: the next one for a regular draw (which sets
+// `drawn`), the last one for an antithetic draw, refused before any regular
+// draw.
+template <class GSG>
+const auto& draw_sequence(GSG& generator, bool antithetic, bool& drawn) {
+    if (!antithetic) {
+        const auto& sequence = generator.next_sequence();
+        drawn = true;
+        return sequence;
+    }
+    if (!drawn) fail_antithetic_first();
+    return generator.last_sequence();
+}
+}  // namespace detail
+
+template <class GSG, class Process>
+class PathGenerator {
+  public:
+    using sample_type = Sample<Path>;
+
+    // The grid needs one time more than the generator has dimensions.
+    PathGenerator(std::shared_ptr<Process> process, TimeGrid time_grid, GSG generator, bool brownian_bridge)
+        : generator_(checked(std::move(generator), time_grid, brownian_bridge)),
+          process_(std::move(process)),
+          steps_(*process_, time_grid),
+          next_{Path(std::move(time_grid)), 1.0} {}
+
+    // A regular draw takes the next sequence; an antithetic one negates the
+    // last, and fails before any regular draw.
+    const sample_type& next(bool antithetic) {
+        const auto& sequence = detail::draw_sequence(generator_, antithetic, drawn_);
+        const double* w = sequence.value.data();
+        next_.weight = sequence.weight;
+        Path& path = next_.value;
+        const std::span<double> x = path.values();
+        x[0] = steps_.start(*process_);
+        if (antithetic)
+            steps_.template fill<true>(*process_, path.time_grid(), w, x);
+        else
+            steps_.template fill<false>(*process_, path.time_grid(), w, x);
+        return next_;
+    }
+
+    std::size_t dimension() const noexcept { return generator_.dimension(); }
+    const TimeGrid& time_grid() const noexcept { return next_.value.time_grid(); }
+    const GSG& generator() const noexcept { return generator_; }
+    const std::shared_ptr<Process>& process() const noexcept { return process_; }
+
+  private:
+    static GSG&& checked(GSG&& generator, const TimeGrid& grid, bool brownian_bridge) {
+        detail::check_path_generator(brownian_bridge, generator.dimension(), grid.size());
+        return std::move(generator);
+    }
+
+    GSG generator_;
+    std::shared_ptr<Process> process_;
+    OneFactorSteps<Process> steps_;
+    sample_type next_;
+    bool drawn_ = false;
+};
+
+}  // namespace kestrone

@@ -1,0 +1,26 @@
+#include "pricingengines/vanilla/mceuropeanhestonengine.hpp"
+
+#include <utility>
+
+#include "errors.hpp"
+#include "math/randomnumbers/rngtraits.hpp"
+
+namespace kestrone {
+
+MCEuropeanHestonEngine::MCEuropeanHestonEngine(std::shared_ptr<HestonProcess> process,
+                                               const McEngineSettings& settings)
+    : MCVanillaEngine(checked_mc_settings(settings), false, false), process_(std::move(process)) {
+    KS_STOP_UNLESS(process_ != nullptr, "the Monte Carlo Heston engine needs a process");
+    observe(process_->observable());
+}
+
+void MCEuropeanHestonEngine::calculate() {
+    const PlainVanillaPayoff& payoff = european_payoff(arguments_);
+    TimeGrid grid = time_grid(*process_);
+    const double discount = process_->risk_free_rate()->discount(grid.back(), false);
+    const EuropeanHestonPathPricer pricer(payoff.option_type(), payoff.strike(), discount);
+    auto generator = multipath_generator<PseudoRandom>(process_, std::move(grid), settings().seed);
+    McSimulation::calculate(simulation_settings(), std::move(generator), pricer, results_.instrument, true);
+}
+
+}  // namespace kestrone
