@@ -296,3 +296,27 @@ def test_contracts_and_engines_are_bound_to_their_thread():
         outcome = run_in_thread(call)
         assert type(outcome.get("error")) is zelmar.ZelmarStop, outcome
         assert str(outcome["error"]) == f"{path} is unsendable, but sent to another thread"
+
+
+def test_engines_are_bound_to_their_thread():
+    market = Market()
+    engines = [(market.midpoint(), "set_engine", "zelmar::creditengine::PyMidPointCdsEngine"),
+               (market.isda(), "set_isda_engine", "zelmar::creditengine::PyIsdaCdsEngine")]
+    for engine, setter, path in engines:
+        def install():
+            # Everything but the engine is made, and dropped, on the other thread.
+            settings = zelmar.Settings()
+            schedule = Schedule(Date(20, 3, 2024), Date(20, 3, 2025), Frequency.Quarterly,
+                                Calendar.weekends_only(), BDC.Following, rule=DateGeneration.CDS)
+            contract = CreditDefaultSwap(ProtectionSide.Buyer, 1e6, 0.01, schedule, BDC.Following,
+                                         zelmar.time.DayCounter.actual360(), True, True, settings)
+            try:
+                getattr(contract, setter)(engine)
+                seen = None
+            except BaseException as error:  # noqa: B036
+                seen = (type(error), str(error))
+            del settings, schedule, contract
+            return seen
+
+        outcome = run_in_thread(install)
+        assert outcome.get("value") == (zelmar.ZelmarStop, f"{path} is unsendable, but sent to another thread"), outcome

@@ -1,12 +1,12 @@
-"""The seven enumerations of the volatility and rate-options API and the three
-surface bases: members, printed forms, comparisons, hashing, construction."""
+"""The seven enumerations of the volatility and rate-options API, the five of
+the credit API, and the three surface bases: members, printed forms, comparisons, hashing, construction."""
 
 import pytest
 
 from support import run_in_thread
-from zelmar.instruments import CapFloorType, SettlementMethod, SettlementType
+from zelmar.instruments import CapFloorType, PricingModel, ProtectionSide, SettlementMethod, SettlementType
 from zelmar.models import CalibrationErrorType
-from zelmar.pricingengines import CashAnnuityModel
+from zelmar.pricingengines import AccrualBias, CashAnnuityModel, ForwardsInCouponPeriod, NumericalFix
 from zelmar.termstructures import (
     BlackVolTermStructure,
     BlackVolTimeExtrapolation,
@@ -24,6 +24,11 @@ ENUMERATIONS = [
     (CapFloorType, "zelmar.instruments", ["Cap", "Floor", "Collar"]),
     (CashAnnuityModel, "zelmar.pricingengines", ["SwapRate", "DiscountCurve"]),
     (CalibrationErrorType, "zelmar.models", ["RelativePriceError", "PriceError", "ImpliedVolError"]),
+    (ProtectionSide, "zelmar.instruments", ["Buyer", "Seller"]),
+    (PricingModel, "zelmar.instruments", ["Midpoint", "Isda"]),
+    (NumericalFix, "zelmar.pricingengines", ["NoFix", "Taylor"]),
+    (AccrualBias, "zelmar.pricingengines", ["HalfDayBias", "NoBias"]),
+    (ForwardsInCouponPeriod, "zelmar.pricingengines", ["Flat", "Piecewise"]),
 ]
 
 
