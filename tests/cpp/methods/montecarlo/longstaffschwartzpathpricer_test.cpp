@@ -77,4 +77,26 @@ TEST_F(LongstaffSchwartzPathPricerTest, RegressionAgainstTheContinuation) {
     EXPECT_NEAR(pricer.value(path({40, 30, 45, 20})), continuation * discount(1.0 / 3), 1e-12);
 }
 
+// Only the paths in the money at a time enter its regression: paths above
+// the strike at 1/3 that end deep in the money would pull the fit, which
+// over the paths in the money is the constant 10 D(1/3, 1).
+TEST_F(LongstaffSchwartzPathPricerTest, OnlyPathsInTheMoneyAreRegressed) {
+    LongstaffSchwartzPathPricer pricer(grid, put, curve);
+    for (const double s : {20.0, 24.0, 28.0, 32.0, 36.0}) pricer.value(path({40, s, 45, 30}));
+    for (const double s : {44.0, 48.0}) pricer.value(path({40, s, 45, 1}));
+    pricer.calibrate();
+    const double continuation = 10 * discount(2.0 / 3);
+    const auto basis = put->basis_system();
+    for (const double x : {0.5, 0.75, 0.9}) {
+        double fitted = 0.0;
+        for (std::size_t k = 0; k < basis.size(); ++k) fitted += pricer.coefficients()[0][k] * basis[k](x);
+        EXPECT_NEAR(fitted, continuation, 1e-9) << x;
+    }
+    // Nobody in the money at 2/3: zero coefficients there.
+    EXPECT_EQ(pricer.coefficients()[1], std::vector<double>(4, 0.0));
+    // Exercise 10 > 9.61 at 1/3; 9.5 < 9.61 holds on to expiry.
+    EXPECT_NEAR(pricer.value(path({40, 30, 45, 30})), 10 * discount(1.0 / 3), 1e-12);
+    EXPECT_NEAR(pricer.value(path({40, 30.5, 45, 30})), 10 * discount(1.0), 1e-12);
+}
+
 }  // namespace

@@ -261,4 +261,40 @@ TEST(MultiPathGenerator, HestonStepsAreEvolveBitForBit) {
     }
 }
 
+
+// The Heston step terms follow the market: after the spot and the risk-free
+// curve move under the generator, the paths are still those of `evolve`.
+TEST(MultiPathGenerator, HestonStepsFollowTheMarket) {
+    const auto spot = std::make_shared<SimpleQuote>(100.0);
+    Handle<YieldTermStructure> risk_free = kestrone::testing::flat_curve(today, 0.03, act365);
+    const auto process = std::make_shared<HestonProcess>(risk_free, kestrone::testing::flat_curve(today, 0.01, act365),
+                                                         QuoteHandle(spot), 0.04, 1.5, 0.04, 0.5, -0.7);
+    const TimeGrid grid = TimeGrid::from_times(std::vector<double>{0.1, 0.35, 0.6, 1.0, 1.5});
+    MultiPathGenerator<PseudoRandom::rsg_type, HestonProcess> generator(
+        process, grid, PseudoRandom::make_sequence_generator(2 * (grid.size() - 1), 5), false);
+    const auto check = [&](bool antithetic) {
+        const MultiPath& path = generator.next(antithetic).value;
+        const std::vector<double>& w = generator.generator().last_sequence().value;
+        Array x = process->initial_values();
+        ASSERT_TRUE(same_bits(path[0][0], x[0]));
+        const double sign = antithetic ? -1.0 : 1.0;
+        for (std::size_t i = 1; i < grid.size(); ++i) {
+            x = static_cast<const StochasticProcess&>(*process)
+                    .evolve(grid[i - 1], x, grid.dt()[i - 1], Array{sign * w[2 * i - 2], sign * w[2 * i - 1]});
+            EXPECT_TRUE(same_bits(path[0][i], x[0])) << "price " << i;
+            EXPECT_TRUE(same_bits(path[1][i], x[1])) << "variance " << i;
+        }
+    };
+    for (int k = 0; k < 2; ++k) {
+        check(false);
+        check(true);
+    }
+    risk_free.link_to(std::make_shared<FlatForward>(today, 0.08, act365));
+    spot->set_value(90.0);
+    for (int k = 0; k < 2; ++k) {
+        check(false);
+        check(true);
+    }
+}
+
 }  // namespace

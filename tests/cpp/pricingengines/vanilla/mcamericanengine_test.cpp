@@ -248,4 +248,26 @@ TEST(AmericanPathPricer, BasisAndExerciseValues) {
     EXPECT_DOUBLE_EQ(deferred.value(path, 3), 10.0);
 }
 
+
+// A non-zero seed repeats bit for bit, exercise probability included, after
+// the market moves and comes back.
+TEST(MCAmericanEngine, AMarketChangeAndBackRepeatsBitForBit) {
+    const auto market = flat_equity_market(today, 36, 0.0, 0.06, 0.2, act365);
+    auto o_settings = std::make_shared<Settings>();
+    o_settings->set_evaluation_date(today);
+    VanillaOption o(std::make_shared<PlainVanillaPayoff>(OptionType::Put, 40.0),
+                    std::make_shared<AmericanExercise>(today, today + 365), o_settings);
+    McEngineSettings s = per_year(20, 1000, 8);
+    s.antithetic = true;
+    o.set_pricing_engine(std::make_shared<MCAmericanEngine>(market.process, s, 500));
+    const double value = o.npv(), error = o.error_estimate();
+    const double probability = o.additional_result<double>("exerciseProbability");
+    market.spot->set_value(38.0);
+    EXPECT_NE(o.npv(), value);
+    market.spot->set_value(36.0);
+    EXPECT_EQ(o.npv(), value);
+    EXPECT_EQ(o.error_estimate(), error);
+    EXPECT_EQ(o.additional_result<double>("exerciseProbability"), probability);
+}
+
 }  // namespace

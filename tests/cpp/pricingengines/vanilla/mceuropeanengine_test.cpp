@@ -15,6 +15,8 @@
 #include "pricingengines/vanilla/mcamericanengine.hpp"
 #include "pricingengines/vanilla/mceuropeanhestonengine.hpp"
 #include "settings.hpp"
+#include "quotes/simplequote.hpp"
+#include "termstructures/yields/flatforward.hpp"
 #include "testing/equity_market.hpp"
 #include "testing/error_text.hpp"
 #include "testing/mc_settings.hpp"
@@ -292,6 +294,27 @@ TEST(MCVanillaEngine, ConstructorChecks) {
         EXPECT_EQ(error_text([&] { QMCEuropeanEngine engine(market.process, s); }), c.quasi);
         EXPECT_EQ(market.process->observable().observer_count(), observers);
     }
+}
+
+
+// A non-zero seed repeats bit for bit after the market moves and comes back,
+// with the step terms read afresh at each calculation.
+TEST_F(MCEuropeanEngineTest, AMarketChangeAndBackRepeatsBitForBit) {
+    const McEngineSettings s = fixed_samples(5, 2000, 77, true);
+    const auto mc = option(OptionType::Call, 100, std::make_shared<MCEuropeanEngine>(market.process, s));
+    const auto qmc = option(OptionType::Put, 100, std::make_shared<QMCEuropeanEngine>(market.process, s));
+    const double mc_value = mc->npv(), mc_error = mc->error_estimate(), qmc_value = qmc->npv();
+    Handle<YieldTermStructure> risk_free = market.risk_free;
+    const std::shared_ptr<YieldTermStructure> curve = risk_free.current_link();
+    market.spot->set_value(120.0);
+    risk_free.link_to(std::make_shared<FlatForward>(today, 0.09, act365));
+    EXPECT_NE(mc->npv(), mc_value);
+    EXPECT_NE(qmc->npv(), qmc_value);
+    market.spot->set_value(100.0);
+    risk_free.link_to(curve);
+    EXPECT_EQ(mc->npv(), mc_value);
+    EXPECT_EQ(mc->error_estimate(), mc_error);
+    EXPECT_EQ(qmc->npv(), qmc_value);
 }
 
 }  // namespace

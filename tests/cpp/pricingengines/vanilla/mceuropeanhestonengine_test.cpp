@@ -10,6 +10,7 @@
 #include "instruments/payoffs.hpp"
 #include "instruments/vanillaoption.hpp"
 #include "math/randomnumbers/rngtraits.hpp"
+#include "quotes/simplequote.hpp"
 #include "settings.hpp"
 #include "testing/equity_market.hpp"
 #include "testing/error_text.hpp"
@@ -91,6 +92,22 @@ TEST(MCEuropeanHestonEngine, SequencesSeedsAndChecks) {
               }),
               "HestonProcess::evolve: the FullTruncation variance scheme is not supported; only "
               "QuadraticExponential and QuadraticExponentialMartingale are available");
+}
+
+
+// A non-zero seed repeats bit for bit after the spot moves and comes back.
+TEST(MCEuropeanHestonEngine, AMarketChangeAndBackRepeatsBitForBit) {
+    const auto spot = std::make_shared<SimpleQuote>(100.0);
+    const auto process = std::make_shared<HestonProcess>(kestrone::testing::flat_curve(today, 0.03, act365),
+                                                         kestrone::testing::flat_curve(today, 0.01, act365),
+                                                         QuoteHandle(spot), 0.04, 1.5, 0.04, 0.5, -0.7);
+    const auto o = option(OptionType::Call, std::make_shared<MCEuropeanHestonEngine>(process, fixed_samples(10, 500, 99)));
+    const double value = o->npv(), error = o->error_estimate();
+    spot->set_value(105.0);
+    EXPECT_NE(o->npv(), value);
+    spot->set_value(100.0);
+    EXPECT_EQ(o->npv(), value);
+    EXPECT_EQ(o->error_estimate(), error);
 }
 
 }  // namespace
