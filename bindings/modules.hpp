@@ -61,5 +61,10 @@ void register_calibration(Modules& modules);
 void register_hull_white(Modules& modules);
 void register_tree_swaption(Modules& modules);
 void register_make_swaption(Modules& modules);
+void register_uniform_generators(Modules& modules);
+void register_sequence_generators(Modules& modules);
+void register_sobol(Modules& modules);
+void register_halton(Modules& modules);
+void register_poisson(Modules& modules);
 
 }  // namespace zelmar
