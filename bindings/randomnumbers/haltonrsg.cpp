@@ -1,11 +1,10 @@
 // zelmar.randomnumbers: Halton points as NumPy arrays.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "math/randomnumbers/haltonrsg.hpp"
 #include "modules.hpp"
-#include "randomnumbers/drawbuffer.hpp"
+#include "randomnumbers/sequencemethods.hpp"
 
 namespace zelmar::haltonrsg {
 
@@ -34,33 +33,13 @@ void define_halton(nb::handle module) {
            arg("dimension"),
            "Build the generator.\n\n"
            "Args:\n    dimension (int): 1 to 100000.\n\n"
-           "Raises:\n    ZelmarError: \"dimensionality must be greater than 0\", or a dimension above 100000.")
-        .method(
-            "dimension", Access::Shared, "(self) -> int",
-            [](PyHaltonRsg& self, Call&) -> std::uint64_t { return self.value().dimension(); },
-            "Return the dimension.")
-        .method(
-            "next_sequence", Access::Exclusive, "(self) -> numpy.ndarray",
-            [](PyHaltonRsg& self, Call&) { return point_array(self.value().next_sequence()); },
-            "Draw the next point: a float64 array of shape (dimension,), every entry strictly inside (0, 1).")
-        .method(
-            "last_sequence", Access::Shared, "(self) -> numpy.ndarray",
-            [](PyHaltonRsg& self, Call&) { return point_array(self.value().last_sequence()); },
-            "Return a copy of the current point, without drawing: zeros before the first draw.")
-        .method(
-            "next_sequences", Access::Exclusive, "(self, count: int) -> numpy.ndarray",
-            [](PyHaltonRsg& self, Call&, nb::handle count) {
-                HaltonRsg& halton = self.value();
-                return draw_rows(extract_uint64(count, "count"), halton.dimension(), [&halton](double* row) {
-                    const auto point = halton.next_sequence();
-                    std::copy(point.begin(), point.end(), row);
-                });
-            },
-            arg("count"),
-            "Draw count points as a float64 array of shape (count, dimension), row i being what the (i + 1)-th "
-            "of count single draws would return.\n\n"
-            "Raises:\n    ZelmarError: \"{} sequences of dimension {} overflow the draw buffer\" or \"cannot "
-            "allocate a buffer of {} draws\"; nothing is drawn.");
+           "Raises:\n    ZelmarError: \"dimensionality must be greater than 0\", or a dimension above 100000.");
+    define_sequence_methods<SpanPoints>(
+        cls, {"Draw the next point: a float64 array of shape (dimension,), every entry strictly inside (0, 1).",
+              "Draw count points as a float64 array of shape (count, dimension), row i being what the (i + 1)-th "
+              "of count single draws would return.\n\n"
+              "Raises:\n    ZelmarError: \"{} sequences of dimension {} overflow the draw buffer\" or \"cannot "
+              "allocate a buffer of {} draws\"; nothing is drawn."});
 }
 
 }  // namespace

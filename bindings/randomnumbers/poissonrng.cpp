@@ -101,17 +101,23 @@ void define_sequences(nb::handle module) {
             "Return the number of counts of each sequence.")
         .method(
             "next_sequence", Access::Exclusive, "(self) -> list[float]",
-            [](PyPoissonRandomSequenceGenerator& self, Call&) { return float_list(self.value().next_sequence().value); },
+            [](PyPoissonRandomSequenceGenerator& self, Call&) {
+                return float_list(self.value().next_sequence().value);
+            },
             "Draw the next sequence of counts.\n\n"
             "Raises:\n    ZelmarError: \"Poisson quantile cannot resolve p={} (too close to 1) for lambda={}\"; the "
             "uniforms are consumed and last_sequence still shows the previous sequence.")
         .method(
             "last_sequence", Access::Shared, "(self) -> list[float]",
-            [](PyPoissonRandomSequenceGenerator& self, Call&) { return float_list(self.value().last_sequence().value); },
+            [](PyPoissonRandomSequenceGenerator& self, Call&) {
+                return float_list(self.value().last_sequence().value);
+            },
             "Return a copy of the last sequence drawn successfully, without drawing: zeros before the first.")
         .method(
             "copy", Access::Shared, "(self) -> PoissonRandomSequenceGenerator",
-            [](PyPoissonRandomSequenceGenerator& self, Call&) { return PyPoissonRandomSequenceGenerator(self.value()); },
+            [](PyPoissonRandomSequenceGenerator& self, Call&) {
+                return PyPoissonRandomSequenceGenerator(self.value());
+            },
             "Return a new generator with a copy of the whole state; the two then draw the same counts "
             "independently.");
 }

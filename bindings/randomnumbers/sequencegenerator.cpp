@@ -2,13 +2,12 @@
 // draws as NumPy arrays. With a seed, the Gaussian class is the generator of
 // the Monte Carlo engines' pseudo-random policy, draw for draw.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "math/randomnumbers/rngtraits.hpp"
 #include "modules.hpp"
-#include "randomnumbers/drawbuffer.hpp"
 #include "randomnumbers/pyrandomnumbers.hpp"
+#include "randomnumbers/sequencemethods.hpp"
 
 namespace zelmar::sequencegenerator {
 
@@ -49,41 +48,12 @@ constexpr ClassRow gaussian_class{
     "with_seed(dimension, seed) builds the generator that the Monte Carlo engines' pseudo-random policy builds "
     "for that dimension and seed."};
 
-// The next sequence of `generator`, written into `row`.
-template <class Generator>
-void draw_into(Generator& generator, double* row) {
-    const auto& values = generator.next_sequence().value;
-    std::copy(values.begin(), values.end(), row);
-}
-
-// The drawing and reading methods, the same for both classes.
-template <class Self>
-void define_draws(Class<Self>& cls) {
-    cls.method(
-           "dimension", Access::Shared, "(self) -> int",
-           [](Self& self, Call&) -> std::uint64_t { return self.value().dimension(); },
-           "Return the number of entries of each sequence.")
-        .method(
-            "next_sequence", Access::Exclusive, "(self) -> numpy.ndarray",
-            [](Self& self, Call&) { return point_array(self.value().next_sequence().value); },
-            "Draw the next sequence: a float64 array of shape (dimension,).")
-        .method(
-            "last_sequence", Access::Shared, "(self) -> numpy.ndarray",
-            [](Self& self, Call&) { return point_array(self.value().last_sequence().value); },
-            "Return a copy of the last sequence drawn, without drawing: zeros before the first draw.")
-        .method(
-            "next_sequences", Access::Exclusive, "(self, count: int) -> numpy.ndarray",
-            [](Self& self, Call&, nb::handle count) {
-                auto& generator = self.value();
-                return draw_rows(extract_uint64(count, "count"), generator.dimension(),
-                                 [&generator](double* row) { draw_into(generator, row); });
-            },
-            arg("count"),
-            "Draw count sequences as a float64 array of shape (count, dimension), row i being what the "
-            "(i + 1)-th of count single draws would return.\n\n"
-            "Raises:\n    ZelmarError: \"{} sequences of dimension {} overflow the draw buffer\" or \"cannot "
-            "allocate a buffer of {} draws\"; nothing is drawn.");
-}
+constexpr SequenceDocs sequence_docs{
+    "Draw the next sequence: a float64 array of shape (dimension,).",
+    "Draw count sequences as a float64 array of shape (count, dimension), row i being what the (i + 1)-th of "
+    "count single draws would return.\n\n"
+    "Raises:\n    ZelmarError: \"{} sequences of dimension {} overflow the draw buffer\" or \"cannot allocate a "
+    "buffer of {} draws\"; nothing is drawn."};
 
 void define_uniform(nb::handle module) {
     Class<PyUniformRandomSequenceGenerator> cls(module, uniform_class);
@@ -112,7 +82,7 @@ void define_uniform(nb::handle module) {
             "    seed (int): an unsigned 32-bit seed; 0 takes one from the seed generator, even when the "
             "dimension is then refused.\n\n"
             "Raises:\n    ZelmarError: \"dimensionality must be greater than 0\".");
-    define_draws(cls);
+    define_sequence_methods<SamplePoints>(cls, sequence_docs);
 }
 
 void define_gaussian(nb::handle module) {
@@ -141,7 +111,7 @@ void define_gaussian(nb::handle module) {
             "    seed (int): an unsigned 32-bit seed; 0 takes one from the seed generator, even when the "
             "dimension is then refused.\n\n"
             "Raises:\n    ZelmarError: \"dimensionality must be greater than 0\".");
-    define_draws(cls);
+    define_sequence_methods<SamplePoints>(cls, sequence_docs);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // its end, then draws), so it is refused as an error, before the draw and
 // with the generator unchanged, and never reaches the library's stop.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "enums.hpp"
@@ -13,6 +12,7 @@
 #include "math/randomnumbers/sobolrsg.hpp"
 #include "modules.hpp"
 #include "randomnumbers/drawbuffer.hpp"
+#include "randomnumbers/sequencemethods.hpp"
 
 namespace zelmar::sobolrsg {
 
@@ -53,6 +53,16 @@ void require_draws(const SobolRsg& sobol, std::uint64_t draws) {
     raise_zelmar_error(sobol.use_gray_code() ? "period exceeded" : "skip exceeds the Sobol sequence period");
 }
 
+struct SobolPoints : SpanPoints {
+    static void before_drawing(const SobolRsg& sobol, std::uint64_t draws) { require_draws(sobol, draws); }
+};
+
+struct GaussianSobolPoints : SamplePoints {
+    static void before_drawing(const GaussianSobolSequences& generator, std::uint64_t draws) {
+        require_draws(generator.uniform_generator().sobol(), draws);
+    }
+};
+
 constexpr ClassRow sobol_class{
     module_path,
     "SobolRsg(dimension, seed=0, direction_integers=..., use_gray_code=True)\n--\n\n"
@@ -82,7 +92,8 @@ void define_sobol(nb::handle module) {
                return PySobolRsg(SobolRsg(size, word, static_cast<kestrone::DirectionIntegers>(set), gray));
            },
            arg("dimension"), arg("seed") = 0,
-           arg("direction_integers") = DirectionIntegersEnum::member(static_cast<int>(kestrone::DirectionIntegers::JoeKuoD6)),
+           arg("direction_integers") =
+               DirectionIntegersEnum::member(static_cast<int>(kestrone::DirectionIntegers::JoeKuoD6)),
            arg("use_gray_code") = true,
            "Build the generator.\n\n"
            "Args:\n    dimension (int): 1 to 21200.\n"
@@ -92,23 +103,6 @@ void define_sobol(nb::handle module) {
            "    use_gray_code (bool): Gray-code order (True) or natural order, which gives point 0 twice.\n\n"
            "Raises:\n    ZelmarError: \"dimension {} outside [1, 21200]\", or a set that this build lacks.")
         .method(
-            "dimension", Access::Shared, "(self) -> int",
-            [](PySobolRsg& self, Call&) -> std::uint64_t { return self.value().dimension(); },
-            "Return the dimension.")
-        .method(
-            "next_sequence", Access::Exclusive, "(self) -> numpy.ndarray",
-            [](PySobolRsg& self, Call&) {
-                require_draws(self.value(), 1);
-                return point_array(self.value().next_sequence());
-            },
-            "Draw the next point: a float64 array of shape (dimension,).\n\n"
-            "Raises:\n    ZelmarError: \"period exceeded\" (Gray-code order) or \"skip exceeds the Sobol sequence "
-            "period\" (natural order) past the last point; the generator is unchanged.")
-        .method(
-            "last_sequence", Access::Shared, "(self) -> numpy.ndarray",
-            [](PySobolRsg& self, Call&) { return point_array(self.value().last_sequence()); },
-            "Return a copy of the last float point drawn, without drawing: zeros before the first.")
-        .method(
             "next_int32_sequence", Access::Exclusive, "(self) -> numpy.ndarray",
             [](PySobolRsg& self, Call&) {
                 require_draws(self.value(), 1);
@@ -117,25 +111,6 @@ void define_sobol(nb::handle module) {
             "Draw the next point as integers: a uint32 array of shape (dimension,), the float point times 2**32. "
             "last_sequence does not show it.\n\n"
             "Raises:\n    ZelmarError: past the last point, as next_sequence.")
-        .method(
-            "next_sequences", Access::Exclusive, "(self, count: int) -> numpy.ndarray",
-            [](PySobolRsg& self, Call&, nb::handle count) {
-                const std::uint64_t rows = extract_uint64(count, "count");
-                SobolRsg& sobol = self.value();
-                return draw_rows(
-                    rows, sobol.dimension(),
-                    [&sobol](double* row) {
-                        const auto point = sobol.next_sequence();
-                        std::copy(point.begin(), point.end(), row);
-                    },
-                    [&sobol, rows] { require_draws(sobol, rows); });
-            },
-            arg("count"),
-            "Draw count points as a float64 array of shape (count, dimension), row i being what the (i + 1)-th "
-            "of count single draws would return.\n\n"
-            "Raises:\n    ZelmarError: when the period cannot give count more points, or \"{} sequences of "
-            "dimension {} overflow the draw buffer\" or \"cannot allocate a buffer of {} draws\"; nothing is "
-            "drawn.")
         .method(
             "skip_to", Access::Exclusive, "(self, n: int) -> numpy.ndarray",
             [](PySobolRsg& self, Call&, nb::handle n) {
@@ -148,6 +123,15 @@ void define_sobol(nb::handle module) {
             "the next draw returns point n on a generator that has not drawn yet, point n + 1 otherwise; in "
             "natural order it returns point n.\n\n"
             "Raises:\n    ZelmarError: \"skip exceeds the Sobol sequence period\" for 4294967295.");
+    define_sequence_methods<SobolPoints>(
+        cls, {"Draw the next point: a float64 array of shape (dimension,).\n\n"
+              "Raises:\n    ZelmarError: \"period exceeded\" (Gray-code order) or \"skip exceeds the Sobol "
+              "sequence period\" (natural order) past the last point; the generator is unchanged.",
+              "Draw count points as a float64 array of shape (count, dimension), row i being what the (i + 1)-th "
+              "of count single draws would return.\n\n"
+              "Raises:\n    ZelmarError: \"{} sequences of dimension {} overflow the draw buffer\" or \"cannot "
+              "allocate a buffer of {} draws\", or the period's refusal when it cannot give count more points; "
+              "nothing is drawn."});
 }
 
 void define_gaussian(nb::handle module) {
@@ -162,46 +146,13 @@ void define_gaussian(nb::handle module) {
            arg("rsg"),
            "Build the generator over a copy of the whole state of rsg, which is not advanced: the first "
            "sequence maps the point that rsg would draw next.\n\n"
-           "Args:\n    rsg (SobolRsg): the Sobol generator to copy.")
-        .method(
-            "dimension", Access::Shared, "(self) -> int",
-            [](PyGaussianLowDiscrepancySequenceGenerator& self, Call&) -> std::uint64_t {
-                return self.value().dimension();
-            },
-            "Return the dimension.")
-        .method(
-            "next_sequence", Access::Exclusive, "(self) -> numpy.ndarray",
-            [](PyGaussianLowDiscrepancySequenceGenerator& self, Call&) {
-                require_draws(self.value().uniform_generator().sobol(), 1);
-                return point_array(self.value().next_sequence().value);
-            },
-            "Draw the next sequence of standard normal deviates: a float64 array of shape (dimension,).\n\n"
-            "Raises:\n    ZelmarError: past the last Sobol point, as SobolRsg.next_sequence.")
-        .method(
-            "last_sequence", Access::Shared, "(self) -> numpy.ndarray",
-            [](PyGaussianLowDiscrepancySequenceGenerator& self, Call&) {
-                return point_array(self.value().last_sequence().value);
-            },
-            "Return a copy of the last sequence drawn, without drawing: zeros before the first draw.")
-        .method(
-            "next_sequences", Access::Exclusive, "(self, count: int) -> numpy.ndarray",
-            [](PyGaussianLowDiscrepancySequenceGenerator& self, Call&, nb::handle count) {
-                const std::uint64_t rows = extract_uint64(count, "count");
-                GaussianSobolSequences& generator = self.value();
-                return draw_rows(
-                    rows, generator.dimension(),
-                    [&generator](double* row) {
-                        const auto& values = generator.next_sequence().value;
-                        std::copy(values.begin(), values.end(), row);
-                    },
-                    [&generator, rows] { require_draws(generator.uniform_generator().sobol(), rows); });
-            },
-            arg("count"),
-            "Draw count sequences as a float64 array of shape (count, dimension), row i being what the "
-            "(i + 1)-th of count single draws would return.\n\n"
-            "Raises:\n    ZelmarError: when the Sobol period cannot give count more points, or \"{} sequences of "
-            "dimension {} overflow the draw buffer\" or \"cannot allocate a buffer of {} draws\"; nothing is "
-            "drawn.");
+           "Args:\n    rsg (SobolRsg): the Sobol generator to copy.");
+    define_sequence_methods<GaussianSobolPoints>(
+        cls, {"Draw the next sequence of standard normal deviates: a float64 array of shape (dimension,).\n\n"
+              "Raises:\n    ZelmarError: past the last Sobol point, as SobolRsg.next_sequence.",
+              "Draw count sequences as a float64 array of shape (count, dimension), row i being what the "
+              "(i + 1)-th of count single draws would return.\n\n"
+              "Raises:\n    ZelmarError: as SobolRsg.next_sequences; nothing is drawn."});
 }
 
 }  // namespace

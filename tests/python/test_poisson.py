@@ -54,7 +54,9 @@ class TestPoissonGenerator:
         for u in uniforms:
             assert (rng.next_real() == 0.0) == (u <= math.exp(-1.0))
 
-    @pytest.mark.parametrize("rate, shown", [(0.0, "0"), (-1.0, "-1"), (math.inf, "inf"), (math.nan, "NaN"), (-0.0, "-0")])
+    @pytest.mark.parametrize(
+        "rate, shown", [(0.0, "0"), (-1.0, "-1"), (math.inf, "inf"), (math.nan, "NaN"), (-0.0, "-0")]
+    )
     def test_rates_refused(self, rate, shown):
         for build in (lambda: PoissonRandomGenerator(1, rate), lambda: PoissonRandomSequenceGenerator(2, 1, rate)):
             with pytest.raises(zelmar.ZelmarError) as error:

@@ -96,7 +96,9 @@ class TestUniform:
         a, b = UniformRandomGenerator(0), UniformRandomGenerator()
         assert [a.next_u32() for _ in range(4)] != [b.next_u32() for _ in range(4)]
 
-    @pytest.mark.parametrize("seed, kind", [(-1, OverflowError), (2**32, OverflowError), (1.0, TypeError), ("1", TypeError)])
+    @pytest.mark.parametrize(
+        "seed, kind", [(-1, OverflowError), (2**32, OverflowError), (1.0, TypeError), ("1", TypeError)]
+    )
     def test_seed_conversion(self, seed, kind):
         with pytest.raises(kind) as error:
             UniformRandomGenerator(seed)
@@ -211,7 +213,9 @@ class TestBatchRefusals:
         assert next_draw(generator, method) == next_draw(twin, method)
 
     @pytest.mark.parametrize("make, method, dimension", batch_cases())
-    @pytest.mark.parametrize("count, kind", [(-1, OverflowError), (2**64, OverflowError), (2.0, TypeError), (None, TypeError)])
+    @pytest.mark.parametrize(
+        "count, kind", [(-1, OverflowError), (2**64, OverflowError), (2.0, TypeError), (None, TypeError)]
+    )
     def test_count_conversion(self, make, method, dimension, count, kind):
         with pytest.raises(kind) as error:
             getattr(make(), method)(count)
@@ -256,3 +260,66 @@ def test_numpy_is_imported_only_to_make_an_array(run_python):
         """
     )
     assert output.split() == ["False", "True"]
+
+
+class TestBorrows:
+    """A count whose __index__ calls back into the generator being drawn from:
+    the draw holds it exclusively, so both kinds of nested call are refused."""
+
+    @staticmethod
+    def count_calling(callback):
+        class Count:
+            def __index__(self):
+                callback()
+                return 1
+
+        return Count()
+
+    @pytest.mark.parametrize(
+        "make, batch, nested, text",
+        [
+            (lambda: UniformRandomGenerator(1), "next_reals", "next_real", "Already borrowed"),
+            (lambda: GaussianRandomGenerator.with_seed(1), "next_gaussians", "next_gaussian", "Already borrowed"),
+            (lambda: UniformRandomSequenceGenerator.with_seed(2, 1), "next_sequences", "dimension",
+             "Already mutably borrowed"),
+            (lambda: SobolRsg(2), "next_sequences", "last_sequence", "Already mutably borrowed"),
+            (lambda: SobolRsg(2), "skip_to", "next_sequence", "Already borrowed"),
+            (lambda: HaltonRsg(2), "next_sequences", "dimension", "Already mutably borrowed"),
+        ],
+    )
+    def test_draws_hold_the_generator_exclusively(self, make, batch, nested, text):
+        generator = make()
+        with pytest.raises(RuntimeError, match=text):
+            getattr(generator, batch)(self.count_calling(getattr(generator, nested)))
+        getattr(generator, nested)()  # released on failure
+
+    def test_a_generator_being_copied_is_held_shared(self):
+        rng = UniformRandomGenerator(1)
+        usg = UniformRandomSequenceGenerator.with_seed(2, 1)
+
+        class Dimension:
+            def __index__(self):
+                return 2
+
+        # the copy reads rng while another call only reads it too
+        assert UniformRandomSequenceGenerator(Dimension(), rng).dimension() == 2
+        assert GaussianRandomSequenceGenerator(usg).dimension() == 2
+
+
+def test_signatures():
+    import inspect
+
+    from zelmar.randomnumbers import PoissonRandomGenerator, PoissonRandomSequenceGenerator
+
+    cases = {
+        SobolRsg: "(dimension, seed=0, direction_integers=DirectionIntegers.JoeKuoD6, use_gray_code=True)",
+        PoissonRandomGenerator: "(seed=0, lambda_=1.0)",
+        PoissonRandomSequenceGenerator: "(dimension, seed=0, lambda_=1.0)",
+        UniformRandomGenerator: "(seed=0)",
+        UniformRandomSequenceGenerator.with_seed: "(dimension, seed=0)",
+        GaussianRandomGenerator.with_seed: "(seed=0)",
+    }
+    for target, text in cases.items():
+        assert str(inspect.signature(target)) == text, target
+    assert SobolRsg.__text_signature__ == "(dimension, seed=0, direction_integers=..., use_gray_code=True)"
+    assert PoissonRandomGenerator.__text_signature__ == "(seed=0, lambda_=1.0)"
