@@ -157,6 +157,11 @@ void build_objects(Modules& modules) {
     register_tree_swaption(modules);
     register_make_swaption(modules);
     register_cap_helpers(modules);
+    register_uniform_generators(modules);
+    register_sequence_generators(modules);
+    register_sobol(modules);
+    register_halton(modules);
+    register_poisson(modules);
     // The helpers' `model` default is a member of PricingModel.
     register_credit_curves(modules);
     register_credit_density(modules);

@@ -66,5 +66,10 @@ void register_credit_density(Modules& modules);
 void register_credit_default_swaps(Modules& modules);
 void register_credit_engines(Modules& modules);
 void register_credit_helpers(Modules& modules);
+void register_uniform_generators(Modules& modules);
+void register_sequence_generators(Modules& modules);
+void register_sobol(Modules& modules);
+void register_halton(Modules& modules);
+void register_poisson(Modules& modules);
 
 }  // namespace zelmar

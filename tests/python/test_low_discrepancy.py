@@ -1,0 +1,309 @@
+"""Sobol points, their direction-integer sets, Gaussian sequences mapped from
+them, and Halton points, as NumPy arrays."""
+
+import numpy as np
+import pytest
+
+import zelmar
+from support import assert_located, notes, run_in_thread
+from zelmar.randomnumbers import DirectionIntegers, GaussianLowDiscrepancySequenceGenerator, HaltonRsg, SobolRsg
+
+MEMBERS = ["Unit", "Jaeckel", "SobolLevitan", "SobolLevitanLemieux", "JoeKuoD5", "JoeKuoD6", "JoeKuoD7", "Kuo",
+           "Kuo2", "Kuo3"]
+UNAVAILABLE = [name for name in MEMBERS if name not in ("Unit", "JoeKuoD6")]
+LAST = 2**32 - 2  # the last point of the 32-bit period
+
+
+class TestSobolPoints:
+    def test_default_rows_in_both_orders(self):
+        # Dimension 1 takes the all-ones direction numbers in every set and
+        # dimension 2 the polynomial x + 1 with m_1 = 1.
+        gray = SobolRsg(2).next_sequences(5).tolist()
+        assert gray == [[0.5, 0.5], [0.75, 0.25], [0.25, 0.75], [0.375, 0.375], [0.875, 0.875]]
+        natural = SobolRsg(2, use_gray_code=False).next_sequences(5).tolist()
+        assert natural == [[0.5, 0.5], [0.5, 0.5], [0.25, 0.75], [0.75, 0.25], [0.125, 0.625]]
+
+    def test_joe_kuo_d6_dimension_5(self):
+        rows = SobolRsg(5, direction_integers=DirectionIntegers.JoeKuoD6).next_sequences(4).tolist()
+        assert rows == [[0.5] * 5, [0.75, 0.25, 0.25, 0.25, 0.75], [0.25, 0.75, 0.75, 0.75, 0.25],
+                        [0.375, 0.375, 0.625, 0.875, 0.375]]
+        assert SobolRsg(5).next_sequences(4).tolist() == rows  # the default set
+
+    def test_unit_dimension_3_integers(self):
+        sobol = SobolRsg(3, direction_integers=DirectionIntegers.Unit)
+        points = [sobol.next_int32_sequence().tolist() for _ in range(4)]
+        assert points == [[2**31] * 3, [3 * 2**30, 2**30, 3 * 2**30], [2**30, 3 * 2**30, 2**30],
+                          [1610612736, 1610612736, 2684354560]]
+
+    def test_integer_and_float_points(self):
+        first = SobolRsg(7).next_int32_sequence()
+        assert first.dtype == np.uint32 and first.shape == (7,) and first.flags.writeable
+        assert first.tolist() == [2147483648] * 7
+        ints, floats = SobolRsg(40), SobolRsg(40)
+        for _ in range(50):
+            assert (floats.next_sequence() == ints.next_int32_sequence() * 2.0**-32).all()
+
+    def test_batch_equals_single_draws(self):
+        batch = SobolRsg(13).next_sequences(300)
+        assert batch.shape == (300, 13) and batch.dtype == np.float64 and batch.flags.c_contiguous
+        singles = SobolRsg(13)
+        assert batch.tolist() == [singles.next_sequence().tolist() for _ in range(300)]
+        assert singles.last_sequence().tolist() == batch[-1].tolist()
+
+    def test_last_sequence_ignores_integer_draws_and_skips(self):
+        sobol = SobolRsg(2)
+        assert sobol.last_sequence().tolist() == [0.0, 0.0]
+        sobol.next_int32_sequence()
+        assert sobol.last_sequence().tolist() == [0.0, 0.0]
+        drawn = sobol.next_sequence().tolist()
+        sobol.skip_to(9)
+        sobol.next_int32_sequence()
+        assert sobol.last_sequence().tolist() == drawn
+        assert sobol.next_sequences(0).shape == (0, 2)
+        assert sobol.last_sequence().tolist() == drawn
+
+    def test_skip_to(self):
+        sobol = SobolRsg(2)
+        point = sobol.skip_to(5)
+        assert point.dtype == np.uint32 and point.tolist() == [2684354560, 536870912]
+        assert sobol.next_int32_sequence().tolist() == [2684354560, 536870912]  # a new generator returns point n
+        assert sobol.next_int32_sequence().tolist() == [536870912, 2684354560]
+        drawn = SobolRsg(2)
+        drawn.next_sequence()
+        drawn.skip_to(5)
+        assert drawn.next_int32_sequence().tolist() == [536870912, 2684354560]  # point n + 1 after a draw
+        natural = SobolRsg(2, use_gray_code=False)
+        assert natural.skip_to(5).tolist() == [1610612736, 1610612736]
+        assert natural.next_int32_sequence().tolist() == [1610612736, 1610612736]
+        assert natural.next_int32_sequence().tolist() == [1610612736, 1610612736]
+
+    def test_seed(self):
+        one = SobolRsg(40, seed=1).next_sequences(20)
+        assert (SobolRsg(40, seed=4294967297).next_sequences(20) == one).all()
+        assert (SobolRsg(40, 0).next_sequences(20) == SobolRsg(40, 0).next_sequences(20)).all()
+        with pytest.raises(OverflowError) as error:
+            SobolRsg(40, 2**64)
+        assert "while processing 'seed'" in notes(error.value)
+
+
+class TestSobolRefusals:
+    @pytest.mark.parametrize("dimension", [0, 21201, 2**64 - 1])
+    def test_dimension_range(self, dimension):
+        with pytest.raises(zelmar.ZelmarError) as error:
+            SobolRsg(dimension)
+        assert str(error.value) == f"dimension {dimension} outside [1, 21200]"
+
+    @pytest.mark.parametrize("name", ["Unit", "JoeKuoD6"])
+    def test_largest_dimension(self, name):
+        sobol = SobolRsg(21200, direction_integers=getattr(DirectionIntegers, name))
+        assert sobol.next_sequences(2).shape == (2, 21200)
+
+    @pytest.mark.parametrize("name", UNAVAILABLE)
+    def test_sets_this_build_lacks(self, name):
+        with pytest.raises(zelmar.ZelmarError) as error:
+            SobolRsg(3, direction_integers=getattr(DirectionIntegers, name))
+        assert_located(error.value,
+                       f"Sobol direction integers {name} are not available in this build; use JoeKuoD6 or Unit")
+        # the dimension is checked first
+        with pytest.raises(zelmar.ZelmarError) as error:
+            SobolRsg(0, direction_integers=getattr(DirectionIntegers, name))
+        assert str(error.value) == "dimension 0 outside [1, 21200]"
+
+    @pytest.mark.parametrize(
+        "call, parameter, kind",
+        [
+            (lambda: SobolRsg(2, direction_integers=8), "direction_integers", TypeError),
+            (lambda: SobolRsg(2.0), "dimension", TypeError),
+            (lambda: SobolRsg(2, use_gray_code=1), "use_gray_code", TypeError),
+            (lambda: SobolRsg(2).skip_to(2**32), "n", OverflowError),
+            (lambda: SobolRsg(2).skip_to(1.0), "n", TypeError),
+            (lambda: SobolRsg(2).next_sequences(-1), "count", OverflowError),
+        ],
+    )
+    def test_conversions(self, call, parameter, kind):
+        with pytest.raises(kind) as error:
+            call()
+        assert f"while processing '{parameter}'" in notes(error.value)
+
+    def test_conversions_come_before_the_range_check(self):
+        with pytest.raises(TypeError) as error:
+            SobolRsg(0, direction_integers=5)
+        assert "while processing 'direction_integers'" in notes(error.value)
+
+    def test_skip_beyond_the_period(self):
+        sobol = SobolRsg(2)
+        with pytest.raises(zelmar.ZelmarError) as error:
+            sobol.skip_to(2**32 - 1)
+        assert str(error.value) == "skip exceeds the Sobol sequence period"
+        assert sobol.next_sequence().tolist() == [0.5, 0.5]  # unchanged
+
+    def test_end_of_the_period_in_gray_code_order(self):
+        sobol = SobolRsg(2)
+        assert sobol.skip_to(LAST).tolist() == [1, 4294967295]
+        with pytest.raises(zelmar.ZelmarError) as error:
+            sobol.next_sequences(2)
+        assert str(error.value) == "period exceeded"
+        assert sobol.next_int32_sequence().tolist() == [1, 4294967295]
+        for draw in (sobol.next_sequence, sobol.next_int32_sequence, lambda: sobol.next_sequences(1)):
+            with pytest.raises(zelmar.ZelmarError) as error:
+                draw()
+            assert str(error.value) == "period exceeded"
+        assert sobol.next_sequences(0).shape == (0, 2)
+        assert sobol.skip_to(LAST).tolist() == [1, 4294967295]  # the state is still usable
+
+    def test_end_of_the_period_in_natural_order(self):
+        sobol = SobolRsg(2, use_gray_code=False)
+        assert sobol.skip_to(LAST).tolist() == [4294967295, 1]
+        with pytest.raises(zelmar.ZelmarError) as error:
+            sobol.next_sequences(3)
+        assert str(error.value) == "skip exceeds the Sobol sequence period"
+        assert sobol.next_sequences(2).tolist() == [[(2**32 - 1) * 2.0**-32, 2.0**-32]] * 2
+        with pytest.raises(zelmar.ZelmarError) as error:
+            sobol.next_sequence()
+        assert str(error.value) == "skip exceeds the Sobol sequence period"
+
+
+def scipy_sobol_rows(dimension, m):
+    """Rows 1 ... m - 1 of scipy's unscrambled Sobol points as 32-bit integers
+    (scipy starts at the origin, which is point -1 of ours)."""
+    qmc = pytest.importorskip("scipy.stats.qmc")
+    points = qmc.Sobol(dimension, scramble=False, bits=32).random(m)
+    return (points * 2.0**32).astype(np.uint64)
+
+
+class TestAgainstScipy:
+    @pytest.mark.parametrize("dimension", [1, 40, 1111, 21200])
+    def test_gray_code_points_and_skips(self, dimension):
+        m = 64 if dimension < 21200 else 8
+        expected = scipy_sobol_rows(dimension, m)
+        sobol = SobolRsg(dimension)
+        for n in range(m - 1):
+            assert (sobol.next_int32_sequence() == expected[n + 1]).all(), n
+        qmc = pytest.importorskip("scipy.stats.qmc")
+        for n in (5, 37, 1000):
+            engine = qmc.Sobol(dimension, scramble=False, bits=32)
+            engine.fast_forward(n + 1)
+            point = (engine.random(1)[0] * 2.0**32).astype(np.uint64)
+            assert (SobolRsg(dimension).skip_to(n) == point).all(), n
+
+
+class TestDirectionIntegers:
+    def test_members(self):
+        for value, name in enumerate(MEMBERS):
+            member = getattr(DirectionIntegers, name)
+            assert repr(member) == f"DirectionIntegers.{name}"
+            assert int(member) == value and member == value and member != value + 1
+            assert member is getattr(DirectionIntegers, name)
+        assert DirectionIntegers.Kuo2 == 8 and int(DirectionIntegers.Kuo2) == 8
+        assert DirectionIntegers.Kuo2 != DirectionIntegers.Kuo3
+
+    def test_no_hash_order_or_constructor(self):
+        with pytest.raises(TypeError):
+            hash(DirectionIntegers.Unit)
+        with pytest.raises(TypeError):
+            DirectionIntegers.Unit < DirectionIntegers.Kuo
+        with pytest.raises(TypeError):
+            DirectionIntegers(5)
+
+    def test_members_work_on_any_thread(self):
+        outcome = run_in_thread(lambda: (repr(DirectionIntegers.JoeKuoD6), int(DirectionIntegers.JoeKuoD6)))
+        assert outcome["value"] == ("DirectionIntegers.JoeKuoD6", 5)
+
+
+QUARTILE = 0.6744897502234225  # Acklam's value at 0.75; the true quartile is 0.6744897501960817
+
+
+class TestGaussianLowDiscrepancy:
+    def test_first_rows(self):
+        generator = GaussianLowDiscrepancySequenceGenerator(SobolRsg(2))
+        assert generator.last_sequence().tolist() == [0.0, 0.0]
+        assert generator.next_sequence().tolist() == [0.0, 0.0]
+        second = generator.next_sequence().tolist()
+        assert second == [QUARTILE, -QUARTILE]
+        assert QUARTILE == pytest.approx(0.6744897501960817, rel=1.2e-9)
+        assert generator.dimension() == 2
+
+    def test_natural_order_starts_with_two_zero_rows(self):
+        generator = GaussianLowDiscrepancySequenceGenerator(SobolRsg(3, use_gray_code=False))
+        assert generator.next_sequences(2).tolist() == [[0.0] * 3] * 2
+
+    def test_continues_from_the_copied_state(self):
+        sobol = SobolRsg(2)
+        sobol.next_sequence()
+        generator = GaussianLowDiscrepancySequenceGenerator(sobol)
+        assert generator.next_sequence().tolist() == [QUARTILE, -QUARTILE]  # sobol's next point, (0.75, 0.25)
+        sobol.next_sequences(5)  # neither object moves the other
+        expected = GaussianLowDiscrepancySequenceGenerator(SobolRsg(2)).next_sequences(4)
+        assert generator.next_sequence().tolist() == expected[2].tolist()
+        assert sobol.next_sequence().tolist() == SobolRsg(2).next_sequences(7)[6].tolist()
+
+    def test_batch_equals_single_draws(self):
+        batch = GaussianLowDiscrepancySequenceGenerator(SobolRsg(9)).next_sequences(100)
+        assert batch.shape == (100, 9) and batch.dtype == np.float64
+        singles = GaussianLowDiscrepancySequenceGenerator(SobolRsg(9))
+        assert batch.tolist() == [singles.next_sequence().tolist() for _ in range(100)]
+        assert singles.last_sequence().tolist() == batch[-1].tolist()
+        assert singles.next_sequences(0).shape == (0, 9)
+
+    def test_end_of_the_period(self):
+        sobol = SobolRsg(2)
+        sobol.skip_to(LAST)
+        generator = GaussianLowDiscrepancySequenceGenerator(sobol)
+        with pytest.raises(zelmar.ZelmarError) as error:
+            generator.next_sequences(2)
+        assert str(error.value) == "period exceeded"
+        generator.next_sequence()
+        with pytest.raises(zelmar.ZelmarError) as error:
+            generator.next_sequence()
+        assert str(error.value) == "period exceeded"
+
+    def test_rsg_must_be_a_sobol_generator(self):
+        with pytest.raises(TypeError) as error:
+            GaussianLowDiscrepancySequenceGenerator(HaltonRsg(2))
+        assert "while processing 'rsg'" in notes(error.value)
+
+
+class TestHalton:
+    def test_dimension_3(self):
+        rows = HaltonRsg(3).next_sequences(4).tolist()
+        assert rows == [[0.5, 1 / 3, 0.2], [0.25, 2 / 3, 0.4], [0.75, 1 / 9, 0.6000000000000001],
+                        [0.125, 4 / 9, 0.8]]
+
+    def test_dimension_1_single_draws(self):
+        halton = HaltonRsg(1)
+        assert halton.last_sequence().tolist() == [0.0]
+        assert [halton.next_sequence().tolist() for _ in range(5)] == [[0.5], [0.25], [0.75], [0.125], [0.625]]
+        assert halton.last_sequence().tolist() == [0.625]
+        assert halton.dimension() == 1
+
+    def test_empty_batch_advances_nothing(self):
+        halton = HaltonRsg(2)
+        assert halton.next_sequences(0).shape == (0, 2)
+        assert halton.next_sequence().tolist() == [0.5, 1 / 3]
+
+    def test_refusals(self):
+        with pytest.raises(zelmar.ZelmarError) as error:
+            HaltonRsg(0)
+        assert_located(error.value, "dimensionality must be greater than 0")
+        with pytest.raises(zelmar.ZelmarError) as error:
+            HaltonRsg(100001)
+        assert_located(error.value, "dimensionality must not exceed 100000: 100001 given")
+        with pytest.raises(TypeError) as error:
+            HaltonRsg(1.0)
+        assert "while processing 'dimension'" in notes(error.value)
+
+
+@pytest.mark.parametrize(
+    "make, type_path",
+    [
+        (lambda: SobolRsg(2), "zelmar::sobolrsg::PySobolRsg"),
+        (lambda: GaussianLowDiscrepancySequenceGenerator(SobolRsg(2)),
+         "zelmar::sobolrsg::PyGaussianLowDiscrepancySequenceGenerator"),
+        (lambda: HaltonRsg(2), "zelmar::haltonrsg::PyHaltonRsg"),
+    ],
+)
+def test_generators_are_bound_to_their_thread(make, type_path):
+    generator = make()
+    outcome = run_in_thread(generator.next_sequence)
+    assert type(outcome.get("error")) is zelmar.ZelmarStop
+    assert str(outcome["error"]) == f"{type_path} is unsendable, but sent to another thread"
