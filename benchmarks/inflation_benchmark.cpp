@@ -211,8 +211,9 @@ struct YoYStrip {
 
 void BM_YoYInflationHelperImpliedQuote(benchmark::State& state) {
     const YoYStrip strip{static_cast<int>(state.range(0))};
-    strip.helpers.front()->set_term_structure(
-        kestrone::testing::YoYMarketQuoted::flat_curve(Date(15, 1, 2024), 0.027));
+    // Linked weakly: kept alive here.
+    const auto curve = kestrone::testing::YoYMarketQuoted::flat_curve(Date(15, 1, 2024), 0.027);
+    strip.helpers.front()->set_term_structure(curve);
     bench::counting_allocations(state, [&] { return strip.helpers.front()->implied_quote(); });
 }
 BENCHMARK(BM_YoYInflationHelperImpliedQuote)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);

@@ -210,7 +210,9 @@ TEST_F(YoYHelperTest, DependsOnTheNominalCurve) {
     const double at_ten = h->implied_quote();
     EXPECT_LT(at_ten, at_three - 1e-4);
     // On a flat curve any nominal curve gives the flat rate.
-    h->set_term_structure(YoYMarketQuoted::flat_curve(today, 0.027));
+    // Linked weakly: the caller keeps the curve alive.
+    const auto flat = YoYMarketQuoted::flat_curve(today, 0.027);
+    h->set_term_structure(flat);
     EXPECT_NEAR(h->implied_quote(), 0.027, 1e-15);
 }
 
