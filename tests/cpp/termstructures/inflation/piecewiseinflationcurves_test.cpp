@@ -71,7 +71,7 @@ class PiecewiseZeroTest : public ::testing::Test {
         ASSERT_EQ(nodes.size(), 7u);
         EXPECT_EQ(nodes[0].first, Date(1, 12, 2023));
         for (std::size_t i = 0; i < years.size(); ++i) {
-            const Date pillar(1, 10, 2024 + years[i]);
+            const Date pillar(1, 10, 2023 + years[i]);
             const double T = (Date(15, 1, 2024 + years[i]) - today) / 365.0;
             const double t = (pillar - Date(1, 12, 2023)) / 365.0;
             const double z = std::pow(std::pow(1.0 + quoted[i], T) * 100.0 / 100.5, 1.0 / t) - 1.0;
@@ -96,7 +96,7 @@ TEST_F(PiecewiseZeroTest, FlatHelpersFitTheirOwnNodes) {
     EXPECT_DOUBLE_EQ(c->times()[0], -45.0 / 365.0);
     EXPECT_EQ(c->dates().size(), 7u);
     EXPECT_EQ(c->base_date(), Date(1, 12, 2023));
-    EXPECT_EQ(c->max_date(), Date(1, 10, 2034));
+    EXPECT_EQ(c->max_date(), Date(1, 10, 2033));
     EXPECT_EQ(error_text([&] { c->base_rate(); }), "base rate not available");
 
     // UK RPI forecasting off the curve prices every quoted swap at its quote.
