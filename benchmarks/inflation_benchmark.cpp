@@ -13,7 +13,16 @@
 // - A `Payer` swap revalued after its index's curve handle is relinked
 //   between two curves: the notification through index and flow, the engine
 //   run, the indexed amount forecast afresh and two discounts.
-// Each reports its allocations per iteration, all of which should be 0.
+// - The implied quote of a zero-coupon swap helper linked to a flat curve:
+//   the swap's fair rate through the helper's index copy.
+// - Cold fits of a piecewise zero curve to 10 zero-coupon helpers (1 to 10
+//   years), Flat and Linear, and a warm refit after one quote moves.
+// - The implied quote of a year-on-year swap helper of 10 and 30 years on a
+//   flat year-on-year curve: one revaluation of its swap.
+// - A cold fit of a piecewise year-on-year curve to 15 helpers to 30 years.
+// - `zero_rate_date` on a calculated piecewise zero curve.
+// Each of the reads and implied quotes reports its allocations per
+// iteration, all of which should be 0; the fits report theirs per fit.
 
 #include <benchmark/benchmark.h>
 
@@ -25,10 +34,15 @@
 #include "allocation_counter.hpp"
 #include "counting_allocations.hpp"
 #include "instruments/zerocouponinflationswap.hpp"
+#include "quotes/simplequote.hpp"
+#include "termstructures/inflation/inflationhelpers.hpp"
+#include "termstructures/inflation/piecewiseyoyinflationcurve.hpp"
+#include "termstructures/inflation/piecewisezeroinflationcurve.hpp"
 #include "pricingengines/swap/discountingswapengine.hpp"
 #include "termstructures/inflation/seasonality.hpp"
 #include "termstructures/yields/flatforward.hpp"
 #include "testing/inflation_market.hpp"
+#include "testing/yoy_market.hpp"
 
 namespace {
 
@@ -96,5 +110,122 @@ void BM_ZeroCouponInflationSwapRevaluationAfterRelink(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ZeroCouponInflationSwapRevaluationAfterRelink);
+
+using ZeroHelpers = std::vector<std::shared_ptr<BootstrapHelper<ZeroInflationTermStructure>>>;
+using YoYHelpers = std::vector<std::shared_ptr<BootstrapHelper<YoYInflationTermStructure>>>;
+
+// Zero-coupon swaps of 1 to 10 years at 2.5 % to 2.95 %, on UK RPI.
+struct ZeroStrip {
+    explicit ZeroStrip(const InflationMarket& market, CpiInterpolationType interpolation) {
+        for (int i = 1; i <= 10; ++i) {
+            quotes.push_back(std::make_shared<SimpleQuote>(0.025 + 0.0005 * (i - 1)));
+            helpers.push_back(ZeroCouponInflationSwapHelper::make(
+                QuoteHandle(quotes.back()), three_months, Date(15, 1, 2024 + i), Calendar::null_calendar(),
+                BusinessDayConvention::Following, act365, market.rpi, interpolation, market.settings));
+        }
+    }
+    std::shared_ptr<PiecewiseZeroInflationCurve> curve() const {
+        return PiecewiseZeroInflationCurve::make(Date(15, 1, 2024), Date(1, 12, 2023), Frequency::Monthly, act365,
+                                                 helpers);
+    }
+
+    std::vector<std::shared_ptr<SimpleQuote>> quotes;
+    ZeroHelpers helpers;
+};
+
+void BM_ZeroCouponInflationHelperImpliedQuote(benchmark::State& state) {
+    const InflationMarket market;
+    const ZeroStrip strip(market, CpiInterpolationType::Flat);
+    const auto& helper = strip.helpers[4];
+    helper->set_term_structure(market.curve.current_link());
+    bench::counting_allocations(state, [&] { return helper->implied_quote(); });
+}
+BENCHMARK(BM_ZeroCouponInflationHelperImpliedQuote);
+
+void cold_zero_fit(benchmark::State& state, CpiInterpolationType interpolation) {
+    const InflationMarket market;
+    const ZeroStrip strip(market, interpolation);
+    for (auto _ : state) benchmark::DoNotOptimize(strip.curve()->nodes());
+}
+
+void BM_PiecewiseZeroInflationColdFitFlat(benchmark::State& state) {
+    cold_zero_fit(state, CpiInterpolationType::Flat);
+}
+BENCHMARK(BM_PiecewiseZeroInflationColdFitFlat)->Unit(benchmark::kMicrosecond);
+
+void BM_PiecewiseZeroInflationColdFitLinear(benchmark::State& state) {
+    cold_zero_fit(state, CpiInterpolationType::Linear);
+}
+BENCHMARK(BM_PiecewiseZeroInflationColdFitLinear)->Unit(benchmark::kMicrosecond);
+
+void warm_zero_fit(benchmark::State& state, CpiInterpolationType interpolation) {
+    const InflationMarket market;
+    const ZeroStrip strip(market, interpolation);
+    const auto curve = strip.curve();
+    const Date date(1, 6, 2029);
+    curve->zero_rate_date(date);
+    const std::shared_ptr<SimpleQuote>& moved = strip.quotes[5];
+    const double base = moved->value();
+    bool up = false;
+    bench::counting_allocations(state, [&] {
+        up = !up;
+        moved->set_value(up ? base + 1e-4 : base);
+        return curve->zero_rate_date(date);
+    });
+}
+
+void BM_PiecewiseZeroInflationWarmFitFlat(benchmark::State& state) {
+    warm_zero_fit(state, CpiInterpolationType::Flat);
+}
+BENCHMARK(BM_PiecewiseZeroInflationWarmFitFlat)->Unit(benchmark::kMicrosecond);
+
+void BM_PiecewiseZeroInflationWarmFitLinear(benchmark::State& state) {
+    warm_zero_fit(state, CpiInterpolationType::Linear);
+}
+BENCHMARK(BM_PiecewiseZeroInflationWarmFitLinear)->Unit(benchmark::kMicrosecond);
+
+void BM_PiecewiseZeroInflationRateByDate(benchmark::State& state) {
+    const InflationMarket market;
+    const ZeroStrip strip(market, CpiInterpolationType::Flat);
+    const auto curve = strip.curve();
+    curve->zero_rate_date(Date(20, 6, 2029));
+    bench::counting_allocations(state, [&] { return curve->zero_rate_date(Date(20, 6, 2029)); });
+}
+BENCHMARK(BM_PiecewiseZeroInflationRateByDate);
+
+// Year-on-year swaps on the quoted index, discounted at 3 %.
+struct YoYStrip {
+    YoYStrip() = default;
+    YoYStrip(std::initializer_list<int> years) {
+        for (int y : years)
+            helpers.push_back(YearOnYearInflationSwapHelper::make(
+                QuoteHandle(std::make_shared<SimpleQuote>(0.025 + 0.0002 * y)), three_months,
+                Date(15, 1, 2024 + y), Calendar::null_calendar(), BusinessDayConvention::Following, act365,
+                market.index, CpiInterpolationType::Flat, nominal, market.settings));
+    }
+
+    kestrone::testing::YoYMarketQuoted market{Date(15, 1, 2024)};
+    Handle<YieldTermStructure> nominal{std::make_shared<FlatForward>(Date(15, 1, 2024), 0.03, act365)};
+    YoYHelpers helpers;
+};
+
+void BM_YoYInflationHelperImpliedQuote(benchmark::State& state) {
+    const YoYStrip strip{static_cast<int>(state.range(0))};
+    // Linked weakly: kept alive here.
+    const auto curve = kestrone::testing::YoYMarketQuoted::flat_curve(Date(15, 1, 2024), 0.027);
+    strip.helpers.front()->set_term_structure(curve);
+    bench::counting_allocations(state, [&] { return strip.helpers.front()->implied_quote(); });
+}
+BENCHMARK(BM_YoYInflationHelperImpliedQuote)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+void BM_PiecewiseYoYInflationColdFit(benchmark::State& state) {
+    const YoYStrip strip{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20, 25, 30};
+    for (auto _ : state) {
+        const auto curve = PiecewiseYoYInflationCurve::make(Date(15, 1, 2024), Date(1, 10, 2023), 0.024,
+                                                            Frequency::Monthly, act365, strip.helpers);
+        benchmark::DoNotOptimize(curve->nodes());
+    }
+}
+BENCHMARK(BM_PiecewiseYoYInflationColdFit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <source_location>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "errors.hpp"
@@ -50,5 +54,24 @@ Date stub_reference_date(const Schedule& schedule, Date from, std::int32_t direc
 // The same rolled by `convention` in place of the schedule's.
 Date stub_reference_date(const Schedule& schedule, Date from, std::int32_t direction,
                          BusinessDayConvention convention, bool end_of_month);
+
+// The reference period of period `i` (from 0) of a leg over the schedule's
+// dates: the period itself, except that an irregular first period starts one
+// tenor before its end and an irregular last period ends one tenor after its
+// start, rolled by `convention` on the schedule's calendar without the
+// end-of-month rule (a one-period leg applies both). A schedule without a
+// tenor or without regularity flags has no stubs.
+std::pair<Date, Date> stub_reference_period(const Schedule& schedule, std::size_t i,
+                                            BusinessDayConvention convention);
+
+// A per-period list of a leg builder: its name in the messages and length.
+struct PerPeriodList {
+    std::string_view name;
+    std::size_t size;
+};
+// Refuses, in the order given, a list longer than the leg's `periods`: "too
+// many {} ({}), only {} required", located at `where`.
+void check_per_period_lists(std::size_t periods, std::initializer_list<PerPeriodList> lists,
+                            std::source_location where = std::source_location::current());
 
 }  // namespace kestrone

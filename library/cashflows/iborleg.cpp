@@ -81,28 +81,21 @@ std::vector<std::shared_ptr<IborCoupon>> IborLeg::build() const {
     const std::vector<Date>& dates = schedule_.dates();
     KS_REQUIRE(dates.size() >= 2, "schedule with {} date(s) spans no period", dates.size());
     const std::size_t n = dates.size() - 1;
-    KS_REQUIRE(notionals_.size() <= n, "too many notionals ({}), only {} required", notionals_.size(), n);
-    KS_REQUIRE(gearings_.size() <= n, "too many gearings ({}), only {} required", gearings_.size(), n);
-    KS_REQUIRE(spreads_.size() <= n, "too many spreads ({}), only {} required", spreads_.size(), n);
-    KS_REQUIRE(caps_.size() <= n, "too many caps ({}), only {} required", caps_.size(), n);
-    KS_REQUIRE(floors_.size() <= n, "too many floors ({}), only {} required", floors_.size(), n);
+    check_per_period_lists(n, {{"notionals", notionals_.size()},
+                               {"gearings", gearings_.size()},
+                               {"spreads", spreads_.size()},
+                               {"caps", caps_.size()},
+                               {"floors", floors_.size()}});
 
-    // Stub reference periods need a tenor and the regularity flags; the end
-    // of month is not followed.
-    const bool stubs_known = schedule_.has_tenor() && !schedule_.regularity().empty();
+    // Stub reference periods are not rolled to the end of month.
+    const BusinessDayConvention stub_roll = schedule_.business_day_convention();
     const bool with_pricers = caps_.empty() && floors_.empty();
     std::vector<std::shared_ptr<IborCoupon>> coupons;
     coupons.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Date start = dates[i];
         const Date end = dates[i + 1];
-        // Flags are numbered from 1 by period.
-        const Date reference_start =
-            i == 0 && stubs_known && !schedule_.is_regular(1) ? stub_reference_date(schedule_, end, -1, false)
-                                                              : start;
-        const Date reference_end =
-            i == n - 1 && stubs_known && !schedule_.is_regular(n) ? stub_reference_date(schedule_, start, 1, false)
-                                                                  : end;
+        const auto [reference_start, reference_end] = stub_reference_period(schedule_, i, stub_roll);
         const Date payment = payment_.payment_date(end);
         const std::optional<std::uint32_t> fixing_days =
             fixing_days_.empty() ? std::nullopt : std::optional(per_period_entry(fixing_days_, i));

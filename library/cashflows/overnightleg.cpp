@@ -61,25 +61,16 @@ std::vector<std::shared_ptr<OvernightIndexedCoupon>> OvernightLeg::build() const
     const std::vector<Date>& dates = schedule_.dates();
     KS_REQUIRE(dates.size() >= 2, "schedule with {} date(s) spans no period", dates.size());
     const std::size_t n = dates.size() - 1;
-    KS_REQUIRE(notionals_.size() <= n, "too many notionals ({}), only {} required", notionals_.size(), n);
-    KS_REQUIRE(gearings_.size() <= n, "too many gearings ({}), only {} required", gearings_.size(), n);
-    KS_REQUIRE(spreads_.size() <= n, "too many spreads ({}), only {} required", spreads_.size(), n);
+    check_per_period_lists(
+        n, {{"notionals", notionals_.size()}, {"gearings", gearings_.size()}, {"spreads", spreads_.size()}});
 
-    // Stub reference periods need a tenor and the regularity flags.
-    const bool stubs_known = schedule_.has_tenor() && !schedule_.regularity().empty();
     const BusinessDayConvention stub_roll = payment_.payment_adjustment;
     std::vector<std::shared_ptr<OvernightIndexedCoupon>> coupons;
     coupons.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Date start = dates[i];
         const Date end = dates[i + 1];
-        // Flags are numbered from 1 by period.
-        const Date reference_start = i == 0 && stubs_known && !schedule_.is_regular(1)
-                                         ? stub_reference_date(schedule_, end, -1, stub_roll, false)
-                                         : start;
-        const Date reference_end = i == n - 1 && stubs_known && !schedule_.is_regular(n)
-                                       ? stub_reference_date(schedule_, start, 1, stub_roll, false)
-                                       : end;
+        const auto [reference_start, reference_end] = stub_reference_period(schedule_, i, stub_roll);
         coupons.push_back(std::make_shared<OvernightIndexedCoupon>(
             payment_.payment_date(end), per_period_entry(notionals_, i), start, end, index_,
             gearings_.empty() ? 1.0 : per_period_entry(gearings_, i),

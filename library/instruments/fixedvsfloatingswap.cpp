@@ -93,13 +93,6 @@ bool one_nominal(const std::vector<double>& nominals) {
     return std::all_of(nominals.begin(), nominals.end(), [&](double x) { return x == nominals.front(); });
 }
 
-// NPV / (bps / -0.0001) + current, in that order; absent where the leg has no
-// sensitivity to offset the NPV with.
-std::optional<double> fair_value(double npv, double bps, double current) {
-    if (bps == 0.0 || !std::isfinite(bps) || is_null(bps)) return std::nullopt;
-    return npv / (bps / -1.0e-4) + current;
-}
-
 }  // namespace
 
 FixedVsFloatingSwap::FixedVsFloatingSwap(SwapType swap_type, std::vector<double> fixed_nominals,
@@ -199,11 +192,9 @@ void FixedVsFloatingSwap::fetch_results(const PricingEngineResults& results) con
     fair_rate_.reset();
     fair_spread_.reset();
     Swap::fetch_results(block);
-    const double npv = block.instrument.npv;
-    if (is_null(npv)) return;
-    // The swap has just refused a sequence of another length than 0 or 2.
-    if (!block.leg_bps.empty()) fair_rate_ = fair_value(npv, block.leg_bps[0], fixed_rate_);
-    if (block.leg_bps.size() >= 2) fair_spread_ = fair_value(npv, block.leg_bps[1], spread_);
+    const FairRateAndSpread fair = fair_rate_and_spread(block, fixed_rate_, spread_);
+    fair_rate_ = fair.rate;
+    fair_spread_ = fair.spread;
 }
 
 }  // namespace kestrone

@@ -1,6 +1,7 @@
 #include "instruments/swap.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "cashflows/cashflows.hpp"
@@ -8,6 +9,25 @@
 #include "null.hpp"
 
 namespace kestrone {
+
+namespace {
+
+// NPV / (bps / -0.0001) + current, in that order.
+std::optional<double> fair_value(double npv, double bps, double current) {
+    if (bps == 0.0 || !std::isfinite(bps) || is_null(bps)) return std::nullopt;
+    return npv / (bps / -1.0e-4) + current;
+}
+
+}  // namespace
+
+FairRateAndSpread fair_rate_and_spread(const SwapResults& results, double fixed_rate, double spread) {
+    const double npv = results.instrument.npv;
+    if (is_null(npv)) return {};
+    FairRateAndSpread fair;
+    if (!results.leg_bps.empty()) fair.rate = fair_value(npv, results.leg_bps[0], fixed_rate);
+    if (results.leg_bps.size() >= 2) fair.spread = fair_value(npv, results.leg_bps[1], spread);
+    return fair;
+}
 
 namespace {
 

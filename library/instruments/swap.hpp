@@ -53,6 +53,19 @@ class SwapResults final : public PricingEngineResults {
     std::vector<double> end_discounts;
 };
 
+// The fixed rate and the spread at which a swap of a fixed leg (leg 0)
+// against a floating leg (leg 1) would be worth nothing, from its engine's
+// results: the current value - NPV / (BPS / 0.0001) of the leg. Each is
+// absent without an NPV and where its leg's BPS is missing, 0, -0, not
+// finite or null: the leg has no sensitivity to offset the NPV with (a fixed
+// leg whose coupons have all been paid), and no fair value is reported
+// rather than an infinity.
+struct FairRateAndSpread {
+    std::optional<double> rate;
+    std::optional<double> spread;
+};
+FairRateAndSpread fair_rate_and_spread(const SwapResults& results, double fixed_rate, double spread);
+
 class Swap : public Instrument {
   public:
     // `payer[i]` true for a paid leg. Throws "size mismatch between payer
