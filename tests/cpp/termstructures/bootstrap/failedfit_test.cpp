@@ -242,6 +242,41 @@ TEST(FailedFits, TheIterativeFitRefusesARootThatMissesItsQuote) {
     EXPECT_TRUE(error_text([&] { local->discount(1.0); }).starts_with("bootstrap failed at pillar ")) << text;
 }
 
+// Eight deposits from 2 January 2025 to every 182 days, each with its node
+// 90 days before its end: each prices off the curve past its own node, so
+// the fit repeats its passes, and the passes after the first solve each
+// node with the warm solver, which stops on its step.
+struct LaggedDeposits {
+    testing::Quotes quotes;
+    std::vector<std::shared_ptr<testing::DepositLikeHelper>> helpers;
+
+    static constexpr double rates[] = {0.030, 0.031, 0.033, 0.032, 0.034, 0.035, 0.035, 0.036};
+
+    LaggedDeposits() {
+        const Date start(2, 1, 2025);
+        for (int k = 0; k < 8; ++k) {
+            const Date end = start + 182 * (k + 1);
+            helpers.push_back(testing::DepositLikeHelper::make(quotes.add(rates[k]), start, end, end - 90));
+        }
+    }
+    std::vector<std::shared_ptr<RateHelper>> list() const { return {helpers.begin(), helpers.end()}; }
+    double worst_quote_error() const {
+        double worst = 0.0;
+        for (const auto& helper : helpers) worst = std::max(worst, std::fabs(helper->quote_error()));
+        return worst;
+    }
+};
+
+TEST(FailedFits, ARootTheWarmSolverLeavesAFewTolerancesOffItsZeroStillFits) {
+    // The warm solver's secant slope stops the last node 1.3e-12 off the
+    // zero of its quote error: the check steps onto the zero and finds it
+    // met.
+    const LaggedDeposits deposits;
+    const auto curve = PiecewiseLogLinearDiscount::make(Date(2, 1, 2025), deposits.list(), act365);
+    EXPECT_NO_THROW(curve->discount(1.0));
+    EXPECT_LT(deposits.worst_quote_error(), 1e-12);
+}
+
 TEST(FailedFits, UnderDontThrowAMisfitAnswersAndIsNoStartForTheNextFit) {
     Market market;
     market.set(negative_forward);
