@@ -22,11 +22,11 @@
 // then not marked valid.
 //
 // A warm start keeps the previous nodes and skips the solve of a node that
-// still meets its quote. Curves on a global interpolation always start
-// cold: a node moves the curve before it, so their fits can have more than
-// one solution (a forward curve held positive) and their passes stop short
-// of the root by up to the accuracy, and a warm start would make the nodes
-// depend on the quotes the curve had before.
+// still meets its quote. Fits that repeat their passes always start cold:
+// on a global interpolation a node moves the curve before it, so the fit
+// can have more than one solution (a forward curve held positive), and any
+// passes stop short of the root by up to the accuracy, so a warm start
+// would make the nodes depend on the quotes the curve had before.
 //
 // The run is one template over the traits and the curve (which fixes the
 // interpolation), so the traits' and the interpolation's calls inline; only
@@ -193,7 +193,7 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
 
     // From here on a failure leaves the new grid, not valid.
     InterpolatedCurve<Interpolator>& nodes = curve.nodes(BootstrapAccess{});
-    const bool warm = !Interpolator::global && nodes.valid() && nodes.data().size() == n + 1;
+    const bool warm = !loop_required && nodes.valid() && nodes.data().size() == n + 1;
     const double start_value = warm ? 0.0 : Traits::initial_value(curve);
     nodes.set_nodes(std::move(dates), std::move(times));
     if (!warm) nodes.reset_data(start_value, n + 1);
@@ -248,7 +248,6 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
     if (loop_required && converged && fitted) {
         const std::span<const std::shared_ptr<Helper>> alive(helpers.data() + first_alive, n);
         if (auto missed = detail::first_missed_quote<Traits>(nodes, alive, accuracy)) {
-            if (warm) return calculate<Traits>(curve, options);
             if (!options.dont_throw)
                 detail::fail_bootstrap_failed(missed->first->pillar_date(), missed->first->maturity_date(),
                                               missed->second);

@@ -277,6 +277,24 @@ TEST(FailedFits, ARootTheWarmSolverLeavesAFewTolerancesOffItsZeroStillFits) {
     EXPECT_LT(deposits.worst_quote_error(), 1e-12);
 }
 
+TEST(FailedFits, AFitThatRepeatsItsPassesGivesTheFreshCurveAfterItsQuotesMove) {
+    // The passes stop on the node change, short of the root by up to the
+    // accuracy, so the nodes would depend on where the passes started.
+    LaggedDeposits deposits;
+    const auto curve = PiecewiseLogLinearDiscount::make(Date(2, 1, 2025), deposits.list(), act365);
+    curve->discount(1.0);
+    for (const double value : {0.04, 0.033, 0.0331, 0.033}) {
+        deposits.quotes.quotes[2]->set_value(value);
+        const std::vector<double> nodes = curve->data();
+        LaggedDeposits other;
+        other.quotes.quotes[2]->set_value(value);
+        const std::vector<double> expected =
+            PiecewiseLogLinearDiscount::make(Date(2, 1, 2025), other.list(), act365)->data();
+        ASSERT_EQ(nodes.size(), expected.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_NEAR(nodes[i], expected[i], 1e-14) << value << " " << i;
+    }
+}
+
 TEST(FailedFits, UnderDontThrowAMisfitAnswersAndIsNoStartForTheNextFit) {
     Market market;
     market.set(negative_forward);
