@@ -18,6 +18,7 @@
 #include "indexes/ibor/euribor.hpp"
 #include "quotes/simplequote.hpp"
 #include "termstructures/bootstrap/testhelpers.hpp"
+#include "termstructures/localbootstrap.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
 #include "testing/error_text.hpp"
@@ -325,6 +326,31 @@ TEST(FailedFits, TheLocalFitPassesOverItsWindowsUntilTheQuotesAreMet) {
     const std::vector<double> expected = iterative->data();
     ASSERT_EQ(nodes.size(), expected.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_NEAR(nodes[i], expected[i], 1e-12) << i;
+}
+
+TEST(FailedFits, LocalPassesThatDoNotSettleStopAtThePassLimit) {
+    // One-node windows on two deposits from 2 January 2025: to day 730 with
+    // its node at day 60, and to day 740. The first rate is nearly the
+    // second's, so each window's fit undoes most of the other's and the
+    // passes close in slowly: 99 passes are not enough.
+    const Date start(2, 1, 2025);
+    testing::Quotes quotes;
+    const std::vector<std::shared_ptr<RateHelper>> helpers = {
+        testing::DepositLikeHelper::make(quotes.add(0.03), start, start + 730, start + 60),
+        testing::DepositLikeHelper::make(quotes.add(0.0299), start, start + 740)};
+    LocalBootstrap settings;
+    settings.localisation = 1;
+    const auto curve = PiecewiseLocalConvexMonotoneForward::make(start, helpers, act365, ConvexMonotone{}, settings);
+    const std::string text = error_text([&] { curve->discount(1.0); });
+    const std::string head = "convergence not reached after 99 iterations; last improvement ";
+    ASSERT_TRUE(text.starts_with(head)) << text;
+    EXPECT_TRUE(text.ends_with(", required accuracy 0.000000000001")) << text;
+    // The last pass still moved the nodes by far more than the accuracy.
+    EXPECT_GT(std::stod(text.substr(head.size())), 1e-9) << text;
+    EXPECT_FALSE(curve->is_calculated());
+    EXPECT_TRUE(curve->has_failed());
+    // The next query runs the fit again, from the start, and stops alike.
+    EXPECT_EQ(error_text([&] { curve->discount(1.0); }), text);
 }
 
 TEST(FailedFits, ACurveQueriedInsideTheFitOfAnotherOnTheSameHelpersFails) {
