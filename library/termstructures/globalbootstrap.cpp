@@ -212,15 +212,14 @@ void fit(std::span<const MultiCurveContributor* const> contributors, std::span<c
 
 // Sets up every contributor and fits them; a failed fit from a warm start
 // runs again from the cold start. A failure leaves no contributor's nodes
-// as the start of the next fit. `set_up` counts the contributors whose
-// setup ran (or failed).
-void fit_from_setup(std::span<const MultiCurveContributor* const> contributors, double accuracy,
-                    const std::optional<EndCriteria>& end_criteria, bool joint, std::size_t& set_up) {
-    std::vector<std::size_t> sizes;
+// as the start of the next fit. `sizes` has room for one length per
+// contributor; `set_up` counts the contributors whose setup ran (or
+// failed).
+void fit_from_setup(std::span<const MultiCurveContributor* const> contributors, std::span<std::size_t> sizes,
+                    double accuracy, const std::optional<EndCriteria>& end_criteria, bool joint,
+                    std::size_t& set_up) {
     std::vector<double> start;
-    sizes.reserve(contributors.size());
     for (bool cold_retry = false;; cold_retry = true) {
-        sizes.clear();
         start.clear();
         bool warm = false;
         try {
@@ -228,7 +227,7 @@ void fit_from_setup(std::span<const MultiCurveContributor* const> contributors, 
                 const MultiCurveContributor* contributor = contributors[k];
                 set_up = std::max(set_up, k + 1);
                 std::vector<double> part = contributor->setup_cost_function();
-                sizes.push_back(part.size());
+                sizes[k] = part.size();
                 if (start.empty())
                     start = std::move(part);
                 else
@@ -274,8 +273,10 @@ void GlobalBootstrap::run(const MultiCurveContributor& curve, double curve_accur
     const CalculatingScope scope(calculating_);
     const HelperHold<RateHelper> hold = curve.hold_helpers(&curve);
     const MultiCurveContributor* const contributors[] = {&curve};
+    std::size_t size = 0;
     std::size_t set_up = 0;
-    fit_from_setup(contributors, accuracy_.value_or(curve_accuracy), end_criteria_, false, set_up);
+    fit_from_setup(contributors, std::span<std::size_t>(&size, 1), accuracy_.value_or(curve_accuracy), end_criteria_,
+                   false, set_up);
 }
 
 template <class Curve>
@@ -464,9 +465,10 @@ void MultiCurveBootstrap::calculate() const {
     std::vector<HelperHold<RateHelper>> holds;
     holds.reserve(members.size());
     for (const MultiCurveContributor* member : members) holds.push_back(member->hold_helpers(this));
+    std::vector<std::size_t> sizes(members.size());
     std::size_t set_up = 0;
     try {
-        fit_from_setup(members, accuracy(), end_criteria_, true, set_up);
+        fit_from_setup(members, sizes, accuracy(), end_criteria_, true, set_up);
     } catch (...) {
         // Counted before it runs: a failing setup is reset too.
         for (std::size_t k = 0; k < set_up; ++k) members[k]->reset_calculation();

@@ -13,7 +13,8 @@
 //
 // A solver's root is accepted only when the node meets its helper's quote
 // (termstructures/bootstrapcheck.hpp): the quote error vanishes within two
-// node tolerances of it, and the node moves onto that zero. When passes
+// node tolerances of it (or of the zero its check found a few tolerances
+// away), and the node moves onto that zero. When passes
 // repeat, every helper is checked once more on the finished curve, within
 // ten tolerances, since the passes stop on the node change and not at a
 // root. A node that cannot meet its quote is a failed attempt like a failed
@@ -21,11 +22,11 @@
 // then not marked valid.
 //
 // A warm start keeps the previous nodes and skips the solve of a node that
-// still meets its quote. Curves on a global interpolation always start
-// cold: a node moves the curve before it, so their fits can have more than
-// one solution (a forward curve held positive) and their passes stop short
-// of the root by up to the accuracy, and a warm start would make the nodes
-// depend on the quotes the curve had before.
+// still meets its quote. Fits that repeat their passes always start cold:
+// on a global interpolation a node moves the curve before it, so the fit
+// can have more than one solution (a forward curve held positive), and any
+// passes stop short of the root by up to the accuracy, so a warm start
+// would make the nodes depend on the quotes the curve had before.
 //
 // The run is one template over the traits and the curve (which fixes the
 // interpolation), so the traits' and the interpolation's calls inline; only
@@ -192,7 +193,7 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
 
     // From here on a failure leaves the new grid, not valid.
     InterpolatedCurve<Interpolator>& nodes = curve.nodes(BootstrapAccess{});
-    const bool warm = !Interpolator::global && nodes.valid() && nodes.data().size() == n + 1;
+    const bool warm = !loop_required && nodes.valid() && nodes.data().size() == n + 1;
     const double start_value = warm ? 0.0 : Traits::initial_value(curve);
     nodes.set_nodes(std::move(dates), std::move(times));
     if (!warm) nodes.reset_data(start_value, n + 1);
@@ -247,7 +248,6 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
     if (loop_required && converged && fitted) {
         const std::span<const std::shared_ptr<Helper>> alive(helpers.data() + first_alive, n);
         if (auto missed = detail::first_missed_quote<Traits>(nodes, alive, accuracy)) {
-            if (warm) return calculate<Traits>(curve, options);
             if (!options.dont_throw)
                 detail::fail_bootstrap_failed(missed->first->pillar_date(), missed->first->maturity_date(),
                                               missed->second);
@@ -311,7 +311,10 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     // does not. On a global interpolation, whose quote errors can jump, it
     // must also lie a probe's distance away, on the same side of zero and
     // away from the crossing.
+    // The zero of the check's own probe line, met or not.
+    double probed_zero = std::numeric_limits<double>::quiet_NaN();
     const auto zero_near = [&](double x, double e) -> std::optional<double> {
+        probed_zero = std::numeric_limits<double>::quiet_NaN();
         const double tolerance = detail::node_tolerance(accuracy, x);
         const double distance = detail::probe_distance(tolerance);
         const double direction = trail.away_from_crossing();
@@ -334,6 +337,7 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
         const double probe = x + direction * distance;
         const double probe_error = objective(probe);
         if (reason) return std::nullopt;
+        probed_zero = detail::secant_zero(x, e, probe, probe_error);
         return detail::met_node(x, e, probe, probe_error, 2.0 * tolerance);
     };
 
@@ -405,7 +409,17 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
 
         if (root) {
             if (!std::isfinite(*root)) detail::fail_nonfinite_root();
-            if (const std::optional<double> met = meeting_node(*root)) {
+            std::optional<double> met = meeting_node(*root);
+            // The warm solver stops on its step, whose secant slope can leave
+            // the root a few tolerances off a zero that is there: one step
+            // onto the zero the check found, within a probe's distance, and
+            // the check again from there. Across a jump the second check
+            // fails as the first did.
+            if (!met && !reason &&
+                std::fabs(probed_zero - checked.first) <=
+                    detail::probe_distance(detail::node_tolerance(accuracy, checked.first)))
+                met = meeting_node(probed_zero);
+            if (met) {
                 Traits::set_node(nodes.data(), i, *met);
                 nodes.extend_interpolation(k);
                 return NodeOutcome::solved;

@@ -13,7 +13,7 @@ import re
 import pytest
 import zelmar
 from support import ACT365, TODAY
-from test_bootstrap import DEPOSITS, SWAPS, Market
+from test_bootstrap import DEPOSITS, SWAPS, THIRTY360, Market
 from zelmar.termstructures import (
     IterativeBootstrapOptions,
     PiecewiseConvexMonotoneForward,
@@ -23,8 +23,10 @@ from zelmar.termstructures import (
     PiecewiseLinearZero,
     PiecewiseLogLinearDiscount,
     PiecewiseYieldCurve,
+    Pillar,
+    SwapRateHelper,
 )
-from zelmar.time import Date
+from zelmar.time import BusinessDayConvention, Calendar, Date, Frequency, Period
 
 RATES = [rate for _, rate, _ in DEPOSITS] + [rate for _, rate in SWAPS]
 # Every quote implies a positive forward but the 3M deposit's, which needs a
@@ -102,6 +104,31 @@ def test_every_kind_answers_the_fresh_curve_or_raises_after_far_moves(kind):
         assert (answered is None) == (expected is None), (kind, value)
         if answered is not None:
             assert answered == pytest.approx(expected, abs=1e-14, rel=0), (kind, value)
+
+
+def lagged_swaps(market):
+    """The market's helpers with each swap's node 90 days before its end:
+    the swaps then price off the curve past their own nodes."""
+    swaps = [SwapRateHelper(quote, Period(years, "Years"), Calendar.target(), Frequency.Annual,
+                            BusinessDayConvention.ModifiedFollowing, THIRTY360, market.euribor,
+                            pillar=Pillar.CustomDate, custom_pillar_date=swap.latest_relevant_date() - 90)
+             for quote, (years, _), swap in zip(market.swap_quotes, SWAPS, market.swaps)]
+    return market.deposits + swaps
+
+
+def test_a_fit_that_repeats_its_passes_answers_the_fresh_curve_after_its_quotes_move():
+    market = Market()
+    helpers = lagged_swaps(market)
+    dates = [helper.pillar_date() for helper in helpers]
+    curve = PiecewiseYieldCurve(TODAY, helpers, ACT365, "LogLinear")
+    curve.discount(1.0)
+    for value in (0.035, 0.029, 0.0291, 0.029):
+        market.swap_quotes[4].set_value(value)
+        answered = [curve.discount_date(date) for date in dates]
+        other = Market()
+        other.swap_quotes[4].set_value(value)
+        fresh = PiecewiseYieldCurve(TODAY, lagged_swaps(other), ACT365, "LogLinear")
+        assert answered == pytest.approx([fresh.discount_date(date) for date in dates], abs=1e-14, rel=0), value
 
 
 def test_the_global_fit_raises_at_a_stationary_point_that_misses_and_starts_cold_after():

@@ -18,6 +18,7 @@
 #include "indexes/ibor/euribor.hpp"
 #include "quotes/simplequote.hpp"
 #include "termstructures/bootstrap/testhelpers.hpp"
+#include "termstructures/localbootstrap.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
 #include "testing/error_text.hpp"
@@ -244,6 +245,59 @@ TEST(FailedFits, TheIterativeFitRefusesARootThatMissesItsQuote) {
     EXPECT_TRUE(error_text([&] { local->discount(1.0); }).starts_with("bootstrap failed at pillar ")) << text;
 }
 
+// Eight deposits from 2 January 2025 to every 182 days, each with its node
+// 90 days before its end: each prices off the curve past its own node, so
+// the fit repeats its passes, and the passes after the first solve each
+// node with the warm solver, which stops on its step.
+struct LaggedDeposits {
+    testing::Quotes quotes;
+    std::vector<std::shared_ptr<testing::DepositLikeHelper>> helpers;
+
+    static constexpr double rates[] = {0.030, 0.031, 0.033, 0.032, 0.034, 0.035, 0.035, 0.036};
+
+    LaggedDeposits() {
+        const Date start(2, 1, 2025);
+        for (int k = 0; k < 8; ++k) {
+            const Date end = start + 182 * (k + 1);
+            helpers.push_back(testing::DepositLikeHelper::make(quotes.add(rates[k]), start, end, end - 90));
+        }
+    }
+    std::vector<std::shared_ptr<RateHelper>> list() const { return {helpers.begin(), helpers.end()}; }
+    double worst_quote_error() const {
+        double worst = 0.0;
+        for (const auto& helper : helpers) worst = std::max(worst, std::fabs(helper->quote_error()));
+        return worst;
+    }
+};
+
+TEST(FailedFits, ARootTheWarmSolverLeavesAFewTolerancesOffItsZeroStillFits) {
+    // The warm solver's secant slope stops the last node 1.3e-12 off the
+    // zero of its quote error: the check steps onto the zero and finds it
+    // met.
+    const LaggedDeposits deposits;
+    const auto curve = PiecewiseLogLinearDiscount::make(Date(2, 1, 2025), deposits.list(), act365);
+    EXPECT_NO_THROW(curve->discount(1.0));
+    EXPECT_LT(deposits.worst_quote_error(), 1e-12);
+}
+
+TEST(FailedFits, AFitThatRepeatsItsPassesGivesTheFreshCurveAfterItsQuotesMove) {
+    // The passes stop on the node change, short of the root by up to the
+    // accuracy, so the nodes would depend on where the passes started.
+    LaggedDeposits deposits;
+    const auto curve = PiecewiseLogLinearDiscount::make(Date(2, 1, 2025), deposits.list(), act365);
+    curve->discount(1.0);
+    for (const double value : {0.04, 0.033, 0.0331, 0.033}) {
+        deposits.quotes.quotes[2]->set_value(value);
+        const std::vector<double> nodes = curve->data();
+        LaggedDeposits other;
+        other.quotes.quotes[2]->set_value(value);
+        const std::vector<double> expected =
+            PiecewiseLogLinearDiscount::make(Date(2, 1, 2025), other.list(), act365)->data();
+        ASSERT_EQ(nodes.size(), expected.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_NEAR(nodes[i], expected[i], 1e-14) << value << " " << i;
+    }
+}
+
 TEST(FailedFits, UnderDontThrowAMisfitAnswersAndIsNoStartForTheNextFit) {
     Market market;
     market.set(negative_forward);
@@ -274,6 +328,31 @@ TEST(FailedFits, TheLocalFitPassesOverItsWindowsUntilTheQuotesAreMet) {
     const std::vector<double> expected = iterative->data();
     ASSERT_EQ(nodes.size(), expected.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_NEAR(nodes[i], expected[i], 1e-12) << i;
+}
+
+TEST(FailedFits, LocalPassesThatDoNotSettleStopAtThePassLimit) {
+    // One-node windows on two deposits from 2 January 2025: to day 730 with
+    // its node at day 60, and to day 740. The first rate is nearly the
+    // second's, so each window's fit undoes most of the other's and the
+    // passes close in slowly: 99 passes are not enough.
+    const Date start(2, 1, 2025);
+    testing::Quotes quotes;
+    const std::vector<std::shared_ptr<RateHelper>> helpers = {
+        testing::DepositLikeHelper::make(quotes.add(0.03), start, start + 730, start + 60),
+        testing::DepositLikeHelper::make(quotes.add(0.0299), start, start + 740)};
+    LocalBootstrap settings;
+    settings.localisation = 1;
+    const auto curve = PiecewiseLocalConvexMonotoneForward::make(start, helpers, act365, ConvexMonotone{}, settings);
+    const std::string text = error_text([&] { curve->discount(1.0); });
+    const std::string head = "convergence not reached after 99 iterations; last improvement ";
+    ASSERT_TRUE(text.starts_with(head)) << text;
+    EXPECT_TRUE(text.ends_with(", required accuracy 0.000000000001")) << text;
+    // The last pass still moved the nodes by far more than the accuracy.
+    EXPECT_GT(std::stod(text.substr(head.size())), 1e-9) << text;
+    EXPECT_FALSE(curve->is_calculated());
+    EXPECT_TRUE(curve->has_failed());
+    // The next query runs the fit again, from the start, and stops alike.
+    EXPECT_EQ(error_text([&] { curve->discount(1.0); }), text);
 }
 
 TEST(FailedFits, ACurveQueriedInsideTheFitOfAnotherOnTheSameHelpersFails) {

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "termstructures/bootstrap/testhelpers.hpp"
@@ -119,6 +121,33 @@ TEST(MultiCurve, AFailedSetUpOfTheSecondMemberResetsBothAndIsReported) {
     EXPECT_NO_THROW(p.handle1->discount(1.0));
     EXPECT_TRUE(p.member0->is_calculated());
     EXPECT_NEAR(p.second[0]->quote_error(), 0.0, 1e-10);
+}
+
+TEST(MultiCurve, AJointFitThatMissesAQuoteFailsAndTheNextStartsCold) {
+    // A one-year deposit at -200% needs D(1y) = 1 / (1 - 2) < 0: the fit on
+    // log discount factors stops off it, and member 1 misses by 1 + 1/D.
+    Pair p;
+    p.handle0->discount(1.0);
+    p.quotes.quotes[4]->set_value(-2.0);
+    const std::string text = error_text([&] { p.handle0->discount(1.0); });
+    EXPECT_TRUE(text.starts_with("global bootstrap missed the quote of the helper with pillar 2026-01-02 by "))
+        << text;
+    EXPECT_TRUE(text.ends_with(" (accuracy 0.0000000001)")) << text;
+    EXPECT_FALSE(p.member0->is_calculated());
+    EXPECT_FALSE(p.member1->is_calculated());
+    EXPECT_EQ(error_text([&] { p.handle1->discount(1.0); }), text);
+
+    // Back to 3%: both members as a fresh group fits them.
+    p.quotes.quotes[4]->set_value(0.030);
+    Pair fresh;
+    for (const auto& [member, expected] : {std::pair{p.member0, fresh.member0}, std::pair{p.member1, fresh.member1}}) {
+        const std::vector<double> nodes = member->data();
+        const std::vector<double> cold = expected->data();
+        ASSERT_EQ(nodes.size(), cold.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_NEAR(nodes[i], cold[i], 1e-14) << i;
+    }
+    for (const auto* list : {&p.first, &p.second})
+        for (const auto& h : *list) EXPECT_NEAR(h->quote_error(), 0.0, 1e-10);
 }
 
 TEST(MultiCurve, RefusesAnInternalHandleThatIsLinkedAndLeavesTheGroupAsItWas) {
