@@ -168,6 +168,13 @@ void build_objects(Modules& modules) {
     register_credit_default_swaps(modules);
     register_credit_engines(modules);
     register_credit_helpers(modules);
+    // The inflation helpers' `pillar` default is a member of Pillar, and the
+    // swaps take SwapType: both are made above.
+    register_inflation_indexes(modules);
+    register_seasonality(modules);
+    register_inflation_curves(modules);
+    register_inflation_helpers(modules);
+    register_inflation_swaps(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

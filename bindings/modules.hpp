@@ -71,5 +71,10 @@ void register_sequence_generators(Modules& modules);
 void register_sobol(Modules& modules);
 void register_halton(Modules& modules);
 void register_poisson(Modules& modules);
+void register_inflation_indexes(Modules& modules);
+void register_seasonality(Modules& modules);
+void register_inflation_curves(Modules& modules);
+void register_inflation_helpers(Modules& modules);
+void register_inflation_swaps(Modules& modules);
 
 }  // namespace zelmar

@@ -58,6 +58,10 @@ struct SwapTypeTag {
 };
 using SwapTypeEnum = Enumeration<SwapTypeTag>;
 
+inline kestrone::SwapType extract_swap_type(nb::handle object, const char* parameter) {
+    return SwapTypeEnum::extract(object, parameter) == 0 ? kestrone::SwapType::Payer : kestrone::SwapType::Receiver;
+}
+
 }  // namespace zelmar::swap
 
 namespace zelmar::ois {

@@ -56,10 +56,6 @@ constexpr ClassRow make_vanilla_swap_class{
     "annual Actual/360) where not given, and, without a fixed rate, builds the swap at its par rate. Each build() "
     "makes a new swap that carries a discounting engine on the index's forwarding curve."};
 
-kestrone::SwapType library_swap_type(int value) {
-    return value == 0 ? kestrone::SwapType::Payer : kestrone::SwapType::Receiver;
-}
-
 void attach_engine(const kestrone::VanillaSwap& swap, Call& call, nb::handle curve, nb::handle settings) {
     attach_discounting_engine(*swap, call, curve, settings);
 }
@@ -78,7 +74,7 @@ void register_vanilla_swap(nb::handle module) {
            [](Call& call, nb::handle swap_type, nb::handle nominal, nb::handle fixed_schedule, nb::handle fixed_rate,
               nb::handle fixed_day_count, nb::handle float_schedule, nb::handle ibor_index, nb::handle spread,
               nb::handle floating_day_count, nb::handle settings) {
-               const kestrone::SwapType type = library_swap_type(SwapTypeEnum::extract(swap_type, "swap_type"));
+               const kestrone::SwapType type = extract_swap_type(swap_type, "swap_type");
                const double notional = extract_float(nominal, "nominal");
                const kestrone::Schedule& fixed = extract_schedule(call, fixed_schedule, "fixed_schedule");
                const double rate = extract_float(fixed_rate, "fixed_rate");

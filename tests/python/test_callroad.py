@@ -352,7 +352,7 @@ def test_classes_cannot_be_patched(run_python):
         print(len(classes), refused)
         """
     )
-    assert output == "23 69\n"
+    assert output == "26 78\n"
 
 
 # Every method that takes a wrapped argument goes through the same extractor;

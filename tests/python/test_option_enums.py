@@ -1,9 +1,10 @@
 """The seven enumerations of the volatility and rate-options API, the five of
-the credit API, and the three surface bases: members, printed forms, comparisons, hashing, construction."""
+the credit API, the CPI interpolation of the inflation API, and the three surface bases: members, printed forms, comparisons, hashing, construction."""
 
 import pytest
 
 from support import run_in_thread
+from zelmar.indexes import CpiInterpolationType
 from zelmar.instruments import CapFloorType, PricingModel, ProtectionSide, SettlementMethod, SettlementType
 from zelmar.models import CalibrationErrorType
 from zelmar.pricingengines import AccrualBias, CashAnnuityModel, ForwardsInCouponPeriod, NumericalFix
@@ -29,6 +30,7 @@ ENUMERATIONS = [
     (NumericalFix, "zelmar.pricingengines", ["NoFix", "Taylor"]),
     (AccrualBias, "zelmar.pricingengines", ["HalfDayBias", "NoBias"]),
     (ForwardsInCouponPeriod, "zelmar.pricingengines", ["Flat", "Piecewise"]),
+    (CpiInterpolationType, "zelmar.indexes", ["Flat", "Linear"]),
 ]
 
 
