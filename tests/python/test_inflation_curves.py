@@ -126,9 +126,10 @@ def test_seasonal_corrections_on_a_zero_curve():
         assert curve.has_seasonality() is (seasonality is not None)
         assert curve.zero_rate_date(july) == pytest.approx(value, rel=1e-13)
         assert curve.zero_rate(1.5) == plain
-    # At the curve's base date the multiplicative correction is the identity.
-    curve.set_seasonality(expected[1][0])
-    assert curve.zero_rate_date(Date(10, 10, 2024)) == pytest.approx(ZERO_RATES[0], rel=1e-15)
+    # In the curve's base month (t = 0) both corrections are the identity.
+    for seasonality, _ in expected[1:]:
+        curve.set_seasonality(seasonality)
+        assert curve.zero_rate_date(Date(10, 10, 2024)) == pytest.approx(ZERO_RATES[0], rel=1e-15)
 
 
 def test_a_refused_correction_leaves_the_previous_one():
@@ -327,12 +328,17 @@ def test_curves_are_bound_to_their_thread():
     settings = settings_on()
     _, helpers = zero_helpers(settings, rpi_with_fixings(settings))
     piecewise = PiecewiseZeroInflationCurve(TODAY, NODE_DATES[0], MONTHLY, ACT365, helpers)
+    yoy_helper = YearOnYearInflationSwapHelper(SimpleQuote(0.02), LAG, Date(15, 1, 2027), TARGET, MF, ACT365,
+                                               quoted_yoy_index(settings), CpiInterpolationType.Flat,
+                                               nominal_curve(), settings)
+    yoy_piecewise = PiecewiseYoYInflationCurve(TODAY, NODE_DATES[0], 0.02, MONTHLY, ACT365, [yoy_helper])
     cases = [
         (zero_curve().has_seasonality, "zelmar::inflation::PyZeroInflationTermStructure"),
         (zero_curve().nodes, "zelmar::inflation::PyInterpolatedZeroInflationCurve"),
         (piecewise.calculate, "zelmar::inflation::PyPiecewiseZeroInflationCurve"),
         (yoy_curve().base_rate, "zelmar::inflation::PyYoYInflationTermStructure"),
         (yoy_curve().times, "zelmar::inflation::PyInterpolatedYoYInflationCurve"),
+        (yoy_piecewise.calculate, "zelmar::inflation::PyPiecewiseYoYInflationCurve"),
         (helpers[0].pillar_date, "zelmar::inflation::PyZeroInflationHelper"),
         (helpers[0].inflation_fixing_date, "zelmar::inflation::PyZeroCouponInflationSwapHelper"),
     ]

@@ -21,7 +21,7 @@ from inflation_market import (
     zero_curve,
     ZERO_RATES,
 )
-from support import assert_located, notes, run_in_thread
+from support import assert_located, library_date, notes, run_in_thread
 from zelmar.indexes import CpiInterpolationType, YoYInflationIndex, ZeroInflationIndex
 from zelmar.time import Date
 
@@ -109,8 +109,9 @@ def test_a_different_figure_on_a_filled_month_is_refused():
     rpi.add_fixing(Date(20, 10, 2024), 300.0)  # the same figure again is accepted
     with pytest.raises(zelmar.ZelmarError) as caught:
         rpi.add_fixing(Date(20, 10, 2024), 305.0)
-    assert "duplicated fixing 305 on " in str(caught.value)
-    assert "while 300 is already present" in str(caught.value)
+    # The store names the month's first day, in its diagnostic form.
+    assert_located(caught.value,
+                   f"duplicated fixing 305 on {library_date(Date(1, 10, 2024))} while 300 is already present")
     assert rpi.fixing(Date(20, 10, 2024)) == 300.0 and rpi.fixing(Date(1, 10, 2024)) == 300.0
 
 
@@ -162,6 +163,12 @@ def test_yoy_link_is_its_own():
     assert ratio.fixing(Date(20, 3, 2026)) == pytest.approx(node_rate(Date(1, 3, 2026), [0.02, 0.025]), rel=1e-15)
     with pytest.raises(zelmar.ZelmarError) as caught:
         rpi.fixing(Date(20, 3, 2026))
+    assert_located(caught.value, "empty Handle cannot be dereferenced")
+    # Linking the underlying leaves a ratio index made from it unlinked.
+    rpi.link_to(zero_curve())
+    other_ratio = YoYInflationIndex.from_underlying(rpi)
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        other_ratio.fixing(Date(20, 3, 2026))
     assert_located(caught.value, "empty Handle cannot be dereferenced")
     for index, curve in ((rpi, yoy_curve()), (ratio, zero_curve())):
         with pytest.raises(TypeError) as caught:

@@ -128,7 +128,8 @@ def test_zero_coupon_refusals():
     rpi.add_fixing(Date(1, 10, 2024), 300.0)
     with pytest.raises(zelmar.ZelmarError) as caught:
         zero_length.fair_rate()
-    assert "fair rate undefined: zero year fraction from start date" in str(caught.value)
+    assert_located(caught.value, "fair rate undefined: zero year fraction from start date (2025-01-15) to maturity "
+                                 "(2025-01-15)")
     with pytest.raises(TypeError) as caught:
         ZeroCouponInflationSwap(SwapType.Payer, NOMINAL, START, MATURITY, TARGET, MF, ACT365, K,
                                 YoYInflationIndex.from_underlying(rpi), LAG, CpiInterpolationType.Flat, None, None,
