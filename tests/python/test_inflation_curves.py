@@ -43,14 +43,14 @@ from zelmar.termstructures import (
 )
 from zelmar.time import Date, Frequency
 
-CURVES = [(InterpolatedZeroInflationCurve, "zero_rate", "zero inflation data < -100 %"),
-          (InterpolatedYoYInflationCurve, "yoy_rate", "year-on-year inflation data < -100 %")]
+CURVES = [(InterpolatedZeroInflationCurve, "zero inflation data < -100 %"),
+          (InterpolatedYoYInflationCurve, "year-on-year inflation data < -100 %")]
 BASE_TIME = -106 / 365  # 1 October 2024 seen from 15 January 2025
 LAST_TIME = 3546 / 365
 
 
-@pytest.mark.parametrize("cls, read, rate_message", CURVES, ids=["zero", "yoy"])
-def test_node_curve_construction(cls, read, rate_message):
+@pytest.mark.parametrize("cls, rate_message", CURVES, ids=["zero", "yoy"])
+def test_node_curve_construction(cls, rate_message):
     three = [NODE_DATES[0], Date(1, 10, 2029), NODE_DATES[1]]
     refusals = [(NODE_DATES[:1], [0.02], "too few dates: 1"),
                 (three, [0.02, 0.03], "indices/dates count mismatch: 2 vs 3"),
@@ -62,6 +62,8 @@ def test_node_curve_construction(cls, read, rate_message):
     # The first rate is not checked.
     curve = cls(TODAY, NODE_DATES, [-1.5, 0.03], MONTHLY, ACT365)
     assert curve.nodes() == [(NODE_DATES[0], -1.5), (NODE_DATES[1], 0.03)]
+    if cls is InterpolatedYoYInflationCurve:
+        assert curve.base_rate() == -1.5
     assert curve.dates() == NODE_DATES and curve.times() == [BASE_TIME, LAST_TIME]
     assert curve.frequency() == Frequency.Monthly and curve.base_date() == NODE_DATES[0]
     with pytest.raises(TypeError) as caught:
