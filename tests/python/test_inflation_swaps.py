@@ -28,7 +28,7 @@ from zelmar.instruments import SwapType, YearOnYearInflationSwap, ZeroCouponInfl
 from zelmar.pricingengines import DiscountingSwapEngine
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import FlatForward
-from zelmar.time import BusinessDayConvention, Date, DateGeneration, Frequency, Schedule
+from zelmar.time import BusinessDayConvention, Date, DateGeneration, Frequency, Period, Schedule
 
 NOMINAL = 1e6
 K = 0.025
@@ -118,11 +118,19 @@ def test_zero_coupon_linear_observation():
 def test_zero_coupon_refusals():
     settings = settings_on()
     rpi = ZeroInflationIndex.uk_rpi(settings)
-    with pytest.raises(zelmar.ZelmarError) as caught:
-        ZeroCouponInflationSwap(SwapType.Payer, NOMINAL, START, MATURITY, TARGET, MF, ACT365, K, rpi,
-                                zelmar.time.Period(0, "Months"), CpiInterpolationType.Flat, None, None, settings)
-    assert_located(caught.value, "index tries to observe inflation fixings that do not yet exist: availability lag "
-                                 "1M versus obs lag = 0M")
+    linear = ("inconsistency between swap observation lag {}, interpolated index period 1M and index availability "
+              "1M: need (obsLag-index period) >= availLag")
+    for interpolation, lag, message in [
+        (CpiInterpolationType.Flat, Period(0, "Months"),
+         "index tries to observe inflation fixings that do not yet exist: availability lag 1M versus obs lag = 0M"),
+        (CpiInterpolationType.Linear, Period(1, "Months"), linear.format("1M")),
+        # A lag in days is no whole number of months: refused, not stopped.
+        (CpiInterpolationType.Linear, Period(90, "Days"), linear.format("90D")),
+    ]:
+        with pytest.raises(zelmar.ZelmarError) as caught:
+            ZeroCouponInflationSwap(SwapType.Payer, NOMINAL, START, MATURITY, TARGET, MF, ACT365, K, rpi, lag,
+                                    interpolation, None, None, settings)
+        assert_located(caught.value, message)
     zero_length = ZeroCouponInflationSwap(SwapType.Payer, NOMINAL, START, START, TARGET, MF, ACT365, K, rpi, LAG,
                                           CpiInterpolationType.Flat, None, None, settings)
     rpi.add_fixing(Date(1, 10, 2024), 300.0)
