@@ -37,7 +37,8 @@ constexpr ClassRow vanilla_option_class{
     "It values itself lazily through the engine attached last and keeps the results until attaching an "
     "engine, a change reaching the engine or a new evaluation date makes them stale."};
 
-PyVanillaOption make_option(kestrone::OptionType type, double strike, std::shared_ptr<const kestrone::Exercise> exercise,
+PyVanillaOption make_option(kestrone::OptionType type, double strike,
+                            std::shared_ptr<const kestrone::Exercise> exercise,
                             const std::shared_ptr<kestrone::Settings>& settings) {
     return PyVanillaOption(std::make_shared<kestrone::VanillaOption>(
         std::make_shared<const kestrone::PlainVanillaPayoff>(type, strike), std::move(exercise), settings));

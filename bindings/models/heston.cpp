@@ -154,23 +154,15 @@ void register_model(nb::handle module) {
         "integration_order: int) -> None",
         [](PyHestonModel& self, Call& call, nb::handle helpers, nb::handle method, nb::handle end_criteria,
            nb::handle integration_order) {
-            std::vector<HestonModelHelperPtr> quoted;
-            for_each_item(helpers, "helpers", [&](nb::handle item) {
-                quoted.push_back(extract_value<PyHestonModelHelper>(call, item, "helpers"));
-            });
+            const std::vector<HestonModelHelperPtr> quoted =
+                extract_calibration_helpers<PyHestonModelHelper>(call, helpers);
             const calibration::BorrowedOptimizer optimizer = extract_levenberg_marquardt(method, "method");
             const kestrone::EndCriteria& criteria = extract_end_criteria(call, end_criteria, "end_criteria");
             const std::uint64_t order = extract_uint64(integration_order, "integration_order");
-            // One engine, and so one quadrature rule, for every helper; it
-            // stays installed whatever the calibration's outcome.
+            // One engine, and so one quadrature rule, for every helper; an
+            // order it refuses fails before any helper is touched.
             auto engine = std::make_shared<kestrone::AnalyticHestonEngine>(self.value(), order);
-            std::vector<std::shared_ptr<kestrone::CalibrationHelper>> instruments;
-            instruments.reserve(quoted.size());
-            for (const HestonModelHelperPtr& helper : quoted) {
-                helper->set_pricing_engine(engine);
-                instruments.push_back(helper);
-            }
-            self.value()->calibrate(instruments, optimizer.method, criteria);
+            self.value()->calibrate(install_calibration_engine(quoted, engine), optimizer.method, criteria);
         },
         arg("helpers"), arg("method"), arg("end_criteria"), arg("integration_order"),
         "Fit the five parameters to the helpers by Levenberg-Marquardt, pricing each with an analytic Heston "

@@ -138,7 +138,8 @@ void define_american_engine(nb::handle module) {
             const std::uint64_t order =
                 polynomial_order.is_none() ? 2 : extract_uint64(polynomial_order, "polynomial_order");
             const std::optional<std::uint64_t> regression = optional_count(calibration_samples, "calibration_samples");
-            return PyMCAmericanEngine(std::make_shared<kestrone::MCAmericanEngine>(simulated, settings, regression, order));
+            return PyMCAmericanEngine(
+                std::make_shared<kestrone::MCAmericanEngine>(simulated, settings, regression, order));
         },
         arg("process"), arg("steps") = nb::none(), arg("steps_per_year") = nb::none(), arg("samples") = nb::none(),
         arg("absolute_tolerance") = nb::none(), arg("max_samples") = nb::none(), arg("seed") = nb::none(),

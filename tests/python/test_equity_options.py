@@ -324,11 +324,21 @@ def test_class_shapes():
         assert str(inspect.signature(cls)) == signature
         with pytest.raises(TypeError):
             type("Derived", (cls,), {})
-    option = VanillaOption(OptionType.Call, 100.0, EXPIRY, settings_on())
-    with pytest.raises(AttributeError):
-        option.extra = 1
-    engine = MCEuropeanEngine(process(), steps=1, samples=10)
-    assert [name for name in dir(engine) if not name.startswith("_")] == []
+    market = process()
+    heston = HestonProcess(0.03, 0.01, 100.0, 0.04, 1.5, 0.04, 0.5, -0.7, TODAY, ACT365)
+    engines = [MCEuropeanEngine(market, steps=1, samples=10), QMCEuropeanEngine(market, steps=1, samples=10),
+               MCEuropeanHestonEngine(heston, steps=1, samples=10), MCAmericanEngine(market, steps=1, samples=10)]
+    instances = engines + [
+        market, heston, HestonModel(heston), VanillaOption(OptionType.Call, 100.0, EXPIRY, settings_on()),
+        HestonModelHelper(zelmar.time.Period(1, "Years"), zelmar.time.Calendar.null_calendar(), 100.0, 100.0, 0.2,
+                          0.03, 0.01, zelmar.models.CalibrationErrorType.PriceError, TODAY, ACT365, settings_on()),
+    ]
+    for instance in instances:
+        with pytest.raises(AttributeError):
+            instance.extra = 1
+    # The engines are constructors only.
+    for engine in engines:
+        assert [name for name in dir(engine) if not name.startswith("_")] == []
     assert str(inspect.signature(VanillaOption.american)) == "(option_type, strike, earliest, latest, settings)"
     assert inspect.ismethod(VanillaOption.american) and VanillaOption.american.__self__ is VanillaOption
     assert str(inspect.signature(BlackScholesProcess.from_curves)) == "(spot, risk_free, dividend, vol)"

@@ -173,6 +173,17 @@ def test_a_tolerance_drives_the_sample_count():
     assert abs(value - CALL) < 4 * 0.05
 
 
+def test_a_run_to_a_tolerance_starts_with_a_full_batch():
+    # 1023 paths come before the cap is looked at: a cap of 10 is reported
+    # as exceeded, not as reached at 10.
+    option = call()
+    option.set_mc_engine(MCEuropeanEngine(market(), steps=1, absolute_tolerance=1e-6, max_samples=10, seed=1))
+    with pytest.raises(zelmar.ZelmarError) as error:
+        option.npv()
+    assert "max number of samples (10) reached, while error (" in str(error.value)
+    assert str(error.value).endswith(") is still above tolerance (0.000001)")
+
+
 def test_quasi_monte_carlo_gives_no_error_estimate():
     option = call()
     value = option.price_qmc(QMCEuropeanEngine(market(), steps=1, samples=32768))
