@@ -12,14 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "interestrate.hpp"
 #include "models/pycalibration.hpp"
 #include "modules.hpp"
 #include "pricingengines/vanilla/analytichestonengine.hpp"
+#include "processes/pyprocess.hpp"
 #include "pysettings.hpp"
 #include "pytime.hpp"
-#include "quotes/simplequote.hpp"
-#include "termstructures/yields/flatforward.hpp"
 
 namespace zelmar {
 
@@ -36,8 +34,6 @@ const heston::HestonModelPtr& extract_heston_model(Call& call, nb::handle object
 namespace zelmar::heston {
 
 namespace {
-
-using CurveHandle = kestrone::Handle<kestrone::YieldTermStructure>;
 
 constexpr ClassRow heston_process_class{
     "zelmar.processes",
@@ -68,15 +64,6 @@ constexpr ClassRow heston_model_helper_class{
     "shares the Settings, whose evaluation date decides whether the option has expired. HestonModel.calibrate "
     "installs the engine it prices the model value with."};
 
-CurveHandle flat_curve(kestrone::Date reference_date, double rate, const kestrone::DayCounter& day_counter) {
-    return CurveHandle(std::make_shared<kestrone::FlatForward>(
-        reference_date, rate, day_counter, kestrone::Compounding::Continuous, kestrone::Frequency::Annual));
-}
-
-kestrone::QuoteHandle quote_handle(double value) {
-    return kestrone::QuoteHandle(std::make_shared<kestrone::SimpleQuote>(value));
-}
-
 void register_process(nb::handle module) {
     Class<PyHestonProcess> cls(module, heston_process_class);
     cls.constructor(
@@ -97,8 +84,8 @@ void register_process(nb::handle module) {
             const kestrone::Date reference = extract_date(call, reference_date, "reference_date");
             const kestrone::DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
             return PyHestonProcess(std::make_shared<kestrone::HestonProcess>(
-                flat_curve(reference, r, dc), flat_curve(reference, q, dc), quote_handle(s), variance, reversion,
-                level, volatility, correlation));
+                flat_curve_handle(reference, r, dc), flat_curve_handle(reference, q, dc), simple_quote_handle(s),
+                variance, reversion, level, volatility, correlation));
         },
         arg("risk_free_rate"), arg("dividend_yield"), arg("spot"), arg("v0"), arg("kappa"), arg("theta"),
         arg("sigma"), arg("rho"), arg("reference_date"), arg("day_counter"),
@@ -202,8 +189,8 @@ void register_helper(nb::handle module) {
                const std::shared_ptr<kestrone::Settings>& context = extract_settings(call, settings, "settings");
                // The reference date reaches the helper only as the curves'.
                return PyHestonModelHelper(std::make_shared<kestrone::HestonModelHelper>(
-                   tenor, rolling, spot, k, quote_handle(vol), flat_curve(reference, r, dc),
-                   flat_curve(reference, q, dc), error, context));
+                   tenor, rolling, spot, k, simple_quote_handle(vol), flat_curve_handle(reference, r, dc),
+                   flat_curve_handle(reference, q, dc), error, context));
            },
            arg("maturity"), arg("calendar"), arg("s0"), arg("strike"), arg("volatility"), arg("risk_free_rate"),
            arg("dividend_yield"), arg("error_type"), arg("reference_date"), arg("day_counter"), arg("settings"),

@@ -18,6 +18,16 @@
 
 namespace zelmar {
 
+kestrone::Handle<kestrone::YieldTermStructure> flat_curve_handle(kestrone::Date reference_date, double rate,
+                                                                 const kestrone::DayCounter& day_counter) {
+    return kestrone::Handle<kestrone::YieldTermStructure>(std::make_shared<kestrone::FlatForward>(
+        reference_date, rate, day_counter, kestrone::Compounding::Continuous, kestrone::Frequency::Annual));
+}
+
+kestrone::QuoteHandle simple_quote_handle(double value) {
+    return kestrone::QuoteHandle(std::make_shared<kestrone::SimpleQuote>(value));
+}
+
 const process::BlackScholesProcessPtr& extract_black_scholes_process(Call& call, nb::handle object,
                                                                      const char* parameter) {
     return extract_value<process::PyBlackScholesProcess>(call, object, parameter);
@@ -37,19 +47,10 @@ constexpr ClassRow black_scholes_process_class{
     "numbers, it holds a flat risk-free and a flat dividend curve (continuous, annual) and a constant volatility, "
     "all fixed at the reference date; from_curves shares the caller's curves and volatility instead."};
 
-kestrone::QuoteHandle spot_handle(double spot) {
-    return kestrone::QuoteHandle(std::make_shared<kestrone::SimpleQuote>(spot));
-}
-
 PyBlackScholesProcess make_process(double spot, curve::CurveHandle risk_free, curve::CurveHandle dividend,
                                    vol::BlackVolHandle volatility) {
     return PyBlackScholesProcess(std::make_shared<kestrone::BlackScholesProcess>(
-        spot_handle(spot), std::move(dividend), std::move(risk_free), std::move(volatility)));
-}
-
-curve::CurveHandle flat_curve(kestrone::Date reference_date, double rate, const kestrone::DayCounter& day_counter) {
-    return curve::CurveHandle(std::make_shared<kestrone::FlatForward>(
-        reference_date, rate, day_counter, kestrone::Compounding::Continuous, kestrone::Frequency::Annual));
+        simple_quote_handle(spot), std::move(dividend), std::move(risk_free), std::move(volatility)));
 }
 
 double zero_rate_now(const curve::CurveHandle& curve) {
@@ -76,7 +77,8 @@ void zelmar::register_black_scholes_process(Modules& modules) {
                const kestrone::DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
                vol::BlackVolHandle vol(
                    std::make_shared<kestrone::BlackConstantVol>(reference, std::nullopt, sigma, dc));
-               return make_process(s, flat_curve(reference, r, dc), flat_curve(reference, q, dc), std::move(vol));
+               return make_process(s, flat_curve_handle(reference, r, dc), flat_curve_handle(reference, q, dc),
+                                   std::move(vol));
            },
            arg("spot"), arg("risk_free_rate"), arg("dividend_yield"), arg("volatility"), arg("reference_date"),
            arg("day_counter"),

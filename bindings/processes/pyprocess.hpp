@@ -26,6 +26,13 @@ class PyBlackScholesProcess : public Wrapped<PyBlackScholesProcess, BlackScholes
 
 namespace zelmar {
 
+// What the classes built from plain numbers (the processes, the Heston
+// helper) put behind new handles of their own: a flat curve fixed at the
+// reference date, continuously compounded with annual frequency, and a quote.
+kestrone::Handle<kestrone::YieldTermStructure> flat_curve_handle(kestrone::Date reference_date, double rate,
+                                                                 const kestrone::DayCounter& day_counter);
+kestrone::QuoteHandle simple_quote_handle(double value);
+
 // A `BlackScholesProcess` argument: its shared core process.
 const process::BlackScholesProcessPtr& extract_black_scholes_process(Call& call, nb::handle object,
                                                                      const char* parameter);
