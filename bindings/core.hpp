@@ -805,6 +805,24 @@ class Class {
         return *this;
     }
 
+    // A class method: the body takes the class it is called on (a handle)
+    // after the call's argument holder, then the declared parameters.
+    template <class Body, class... Extra>
+    Class& class_method(const char* name, const char* signature, Body body, const Extra&... extra) {
+        using Args = typename detail::DropTwo<typename detail::CallableTraits<Body>::args>::type;
+        static_assert(detail::all_declared<Args, Extra...>, "declare every parameter with arg()");
+        using WithClass = typename detail::DropOne<typename detail::CallableTraits<Body>::args>::type;
+        const std::string sig = signature_line(name, signature);
+        cls_.def_static(name, detail::guarded_static(std::move(body), WithClass{}), nb::sig(sig.c_str()),
+                        nb::arg("cls"), extra...);
+        nb::object function = nb::borrow(detail::class_member(cls_, name));
+        word_argument_errors(function, detail::parameters_of(qualified(name), true, extra...));
+        nb::object method = nb::steal(PyClassMethod_New(function.ptr()));
+        if (!method) throw nb::python_error();
+        cls_.attr(name) = method;
+        return *this;
+    }
+
     // The body returns the new wrapper (or the value it wraps).
     template <class Body, class... Extra>
     Class& constructor(const char* signature, Body body, const Extra&... extra) {

@@ -154,6 +154,10 @@ void build_objects(Modules& modules) {
     register_cap_floor_engines(modules);
     register_calibration(modules);
     register_hull_white(modules);
+    register_black_scholes_process(modules);
+    register_heston(modules);
+    register_mc_engines(modules);
+    register_vanilla_options(modules);
     register_tree_swaption(modules);
     register_make_swaption(modules);
     register_cap_helpers(modules);

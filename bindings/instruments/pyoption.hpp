@@ -1,11 +1,15 @@
 #pragma once
-// The call/put flag of zelmar.instruments and its argument conversion.
+// The call/put flag and the vanilla option of zelmar.instruments, and the
+// flag's argument conversion.
 //
 // The Python values (Call 0, Put 1) are not the library's payoff signs
 // (+1, -1): the conversion maps one onto the other.
 
+#include <memory>
+
 #include "core.hpp"
 #include "enums.hpp"
+#include "instruments/vanillaoption.hpp"
 #include "option.hpp"
 
 namespace zelmar::option {
@@ -27,3 +31,18 @@ inline kestrone::OptionType extract_option_type(nb::handle object, const char* p
 }
 
 }  // namespace zelmar
+
+namespace zelmar::option {
+
+using VanillaOptionPtr = std::shared_ptr<kestrone::VanillaOption>;
+
+// The only owner of its core option: the shared pointer exists for the
+// option's observers, and no other Python object can reach the option.
+class PyVanillaOption : public Wrapped<PyVanillaOption, VanillaOptionPtr> {
+  public:
+    static constexpr const char* type_path = "zelmar::option::PyVanillaOption";
+    static constexpr const char* python_name = "VanillaOption";
+    using Wrapped::Wrapped;
+};
+
+}  // namespace zelmar::option

@@ -198,23 +198,16 @@ void zelmar::hullwhite::define_cap_calibration(Class<PyHullWhite>& cls) {
         "fix_reversion: bool, time_steps: int) -> None",
         [](PyHullWhite& self, Call& call, nb::handle helpers, nb::handle method, nb::handle end_criteria,
            nb::handle fix_reversion, nb::handle time_steps) {
-            std::vector<CapHelperPtr> instruments;
-            for_each_item(helpers, "helpers", [&](nb::handle item) {
-                instruments.push_back(extract_value<caphelper::PyCapHelper>(call, item, "helpers"));
-            });
+            const std::vector<CapHelperPtr> instruments =
+                extract_calibration_helpers<caphelper::PyCapHelper>(call, helpers);
             const calibration::BorrowedOptimizer optimizer = extract_levenberg_marquardt(method, "method");
             const kestrone::EndCriteria& criteria = extract_end_criteria(call, end_criteria, "end_criteria");
             const bool fixed = extract_bool(fix_reversion, "fix_reversion");
             const std::uint64_t steps = extract_uint64(time_steps, "time_steps");
             // Built before any helper is touched, so that a refused step count
-            // installs nothing; it stays installed whatever the fit's outcome.
+            // installs nothing.
             auto engine = std::make_shared<kestrone::TreeCapFloorEngine>(self.value(), steps);
-            std::vector<std::shared_ptr<kestrone::CalibrationHelper>> calibrated;
-            calibrated.reserve(instruments.size());
-            for (const CapHelperPtr& helper : instruments) {
-                helper->set_pricing_engine(engine);
-                calibrated.push_back(helper);
-            }
+            auto calibrated = install_calibration_engine(instruments, engine);
             std::vector<bool> fixed_parameters;
             if (fixed) fixed_parameters = {true, false};
             self.value()->calibrate(calibrated, optimizer.method, criteria, {}, std::move(fixed_parameters));

@@ -98,22 +98,13 @@ void define_model(Class<PyHullWhite>& cls) {
             "fix_reversion: bool) -> None",
             [](PyHullWhite& self, Call& call, nb::handle helpers, nb::handle method, nb::handle end_criteria,
                nb::handle fix_reversion) {
-                std::vector<SwaptionHelperPtr> instruments;
-                for_each_item(helpers, "helpers", [&](nb::handle item) {
-                    instruments.push_back(extract_value<PySwaptionHelper>(call, item, "helpers"));
-                });
+                const std::vector<SwaptionHelperPtr> instruments =
+                    extract_calibration_helpers<PySwaptionHelper>(call, helpers);
                 const calibration::BorrowedOptimizer optimizer = extract_levenberg_marquardt(method, "method");
                 const kestrone::EndCriteria& criteria = extract_end_criteria(call, end_criteria, "end_criteria");
                 const bool fixed = extract_bool(fix_reversion, "fix_reversion");
-                // One engine for every helper; it stays installed whatever
-                // the calibration's outcome.
                 auto engine = std::make_shared<kestrone::JamshidianSwaptionEngine>(self.value());
-                std::vector<std::shared_ptr<kestrone::CalibrationHelper>> calibrated;
-                calibrated.reserve(instruments.size());
-                for (const SwaptionHelperPtr& helper : instruments) {
-                    helper->set_pricing_engine(engine);
-                    calibrated.push_back(helper);
-                }
+                auto calibrated = install_calibration_engine(instruments, engine);
                 std::vector<bool> fixed_parameters;
                 if (fixed) fixed_parameters = {true, false};
                 self.value()->calibrate(calibrated, optimizer.method, criteria, {}, std::move(fixed_parameters));

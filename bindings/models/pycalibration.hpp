@@ -7,11 +7,15 @@
 // construction. A calibration takes the optimiser exclusively for its whole
 // run, so one `LevenbergMarquardt` object serves one calibration at a time.
 
+#include <memory>
+#include <vector>
+
 #include "core.hpp"
 #include "enums.hpp"
 #include "math/optimization/endcriteria.hpp"
 #include "math/optimization/levenbergmarquardt.hpp"
 #include "models/calibrationhelper.hpp"
+#include "pricingengine.hpp"
 
 namespace zelmar::calibration {
 
@@ -63,5 +67,31 @@ const kestrone::EndCriteria& extract_end_criteria(Call& call, nb::handle object,
 // borrow error, noted with the parameter. The caller keeps the object alive
 // (an argument of its call is).
 calibration::BorrowedOptimizer extract_levenberg_marquardt(nb::handle object, const char* parameter);
+
+// The `helpers` argument of a calibration: any sequence but a str of
+// helpers of class W, in order, each held shared for the call (so that one
+// helper may appear more than once).
+template <class W>
+std::vector<typename W::value_type> extract_calibration_helpers(Call& call, nb::handle helpers) {
+    std::vector<typename W::value_type> made;
+    for_each_item(helpers, "helpers",
+                  [&](nb::handle item) { made.push_back(extract_value<W>(call, item, "helpers")); });
+    return made;
+}
+
+// Installs the one engine of a calibration in every helper, in list order,
+// and hands the helpers over as the model's calibration takes them. The
+// engine stays installed whatever the calibration's outcome.
+template <class Helper>
+std::vector<std::shared_ptr<kestrone::CalibrationHelper>> install_calibration_engine(
+    const std::vector<std::shared_ptr<Helper>>& helpers, const std::shared_ptr<kestrone::PricingEngine>& engine) {
+    std::vector<std::shared_ptr<kestrone::CalibrationHelper>> calibrated;
+    calibrated.reserve(helpers.size());
+    for (const std::shared_ptr<Helper>& helper : helpers) {
+        helper->set_pricing_engine(engine);
+        calibrated.push_back(helper);
+    }
+    return calibrated;
+}
 
 }  // namespace zelmar
