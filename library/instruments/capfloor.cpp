@@ -40,15 +40,14 @@ void CapFloorArguments::validate() const {
 
 namespace {
 
-bool uses_cap_rates(CapFloorType type) noexcept { return type != CapFloorType::Floor; }
-bool uses_floor_rates(CapFloorType type) noexcept { return type != CapFloorType::Cap; }
-
 // Pads with the last rate up to one per coupon; refuses an empty list.
 std::vector<double> padded(std::vector<double> rates, std::size_t coupons, const char* empty_message) {
     KS_REQUIRE(!rates.empty(), "{}", empty_message);
     if (rates.size() < coupons) rates.resize(coupons, rates.back());
     return rates;
 }
+
+}  // namespace
 
 std::vector<double> checked_cap_rates(CapFloorType type, std::vector<double> rates, std::size_t coupons) {
     return uses_cap_rates(type) ? padded(std::move(rates), coupons, "no cap rates given") : std::move(rates);
@@ -57,8 +56,6 @@ std::vector<double> checked_cap_rates(CapFloorType type, std::vector<double> rat
 std::vector<double> checked_floor_rates(CapFloorType type, std::vector<double> rates, std::size_t coupons) {
     return uses_floor_rates(type) ? padded(std::move(rates), coupons, "no floor rates given") : std::move(rates);
 }
-
-}  // namespace
 
 CapFloor::CapFloor(CapFloorType type, CapFloorLeg leg, std::vector<double> cap_rates, std::vector<double> floor_rates,
                    std::shared_ptr<Settings> settings)
