@@ -13,6 +13,7 @@
 #include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
 #include "testing/yoy_market.hpp"
+#include "testing/yoy_price_grid.hpp"
 #include "time/calendars/target.hpp"
 
 namespace {
@@ -20,6 +21,8 @@ namespace {
 using namespace kestrone;
 using kestrone::testing::CountingObserver;
 using kestrone::testing::error_text;
+using kestrone::testing::parity_grid;
+using kestrone::testing::bachelier_price;
 
 const Date today(15, 1, 2025);
 const DayCounter act365 = DayCounter::actual365_fixed();
@@ -29,27 +32,6 @@ std::vector<Period> years(int first, int last) {
     std::vector<Period> out;
     for (int n = first; n <= last; ++n) out.emplace_back(n, TimeUnit::Years);
     return out;
-}
-
-// Bachelier prices of a call (cap) or put (floor) on forward f with standard
-// deviation s: (f - k) N(d) + s n(d), d = (f - k) / s, and its mirror.
-double bachelier(bool call, double f, double k, double s) {
-    const double d = (call ? f - k : k - f) / s;
-    const double cdf = 0.5 * std::erfc(-d / std::sqrt(2.0));
-    const double pdf = std::exp(-0.5 * d * d) / std::sqrt(2.0 * M_PI);
-    return (call ? f - k : k - f) * cdf + s * pdf;
-}
-
-// One column per maturity of 10^4 x scale(i) x the Bachelier price at
-// forward atm(i) and standard deviation 0.01 x sqrt(scale(i)): cap minus floor
-// is 10^4 x scale(i) x (atm(i) - K), linear in K, so the grids cross at atm(i).
-Matrix parity_grid(bool cap, const std::vector<double>& strikes, std::size_t columns,
-                   const std::function<double(std::size_t)>& scale, const std::function<double(std::size_t)>& atm) {
-    Matrix m = Matrix::zeros(strikes.size(), columns);
-    for (std::size_t j = 0; j < strikes.size(); ++j)
-        for (std::size_t i = 0; i < columns; ++i)
-            m(j, i) = 1e4 * scale(i) * bachelier(cap, atm(i), strikes[j], 0.01 * std::sqrt(scale(i)));
-    return m;
 }
 
 // Fixture A's market: a quoted monthly index on a flat 2.5 % year-on-year
@@ -172,8 +154,8 @@ TEST_F(PriceSurfaceTest, ParityGridCrossesAtTheForward) {
     for (int n = 1; n <= 5; ++n) {
         const Date d = today + Period(n, TimeUnit::Years);
         for (double k : {0.01, 0.02, 0.03}) {
-            const double cap = 1e4 * n * bachelier(true, 0.025, k, 0.01 * std::sqrt(n));
-            const double floor = 1e4 * n * bachelier(false, 0.025, k, 0.01 * std::sqrt(n));
+            const double cap = 1e4 * n * bachelier_price(true, 0.025, k, 0.01 * std::sqrt(n));
+            const double floor = 1e4 * n * bachelier_price(false, 0.025, k, 0.01 * std::sqrt(n));
             EXPECT_NEAR(s->cap_price(d, k), cap, 1e-9 * cap);
             EXPECT_NEAR(s->floor_price(d, k), floor, 1e-9 * floor);
             EXPECT_NEAR(s->price(d, k), k > 0.025 ? cap : floor, 1e-9 * cap);
