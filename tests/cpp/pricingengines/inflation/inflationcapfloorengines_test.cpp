@@ -185,6 +185,14 @@ TEST(YoYInflationCapFloorEngine, Failures) {
               "yoy optionlet volatility (-0.2) must be finite and non-negative");
     market.sigma->set_value(0.2);
 
+    // A negative gearing swaps no roles: the formula refuses the negative
+    // weight it gives the optionlet.
+    YoYInflationLeg geared = market.leg_builder();
+    geared.with_gearing(-1.0);
+    const auto negative = YoYInflationCapFloor::cap(geared.coupons(), {-0.02}, market.settings);
+    negative->set_pricing_engine(Engine::bachelier(market.index, market.volatility, market.nominal));
+    EXPECT_EQ(error_text([&] { negative->npv(); }).rfind("discount (-", 0), 0u);
+
     // An engine asked directly, on an argument block no instrument filled.
     const auto engine = Engine::black(market.index, market.volatility, market.nominal);
     EXPECT_EQ(error_text([&] { engine->calculate(); }), "cap/floor type not set");
