@@ -119,6 +119,8 @@ TEST(YoYInflationCapFloorEngine, PerOptionletResults) {
     EXPECT_NEAR(collar->npv(), 7630.4887506096008, 1e-10);
     EXPECT_EQ(collar->additional_results().count("optionletsStdDev"), 0u);
     EXPECT_EQ(collar->additional_result<std::vector<double>>("optionletsPrice").size(), 5u);
+    // The engine keeps the last contract's results.
+    EXPECT_EQ(engine->results().base()->npv, collar->npv());
 }
 
 TEST(YoYInflationCapFloorEngine, TakesTheCurveForwardNotTheFixing) {
