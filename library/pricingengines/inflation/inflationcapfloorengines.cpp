@@ -80,27 +80,16 @@ void YoYInflationCapFloorEngine::calculate() {
         forwards[i] = forward;
         // Fixed on or before the surface's base date: no variance left.
         const bool to_fix = fixing > base;
-        const auto std_dev_at = [&](double strike) {
-            return to_fix ? std::sqrt(surface->total_variance(fixing, strike, no_lag)) : 0.0;
-        };
-        double caplet = 0.0;
-        double floorlet = 0.0;
-        if (caps) {
-            const double strike = a.cap_rates[i];
+        const auto optionlet = [&](OptionType option, double strike) {
             // The instrument sets a strike for every optionlet of the parts
             // its kind has; a block without one was not filled by it.
             if (is_null(strike)) [[unlikely]]
-                KS_STOP("no cap rate for a cap/collar optionlet");
-            std_devs[i] = std_dev_at(strike);
-            caplet = yoy_optionlet_price(distribution_, OptionType::Call, strike, forward, std_devs[i], discount);
-        }
-        if (floors) {
-            const double strike = a.floor_rates[i];
-            if (is_null(strike)) [[unlikely]]
-                KS_STOP("no floor rate for a floor/collar optionlet");
-            std_devs[i] = std_dev_at(strike);
-            floorlet = yoy_optionlet_price(distribution_, OptionType::Put, strike, forward, std_devs[i], discount);
-        }
+                KS_STOP("a {} optionlet without its strike", option == OptionType::Call ? "cap" : "floor");
+            std_devs[i] = to_fix ? std::sqrt(surface->total_variance(fixing, strike, no_lag)) : 0.0;
+            return yoy_optionlet_price(distribution_, option, strike, forward, std_devs[i], discount);
+        };
+        const double caplet = caps ? optionlet(OptionType::Call, a.cap_rates[i]) : 0.0;
+        const double floorlet = floors ? optionlet(OptionType::Put, a.floor_rates[i]) : 0.0;
         const double value = caps ? caplet - floorlet : floorlet;
         values[i] = value;
         total += value;

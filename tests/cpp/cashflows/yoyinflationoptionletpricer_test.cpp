@@ -118,8 +118,10 @@ TEST(YoYInflationOptionletCouponPricer, TakesTheCouponsFixingNotTheCurve) {
         EXPECT_NEAR(pricer->caplet_rate(0.02), 0.011, 1e-17);
         EXPECT_EQ(pricer->floorlet_rate(0.02), 0.0);
         EXPECT_NEAR(pricer->floorlet_rate(0.04), 0.009, 1e-17);
-        // Past: a negative strike is no formula input.
+        // Past: no formula and no variance, so neither a negative strike
+        // nor one outside the surface's domain is refused.
         EXPECT_NEAR(pricer->caplet_rate(-0.01), 0.041, 1e-17);
+        EXPECT_NEAR(pricer->floorlet_rate(101.0), 100.969, 1e-13);
     }
 }
 

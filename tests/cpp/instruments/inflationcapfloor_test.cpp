@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,16 @@ TEST(YoYInflationCapFloor, ExpiresWhenTheLastPaymentHasOccurred) {
     market.settings->set_evaluation_date(Date(16, 1, 2030));
     EXPECT_TRUE(cap->is_expired());
     EXPECT_EQ(cap->npv(), 0.0);
+
+    // Without today's flag, the reference-date events decide.
+    market.settings->set_include_todays_cash_flows(std::nullopt);
+    market.settings->set_evaluation_date(Date(15, 1, 2030));
+    EXPECT_TRUE(cap->is_expired());
+    market.settings->set_include_reference_date_events(true);
+    EXPECT_FALSE(cap->is_expired());
+
+    const auto undated = YoYInflationCapFloor::cap(market.coupons(), {0.02}, std::make_shared<Settings>());
+    EXPECT_EQ(error_text([&] { undated->is_expired(); }), "no evaluation date set: an event needs a reference date");
 }
 
 }  // namespace

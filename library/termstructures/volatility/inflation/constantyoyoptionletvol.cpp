@@ -42,12 +42,25 @@ std::shared_ptr<ConstantYoYOptionletVolatility> ConstantYoYOptionletVolatility::
         std::move(settings)));
 }
 
-double ConstantYoYOptionletVolatility::volatility(Date exercise_date, double strike, Period obs_lag) const {
+ConstantYoYOptionletVolatility::Query ConstantYoYOptionletVolatility::checked_query(Date exercise_date,
+                                                                                  double strike,
+                                                                                  Period obs_lag) const {
     const Date observed = record_.observed_date(exercise_date, obs_lag);
     // The last date of the calendar is the maximum, so only the base date
     // and the strike can refuse a query.
-    record_.check_range(*this, observed, strike, min_strike_, max_strike_);
+    const Date base_date = record_.check_range(*this, observed, strike, min_strike_, max_strike_);
+    return {observed, base_date};
+}
+
+double ConstantYoYOptionletVolatility::volatility(Date exercise_date, double strike, Period obs_lag) const {
+    checked_query(exercise_date, strike, obs_lag);
     return volatility_.current_link()->value();
+}
+
+double ConstantYoYOptionletVolatility::total_variance(Date exercise_date, double strike, Period obs_lag) const {
+    const Query query = checked_query(exercise_date, strike, obs_lag);
+    const double sigma = volatility_.current_link()->value();
+    return record_.total_variance_between(base(), sigma, query.base, query.observed);
 }
 
 }  // namespace kestrone

@@ -50,9 +50,7 @@ class ConstantYoYOptionletVolatility final : public YoYOptionletVolatilitySurfac
     double volatility(Date exercise_date, double strike, Period obs_lag) const override;
     // A missing day counter reads "no day counter provided for this term
     // structure".
-    double total_variance(Date exercise_date, double strike, Period obs_lag) const override {
-        return record_.total_variance(base(), volatility(exercise_date, strike, obs_lag), exercise_date, obs_lag);
-    }
+    double total_variance(Date exercise_date, double strike, Period obs_lag) const override;
 
     Period observation_lag() const noexcept { return record_.observation_lag(); }
     Frequency frequency() const noexcept { return record_.frequency(); }
@@ -63,6 +61,13 @@ class ConstantYoYOptionletVolatility final : public YoYOptionletVolatilitySurfac
     const QuoteHandle& volatility_quote() const noexcept { return volatility_; }
 
   private:
+    struct Query {
+        Date observed;
+        Date base;
+    };
+    // The observed date and the base date of a query that passed the checks.
+    Query checked_query(Date exercise_date, double strike, Period obs_lag) const;
+
     ConstantYoYOptionletVolatility(QuoteHandle volatility, bool observe_quote, std::uint32_t settlement_days,
                                    Calendar calendar, BusinessDayConvention business_day_convention,
                                    std::optional<DayCounter> day_counter, Period observation_lag,

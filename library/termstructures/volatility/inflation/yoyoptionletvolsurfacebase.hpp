@@ -85,8 +85,8 @@ class YoYOptionletVolatilitySurfaceBase {
     // date; past `owner.max_date()` unless `owner` allows extrapolation
     // (the maximum is asked for only then); a strike outside
     // [min_strike, max_strike] (NaN included) unless extrapolation is
-    // allowed.
-    void check_range(const TermStructure& owner, Date observed, double strike, double min_strike,
+    // allowed. Returns the base date.
+    Date check_range(const TermStructure& owner, Date observed, double strike, double min_strike,
                      double max_strike) const;
 
     double time_from_base(const TermStructureBase& base, Date exercise_date, Period obs_lag) const {
@@ -103,6 +103,11 @@ class YoYOptionletVolatilitySurfaceBase {
         const double t = time_from_base(base, exercise_date, obs_lag);
         return volatility * volatility * t;
     }
+    // The same rule for an owner whose volatility query has just computed
+    // the base date and the observed date (the time is the year fraction
+    // between them), so neither is computed twice.
+    double total_variance_between(const TermStructureBase& base, double volatility, Date base_date,
+                                  Date observed) const;
 
     // Throws "base volatility, for base_date(), not set" when absent.
     double base_level() const;

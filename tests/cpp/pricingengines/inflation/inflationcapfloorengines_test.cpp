@@ -119,6 +119,8 @@ TEST(YoYInflationCapFloorEngine, PerOptionletResults) {
     EXPECT_NEAR(collar->npv(), 7630.4887506096008, 1e-10);
     EXPECT_EQ(collar->additional_results().count("optionletsStdDev"), 0u);
     EXPECT_EQ(collar->additional_result<std::vector<double>>("optionletsPrice").size(), 5u);
+    // The engine keeps the last contract's results.
+    EXPECT_EQ(engine->results().base()->npv, collar->npv());
 }
 
 TEST(YoYInflationCapFloorEngine, TakesTheCurveForwardNotTheFixing) {
@@ -184,6 +186,14 @@ TEST(YoYInflationCapFloorEngine, Failures) {
     EXPECT_EQ(npv_text(Engine::bachelier(market.index, market.volatility, market.nominal)),
               "yoy optionlet volatility (-0.2) must be finite and non-negative");
     market.sigma->set_value(0.2);
+
+    // A negative gearing swaps no roles: the formula refuses the negative
+    // weight it gives the optionlet.
+    YoYInflationLeg geared = market.leg_builder();
+    geared.with_gearing(-1.0);
+    const auto negative = YoYInflationCapFloor::cap(geared.coupons(), {-0.02}, market.settings);
+    negative->set_pricing_engine(Engine::bachelier(market.index, market.volatility, market.nominal));
+    EXPECT_EQ(error_text([&] { negative->npv(); }).rfind("discount (-", 0), 0u);
 
     // An engine asked directly, on an argument block no instrument filled.
     const auto engine = Engine::black(market.index, market.volatility, market.nominal);
