@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "errors.hpp"
+#include "math/saturate.hpp"
 #include "math/solvers1d/brent.hpp"
 #include "quotes/simplequote.hpp"
 #include "termstructures/inflation/inflationhelpers.hpp"
@@ -21,13 +21,7 @@ std::vector<std::vector<double>> rows_of(const Matrix& prices) { return prices.t
 
 // A whole number of years from a time: the nearest integer, halves away from
 // zero, saturated to the signed 32-bit range; NaN and negative give 0.
-std::int32_t whole_years(double t) {
-    const double r = std::round(t);
-    if (!(r > 0.0)) return 0;
-    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
-}
+std::int32_t whole_years(double t) { return std::max(saturated_int32(std::round(t)), 0); }
 
 [[noreturn]] void fail_no_intersection(double t) {
     KS_FAIL("cap/floor intersection finding failed at t = {}, error msg: no intersection found inside the "

@@ -1,26 +1,17 @@
 #include "termstructures/volatility/inflation/interpolatedyoyoptionletvol.hpp"
 
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "errors.hpp"
+#include "math/saturate.hpp"
 #include "termstructures/interpolatedcurve.hpp"
 
 namespace kestrone {
 
 Date yoy_optionlet_curve_max_date(Date reference, const Calendar& calendar, BusinessDayConvention convention,
                                   double last_time) {
-    const double years = std::ceil(last_time);
-    std::int32_t n = 0;
-    if (years >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        n = std::numeric_limits<std::int32_t>::max();
-    else if (years <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        n = std::numeric_limits<std::int32_t>::min();
-    else if (!std::isnan(years))
-        n = static_cast<std::int32_t>(years);
-    return calendar.advance(reference, n, TimeUnit::Years, convention, false);
+    return calendar.advance(reference, saturated_int32(std::ceil(last_time)), TimeUnit::Years, convention, false);
 }
 
 std::shared_ptr<InterpolatedYoYOptionletVolatilityCurve> InterpolatedYoYOptionletVolatilityCurve::make(

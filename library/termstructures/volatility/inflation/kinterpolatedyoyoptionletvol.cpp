@@ -1,29 +1,12 @@
 #include "termstructures/volatility/inflation/kinterpolatedyoyoptionletvol.hpp"
 
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "errors.hpp"
+#include "math/saturate.hpp"
 
 namespace kestrone {
-
-namespace {
-
-// floor(x) as a whole number, saturated to the signed 32-bit range; NaN
-// gives 0.
-std::int32_t saturated_floor(double x) {
-    const double f = std::floor(x);
-    if (std::isnan(f)) return 0;
-    if (f >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    if (f <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(f);
-}
-
-}  // namespace
 
 std::shared_ptr<KInterpolatedYoYOptionletVolatilitySurface> KInterpolatedYoYOptionletVolatilitySurface::make(
     std::uint32_t settlement_days, Calendar calendar, BusinessDayConvention business_day_convention,
@@ -96,8 +79,8 @@ double KInterpolatedYoYOptionletVolatilitySurface::volatility(Date exercise_date
     const Date reference = reference_date();
     const double t = day_counter().year_fraction(reference, observed);
     const double whole = std::floor(t);
-    const Date slice_date = reference + Period(saturated_floor(whole), TimeUnit::Years) +
-                            Period(saturated_floor((t - whole) * 365.0), TimeUnit::Days);
+    const Date slice_date = reference + Period(saturated_int32(whole), TimeUnit::Years) +
+                            Period(saturated_int32(std::floor((t - whole) * 365.0)), TimeUnit::Days);
     const Slice& slice = slice_at(slice_date);
     if (allows_extrapolation()) return slice.interpolation.extrapolated_value(strike);
     return slice.interpolation.value(strike);

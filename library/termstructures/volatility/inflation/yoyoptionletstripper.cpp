@@ -9,6 +9,7 @@
 #include "currency.hpp"
 #include "errors.hpp"
 #include "instruments/makeyoyinflationcapfloor.hpp"
+#include "math/saturate.hpp"
 #include "math/solvers1d/brent.hpp"
 #include "quotes/simplequote.hpp"
 #include "termstructures/volatility/inflation/interpolatedyoyoptionletvol.hpp"
@@ -28,13 +29,7 @@ constexpr double solve_max = 0.08;
 constexpr std::uint64_t solve_evaluations = 100;
 
 // floor(t + 0.5) whole years, saturated; negative and NaN give 0.
-std::int32_t rounded_years(double t) {
-    const double n = std::floor(t + 0.5);
-    if (!(n > 0.0)) return 0;
-    if (n >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(n);
-}
+std::int32_t rounded_years(double t) { return std::max(saturated_int32(std::floor(t + 0.5)), 0); }
 
 [[noreturn]] void fail_not_initialized() { KS_FAIL("stripper not initialized: no price surface set"); }
 
