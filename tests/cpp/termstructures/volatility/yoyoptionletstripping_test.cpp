@@ -60,6 +60,11 @@ TEST(InterpolatedYoYOptionletVolatilityCurve, NodesBaseLevelAndRange) {
               "date (2024-10-14) is before base date (2024-10-15)");
     EXPECT_EQ(error_text([&] { curve->volatility(Date(15, 1, 2026), 0.06, three_months); }),
               "strike (0.06) is outside the curve domain [0,0.05] at date = 2025-10-15");
+    // A negative volatility is answered but never squared into a variance.
+    const auto negative = make({y1, y2}, {-0.1, -0.1});
+    EXPECT_EQ(negative->volatility(Date(15, 10, 2026), 0.02, three_months), -0.1);
+    EXPECT_EQ(error_text([&] { negative->total_variance(Date(15, 10, 2026), 0.02, three_months); }),
+              "yoy optionlet volatility (-0.1) must be finite and non-negative");
     // Between the base date and the first node the line is not continued.
     EXPECT_EQ(error_text([&] { curve->volatility(Date(15, 4, 2025), 0.02, three_months); })
                   .rfind("interpolation range is [1, 2]: extrapolation at 0", 0),
@@ -182,6 +187,8 @@ TEST_F(YoYStrippingTest, SmileStripsBackToItsVolatilities) {
 
     // Halfway between the 1 % and 2 % strikes.
     EXPECT_NEAR(s->volatility(Date(15, 1, 2028), 0.015, three_months), 0.009, 1e-6);
+    // Three years (30/360) from the base date to 1 October 2027.
+    EXPECT_NEAR(s->total_variance(Date(15, 1, 2028), 0.015, three_months), 0.009 * 0.009 * 3.0, 1e-9);
     EXPECT_EQ(error_text([&] { s->volatility(Date(15, 1, 2028), 0.035, three_months); }),
               "strike (0.035) is outside the curve domain [0.01,0.03] at date = 2027-10-01");
     s->enable_extrapolation();
