@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -53,6 +54,12 @@ constexpr bool uses_floor_rates(CapFloorType type) noexcept { return type != Cap
 // whole), the other kept as given.
 std::vector<double> checked_cap_rates(CapFloorType type, std::vector<double> rates, std::size_t coupons);
 std::vector<double> checked_floor_rates(CapFloorType type, std::vector<double> rates, std::size_t coupons);
+
+// Empties the argument lists of a cap/floor block and makes room for `n`
+// entries in each, keeping the capacity an earlier fill left, so a refill
+// does not allocate.
+void reset_argument_lists(std::size_t n, std::initializer_list<std::vector<Date>*> dates,
+                          std::initializer_list<std::vector<double>*> values);
 
 // The coupons of a cap/floor, in payment order.
 using CapFloorLeg = std::vector<std::shared_ptr<IborCoupon>>;

@@ -122,14 +122,8 @@ void YoYInflationCapFloor::setup_arguments(PricingEngineArguments& arguments) co
     a.index = index_;
     a.observation_lag = observation_lag_;
     const std::size_t n = coupons_.size();
-    for (auto* dates : {&a.start_dates, &a.fixing_dates, &a.payment_dates}) {
-        dates->clear();
-        dates->reserve(n);
-    }
-    for (auto* values : {&a.accrual_times, &a.cap_rates, &a.floor_rates, &a.gearings, &a.spreads, &a.nominals}) {
-        values->clear();
-        values->reserve(n);
-    }
+    reset_argument_lists(n, {&a.start_dates, &a.fixing_dates, &a.payment_dates},
+                         {&a.accrual_times, &a.cap_rates, &a.floor_rates, &a.gearings, &a.spreads, &a.nominals});
     const bool caps = uses_cap_rates(type_);
     const bool floors = uses_floor_rates(type_);
     for (std::size_t i = 0; i < n; ++i) {
