@@ -2,6 +2,7 @@
 of an exception, a runner on another thread, and the market of a flat curve
 that the tests of the rates classes price on."""
 
+import gc
 import math
 import re
 import threading
@@ -66,6 +67,9 @@ def run_in_thread(function):
         except BaseException as error:
             outcome["error"] = error
 
+    # Cycles the caller left (an exception kept with its frame) are freed
+    # here, on their own thread, before the collector can run on the new one.
+    gc.collect()
     thread = threading.Thread(target=target)
     thread.start()
     thread.join()

@@ -29,7 +29,9 @@ from inflation_market import (
     zero_curve,
 )
 from support import assert_located, notes, run_in_thread
-from zelmar.indexes import CpiInterpolationType, ZeroInflationIndex
+from zelmar.indexes import CpiInterpolationType, YoYInflationIndex, ZeroInflationIndex
+from zelmar.instruments import SwapType, YearOnYearInflationSwap, ZeroCouponInflationSwap
+from zelmar.pricingengines import DiscountingSwapEngine
 from zelmar.quotes import SimpleQuote
 from zelmar.termstructures import (
     InterpolatedYoYInflationCurve,
@@ -41,7 +43,7 @@ from zelmar.termstructures import (
     YearOnYearInflationSwapHelper,
     ZeroCouponInflationSwapHelper,
 )
-from zelmar.time import Date, Frequency
+from zelmar.time import BusinessDayConvention, Date, DateGeneration, Frequency, Schedule
 
 CURVES = [(InterpolatedZeroInflationCurve, "zero inflation data < -100 %"),
           (InterpolatedYoYInflationCurve, "year-on-year inflation data < -100 %")]
@@ -161,6 +163,41 @@ def test_a_refused_correction_leaves_the_previous_one():
     with pytest.raises(TypeError) as caught:
         bare.set_seasonality(FACTORS)
     assert any("seasonality" in note for note in notes(caught.value))
+
+
+def test_only_an_accepted_correction_is_installed_and_told():
+    # A swap priced off each curve through its index stays calculated while
+    # a refused correction changes nothing, and is told of an accepted one.
+    inconsistent = MultiplicativePriceSeasonality(SEASON_BASE, Frequency.Monthly,
+                                                  FACTORS + FACTORS[:9] + [1.0030] + FACTORS[10:])
+    settings = settings_on()
+    rpi = rpi_with_fixings(settings)
+    yoy_index = YoYInflationIndex.from_underlying(rpi)
+    engine = DiscountingSwapEngine(nominal_curve(), settings)
+    schedule = Schedule(TODAY, Date(15, 1, 2030), Frequency.Annual, TARGET, BusinessDayConvention.Unadjusted,
+                        DateGeneration.Backward)
+    cases = [
+        (zero_curve(), rpi, "zero_rate_date",
+         ZeroCouponInflationSwap(SwapType.Payer, 1e6, TODAY, Date(16, 3, 2030), TARGET, MF, ACT365, 0.025, rpi, LAG,
+                                 CpiInterpolationType.Flat, None, None, settings)),
+        (yoy_curve(), yoy_index, "yoy_rate_date",
+         YearOnYearInflationSwap(SwapType.Payer, 1e6, schedule, 0.022, ACT365, schedule, yoy_index, LAG,
+                                 CpiInterpolationType.Flat, 0.0, ACT365, TARGET, MF, settings)),
+    ]
+    july = Date(15, 7, 2026)
+    for curve, index, read, swap in cases:
+        index.link_to(curve)
+        swap.set_engine(engine)
+        for installed in (None, MultiplicativePriceSeasonality(SEASON_BASE, Frequency.Monthly, FACTORS)):
+            curve.set_seasonality(installed)
+            before, npv = getattr(curve, read)(july), swap.npv()
+            with pytest.raises(zelmar.ZelmarError, match="seasonality is inconsistent with inflation term structure"):
+                curve.set_seasonality(inconsistent)
+            assert curve.has_seasonality() is (installed is not None)
+            assert getattr(curve, read)(july) == before
+            assert swap.is_calculated() and swap.npv() == npv
+        curve.set_seasonality(None)
+        assert swap.is_calculated() is False
 
 
 def test_kerkhof_on_a_yoy_curve():

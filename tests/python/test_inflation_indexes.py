@@ -125,6 +125,11 @@ def test_ratio_index_divides_the_underlying_levels():
     # A figure filed under the ratio's own name is stored but never read.
     ratio.add_fixing(Date(10, 3, 2024), 0.5)
     assert ratio.fixing(Date(10, 3, 2024)) == pytest.approx(300 / 290 - 1, rel=1e-15)
+    # It lands in the store under "UK YYR_RPI": a quoted index of that name
+    # reads it back.
+    same_name = YoYInflationIndex("YYR_RPI", "UK", "UK", False, MONTHLY, MONTH, "British pound sterling", "GBP", 826,
+                                  "£", "p", 100, settings)
+    assert same_name.name() == ratio.name() and same_name.fixing(Date(20, 3, 2024)) == 0.5
     assert ratio.last_fixing_date() == Date(1, 3, 2024)
     assert ratio.needs_forecast(Date(10, 3, 2024)) is False
 

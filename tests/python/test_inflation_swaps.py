@@ -220,6 +220,22 @@ def test_lazy_states_follow_the_engine_and_the_curve():
     assert swap.is_calculated()
 
 
+def test_relinking_the_index_revalues():
+    # link_to tells whatever observes the index: a calculated swap goes stale
+    # and revalues off the new curve.
+    settings, rpi = linked_market()
+    ratio = YoYInflationIndex.from_underlying(rpi)
+    ratio.link_to(yoy_curve())
+    engine = DiscountingSwapEngine(nominal_curve(), settings)
+    cases = [(zero_coupon_swap(settings, rpi), rpi, zelmar.termstructures.InterpolatedZeroInflationCurve),
+             (year_on_year_swap(settings, ratio), ratio, zelmar.termstructures.InterpolatedYoYInflationCurve)]
+    for swap, index, curve_class in cases:
+        first = swap.price(engine)
+        index.link_to(curve_class(TODAY, NODE_DATES, [0.02, 0.04], Frequency.Monthly, ACT365))
+        assert swap.is_calculated() is False
+        assert swap.npv() != pytest.approx(first, rel=1e-6)
+
+
 def test_swaps_are_bound_to_their_thread():
     settings, rpi = linked_market()
     zero = zero_coupon_swap(settings, rpi)
