@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,33 @@ TEST(MakeYoYInflationCapFloor, StrikeRulesComeAfterTheDates) {
         undated));
     EXPECT_EQ(error_text([&] { builder(market).with_at_the_money(undated_curve).build(); }),
               "no evaluation date set: a moving term structure needs one");
+}
+
+TEST(MakeYoYInflationCapFloor, AtTheMoneyStrikeRepricesOnlyTheKeptOptionlets) {
+    // The first coupon observes October 2025 at 1 %, every later one 3 %.
+    YoYCapFloorMarket market;
+    market.yoy_curve = Handle<YoYInflationTermStructure>(std::make_shared<InterpolatedYoYInflationCurve>(
+        market.today, std::vector<Date>{Date(1, 10, 2024), Date(1, 10, 2025), Date(1, 10, 2026), Date(1, 10, 2040)},
+        std::vector<double>{0.01, 0.01, 0.03, 0.03}, Frequency::Monthly, DayCounter::actual365_fixed()));
+    market.index->with_curve_handle(market.yoy_curve);
+    // Whole leg: 0.03 - 0.02 x DF(15 Jan 2026) / sum of DF, with DF(t) =
+    // exp(-0.03 t) and the sum 4.5734758078416846 (accruals are all 1).
+    const double whole = 0.03 - 0.02 * std::exp(-0.03) / 4.5734758078416846;
+    EXPECT_NEAR(whole, 0.025756201303679877, 1e-17);
+    struct Case {
+        bool first_excluded;
+        bool as_optionlet;
+        double strike;
+    };
+    const Case cases[] = {{false, false, whole}, {true, false, 0.03}, {false, true, 0.03}};
+    for (const Case& c : cases) {
+        const auto cap = builder(market)
+                             .with_at_the_money(market.nominal)
+                             .with_first_caplet_excluded(c.first_excluded)
+                             .with_as_optionlet(c.as_optionlet)
+                             .build();
+        EXPECT_NEAR(cap->cap_rates().front(), c.strike, 1e-15) << c.first_excluded << c.as_optionlet;
+    }
 }
 
 TEST(MakeYoYInflationCapFloor, InstallsTheEngine) {

@@ -198,6 +198,12 @@ TEST(YoYInflationCapFloorEngine, Failures) {
     // An engine asked directly, on an argument block no instrument filled.
     const auto engine = Engine::black(market.index, market.volatility, market.nominal);
     EXPECT_EQ(error_text([&] { engine->calculate(); }), "cap/floor type not set");
+    // A floor part without floor rates cannot come from an instrument: the
+    // engine stops rather than price a null strike.
+    const auto cap = YoYInflationCapFloor::cap(market.coupons(), {0.02}, market.settings);
+    cap->setup_arguments(engine->arguments());
+    static_cast<YoYInflationCapFloorArguments&>(engine->arguments()).type = CapFloorType::Collar;
+    EXPECT_EQ(error_text([&] { engine->calculate(); }), "<stop: a floor optionlet without its strike>");
 }
 
 }  // namespace
