@@ -175,6 +175,7 @@ void build_objects(Modules& modules) {
     register_inflation_curves(modules);
     register_inflation_helpers(modules);
     register_inflation_swaps(modules);
+    register_yoy_volatility(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

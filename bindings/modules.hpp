@@ -76,5 +76,6 @@ void register_seasonality(Modules& modules);
 void register_inflation_curves(Modules& modules);
 void register_inflation_helpers(Modules& modules);
 void register_inflation_swaps(Modules& modules);
+void register_yoy_volatility(Modules& modules);
 
 }  // namespace zelmar
