@@ -23,6 +23,7 @@
 #include "indexes/inflationindex.hpp"
 #include "instruments/yearonyearinflationswap.hpp"
 #include "instruments/zerocouponinflationswap.hpp"
+#include "pricingengines/inflation/inflationcapfloorengines.hpp"
 #include "termstructures/bootstraphelper.hpp"
 #include "termstructures/inflation/inflationhelpers.hpp"
 #include "termstructures/inflation/inflationtermstructure.hpp"
@@ -217,6 +218,16 @@ class PyConstantYoYOptionletVolatility
     using Wrapped::Wrapped;
 };
 
+// --- Year-on-year cap/floor engine ---------------------------------------------------
+
+class PyYoYInflationCapFloorEngine
+    : public Wrapped<PyYoYInflationCapFloorEngine, std::shared_ptr<kestrone::YoYInflationCapFloorEngine>> {
+  public:
+    static constexpr const char* type_path = "zelmar::inflation::PyYoYInflationCapFloorEngine";
+    static constexpr const char* python_name = "YoYInflationCapFloorEngine";
+    using Wrapped::Wrapped;
+};
+
 }  // namespace zelmar::inflation
 
 namespace zelmar {
@@ -261,6 +272,11 @@ std::vector<inflation::YoYHelperPtr> extract_yoy_inflation_helpers(Call& call, n
 // A `ConstantYoYOptionletVolatility` argument: a view of the shared library
 // surface, which a holder beyond the call copies.
 const std::shared_ptr<kestrone::ConstantYoYOptionletVolatility>& extract_constant_yoy_optionlet_volatility(
+    Call& call, nb::handle object, const char* parameter);
+
+// A `YoYInflationCapFloorEngine` argument: a view of the shared library
+// engine, which an instrument or builder beyond the call copies.
+const std::shared_ptr<kestrone::YoYInflationCapFloorEngine>& extract_yoy_inflation_cap_floor_engine(
     Call& call, nb::handle object, const char* parameter);
 
 }  // namespace zelmar
