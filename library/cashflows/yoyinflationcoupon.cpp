@@ -12,37 +12,41 @@ namespace {
 
 }  // namespace
 
-// ---- DefaultYoYSwapletPricer
+// ---- YoYSwapletCapture
 
-DefaultYoYSwapletPricer::DefaultYoYSwapletPricer() : observable_(std::make_shared<Observable>()) {}
-
-void DefaultYoYSwapletPricer::initialize(const YoYInflationCoupon& coupon) {
+void YoYSwapletCapture::capture(const YoYInflationCoupon& coupon, const Handle<YieldTermStructure>& nominal_curve) {
     gearing_ = coupon.gearing();
     spread_ = coupon.spread();
     accrual_period_ = coupon.accrual_period();
     fixing_ = FixingResult::of([&] { return coupon.index_fixing(); });
-    if (nominal_curve_.is_empty()) {
+    if (nominal_curve.is_empty()) {
         discount_.reset();
         return;
     }
     discount_ = FixingResult::of([&] {
-        const std::shared_ptr<YieldTermStructure> curve = nominal_curve_.current_link();
+        const std::shared_ptr<YieldTermStructure> curve = nominal_curve.current_link();
         const Date payment = coupon.date();
         return curve->reference_date() < payment ? curve->discount_date(payment) : 1.0;
     });
 }
 
-double DefaultYoYSwapletPricer::swaplet_rate() const {
+double YoYSwapletCapture::fixing() const {
     if (!fixing_) [[unlikely]]
         KS_FAIL("pricer not initialized: no coupon captured");
-    return gearing_ * fixing_->value() + spread_;
+    return fixing_->value();
 }
 
-double DefaultYoYSwapletPricer::swaplet_price() const {
+double YoYSwapletCapture::swaplet_rate() const { return gearing_ * fixing() + spread_; }
+
+double YoYSwapletCapture::swaplet_price() const {
     if (!discount_) KS_FAIL("no nominal term structure provided");
     const double rate = swaplet_rate();
     return rate * accrual_period_ * discount_->value();
 }
+
+// ---- DefaultYoYSwapletPricer
+
+DefaultYoYSwapletPricer::DefaultYoYSwapletPricer() : observable_(std::make_shared<Observable>()) {}
 
 double DefaultYoYSwapletPricer::caplet_rate(double) const {
     KS_FAIL("this pricer needs a volatility surface to rate an optionlet");

@@ -65,6 +65,39 @@ class YoYCouponPricer {
     YoYCouponPricer() = default;
 };
 
+// What a year-on-year pricer captures of a coupon at `initialize`, and the
+// swaplet rate and price it answers from that: gearing, spread, accrual
+// period, the index fixing (value or error) and, with a linked nominal
+// curve, the discount at the payment date (1 when the payment is not after
+// the curve's reference date; value or error). Capturing never throws and,
+// on success, never allocates.
+class YoYSwapletCapture {
+  public:
+    void capture(const YoYInflationCoupon& coupon, const Handle<YieldTermStructure>& nominal_curve);
+
+    // "pricer not initialized: no coupon captured" before any capture; the
+    // captured fixing error, unchanged.
+    double swaplet_rate() const;
+    // "no nominal term structure provided" without a discount; then the
+    // swaplet rate; then the captured discount error.
+    double swaplet_price() const;
+    // The captured fixing, with the swaplet rate's failures.
+    double fixing() const;
+
+    double gearing() const noexcept { return gearing_; }
+    double spread() const noexcept { return spread_; }
+    double accrual_period() const noexcept { return accrual_period_; }
+
+  private:
+    // Absent until `capture`; the value or the error reading it threw.
+    std::optional<FixingResult> fixing_;
+    // Absent while there is no nominal curve.
+    std::optional<FixingResult> discount_;
+    double gearing_ = 0.0;
+    double spread_ = 0.0;
+    double accrual_period_ = 0.0;
+};
+
 class DefaultYoYSwapletPricer final : public YoYCouponPricer {
   public:
     // Nothing captured, gearing, spread and accrual 0, an empty nominal curve
@@ -75,26 +108,20 @@ class DefaultYoYSwapletPricer final : public YoYCouponPricer {
     // Copies gearing, spread and the accrual period and reads the coupon's
     // index fixing (value or error); the discount is captured only from a
     // linked nominal curve, which this pricer never has.
-    void initialize(const YoYInflationCoupon& coupon) override;
+    void initialize(const YoYInflationCoupon& coupon) override { capture_.capture(coupon, nominal_curve_); }
     // "pricer not initialized: no coupon captured" before any `initialize`;
     // the captured fixing error, unchanged.
-    double swaplet_rate() const override;
+    double swaplet_rate() const override { return capture_.swaplet_rate(); }
     // "no nominal term structure provided".
-    double swaplet_price() const override;
+    double swaplet_price() const override { return capture_.swaplet_price(); }
     // "this pricer needs a volatility surface to rate an optionlet".
     double caplet_rate(double effective_cap) const override;
     double floorlet_rate(double effective_floor) const override;
 
   private:
-    // Absent until `initialize`; the value or the error reading it threw.
-    std::optional<FixingResult> fixing_;
-    // Absent while there is no nominal curve.
-    std::optional<FixingResult> discount_;
+    YoYSwapletCapture capture_;
     Handle<YieldTermStructure> nominal_curve_;
     std::shared_ptr<Observable> observable_;
-    double gearing_ = 0.0;
-    double spread_ = 0.0;
-    double accrual_period_ = 0.0;
 };
 
 class YoYInflationCoupon final : public Coupon {

@@ -40,15 +40,14 @@ void CapFloorArguments::validate() const {
 
 namespace {
 
-bool uses_cap_rates(CapFloorType type) noexcept { return type != CapFloorType::Floor; }
-bool uses_floor_rates(CapFloorType type) noexcept { return type != CapFloorType::Cap; }
-
 // Pads with the last rate up to one per coupon; refuses an empty list.
 std::vector<double> padded(std::vector<double> rates, std::size_t coupons, const char* empty_message) {
     KS_REQUIRE(!rates.empty(), "{}", empty_message);
     if (rates.size() < coupons) rates.resize(coupons, rates.back());
     return rates;
 }
+
+}  // namespace
 
 std::vector<double> checked_cap_rates(CapFloorType type, std::vector<double> rates, std::size_t coupons) {
     return uses_cap_rates(type) ? padded(std::move(rates), coupons, "no cap rates given") : std::move(rates);
@@ -58,7 +57,17 @@ std::vector<double> checked_floor_rates(CapFloorType type, std::vector<double> r
     return uses_floor_rates(type) ? padded(std::move(rates), coupons, "no floor rates given") : std::move(rates);
 }
 
-}  // namespace
+void reset_argument_lists(std::size_t n, std::initializer_list<std::vector<Date>*> dates,
+                          std::initializer_list<std::vector<double>*> values) {
+    for (std::vector<Date>* list : dates) {
+        list->clear();
+        list->reserve(n);
+    }
+    for (std::vector<double>* list : values) {
+        list->clear();
+        list->reserve(n);
+    }
+}
 
 CapFloor::CapFloor(CapFloorType type, CapFloorLeg leg, std::vector<double> cap_rates, std::vector<double> floor_rates,
                    std::shared_ptr<Settings> settings)
@@ -104,14 +113,8 @@ void CapFloor::fill_arguments(CapFloorArguments& a) const {
     KS_REQUIRE(today.has_value(), "no evaluation date set: a cap/floor needs a reference date");
     a.cap_floor_type = type_;
     const std::size_t n = leg_.size();
-    for (auto* dates : {&a.start_dates, &a.fixing_dates, &a.end_dates}) {
-        dates->clear();
-        dates->reserve(n);
-    }
-    for (auto* values : {&a.accrual_times, &a.cap_rates, &a.floor_rates, &a.forwards, &a.gearings, &a.nominals}) {
-        values->clear();
-        values->reserve(n);
-    }
+    reset_argument_lists(n, {&a.start_dates, &a.fixing_dates, &a.end_dates},
+                         {&a.accrual_times, &a.cap_rates, &a.floor_rates, &a.forwards, &a.gearings, &a.nominals});
     const bool caps = uses_cap_rates(type_);
     const bool floors = uses_floor_rates(type_);
     for (std::size_t i = 0; i < n; ++i) {

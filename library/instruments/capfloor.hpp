@@ -14,7 +14,9 @@
 // fixing, a moved forecasting curve or a new evaluation date marks its
 // results stale.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -41,6 +43,23 @@ enum class CapFloorType : std::uint8_t {
 std::string_view to_string(CapFloorType type) noexcept;
 void format_value(std::string& out, CapFloorType type);
 std::ostream& operator<<(std::ostream& out, CapFloorType type);
+
+// Whether a kind holds the cap (cap, collar) or the floor (floor, collar).
+constexpr bool uses_cap_rates(CapFloorType type) noexcept { return type != CapFloorType::Floor; }
+constexpr bool uses_floor_rates(CapFloorType type) noexcept { return type != CapFloorType::Cap; }
+
+// The strike lists a cap/floor of `type` over `coupons` coupons stores: the
+// list its kind uses padded with its last entry up to one per coupon ("no cap
+// rates given", "no floor rates given" when empty; a longer list is kept
+// whole), the other kept as given.
+std::vector<double> checked_cap_rates(CapFloorType type, std::vector<double> rates, std::size_t coupons);
+std::vector<double> checked_floor_rates(CapFloorType type, std::vector<double> rates, std::size_t coupons);
+
+// Empties the argument lists of a cap/floor block and makes room for `n`
+// entries in each, keeping the capacity an earlier fill left, so a refill
+// does not allocate.
+void reset_argument_lists(std::size_t n, std::initializer_list<std::vector<Date>*> dates,
+                          std::initializer_list<std::vector<double>*> values);
 
 // The coupons of a cap/floor, in payment order.
 using CapFloorLeg = std::vector<std::shared_ptr<IborCoupon>>;

@@ -9,11 +9,14 @@
 #include <optional>
 
 #include "testing/error_text.hpp"
+#include "testing/volatility.hpp"
 
 namespace kestrone {
 namespace {
 
 using testing::error_text;
+using testing::inf;
+using testing::nan;
 
 const Period three_months(3, TimeUnit::Months);
 const Period no_lag(0, TimeUnit::Days);
@@ -101,6 +104,78 @@ TEST(YoYOptionletVolatilityDates, FailuresInOrder) {
               "no evaluation date set: a moving term structure needs one");
     EXPECT_EQ(error_text([&] { volatility_base_date(unset, three_months, Frequency::Monthly, false); }),
               "no evaluation date set: a moving term structure needs one");
+}
+
+// A structure with a horizon of 1 October 2026 on the moving record, to put
+// the range check's steps against each other.
+class Horizon final : public TermStructure {
+  public:
+    explicit Horizon(const MovingRecord& record)
+        : TermStructure(TermStructureBase::moving(0, Calendar::null_calendar(), DayCounter::actual365_fixed(),
+                                                  record.settings)) {}
+    Date max_date() const override { return Date(1, 10, 2026); }
+};
+
+TEST(YoYOptionletVolatilityRecord, RangeCheckInItsOrder) {
+    const MovingRecord record;
+    const Horizon horizon(record);
+    // Base date 1 February 2024.
+    const YoYOptionletVolatilitySurfaceBase rules(three_months, Frequency::Monthly, false,
+                                                  BusinessDayConvention::Following);
+    EXPECT_EQ(rules.base_date(horizon.base()), Date(1, 2, 2024));
+    struct Case {
+        Date observed;
+        double strike;
+        const char* text;         // without extrapolation
+        const char* extrapolated;  // with it
+    };
+    const char* ok = "<no error>";
+    const Case cases[] = {
+        {Date(1, 2, 2024), 0.01, ok, ok},
+        {Date(31, 1, 2024), 0.01, "date (2024-01-31) is before base date (2024-02-01)",
+         "date (2024-01-31) is before base date (2024-02-01)"},
+        // The date comes before the strike.
+        {Date(31, 1, 2024), 7.0, "date (2024-01-31) is before base date (2024-02-01)",
+         "date (2024-01-31) is before base date (2024-02-01)"},
+        {Date(1, 10, 2026), -0.01, ok, ok},
+        {Date(1, 10, 2026), 0.05, ok, ok},
+        {Date(2, 10, 2026), 7.0, "date (2026-10-02) is past max curve date (2026-10-01)", ok},
+        {Date(1, 6, 2025), -0.0100001, "strike (-0.0100001) is outside the curve domain [-0.01,0.05] at date = 2025-06-01",
+         ok},
+        {Date(1, 6, 2025), 0.0500001, "strike (0.0500001) is outside the curve domain [-0.01,0.05] at date = 2025-06-01",
+         ok},
+        {Date(1, 6, 2025), nan, "strike (NaN) is outside the curve domain [-0.01,0.05] at date = 2025-06-01", ok},
+    };
+    for (const Case& c : cases) {
+        horizon.disable_extrapolation();
+        EXPECT_EQ(error_text([&] { rules.check_range(horizon, c.observed, c.strike, -0.01, 0.05); }), c.text)
+            << c.observed << " " << c.strike;
+        horizon.enable_extrapolation();
+        EXPECT_EQ(error_text([&] { rules.check_range(horizon, c.observed, c.strike, -0.01, 0.05); }),
+                  c.extrapolated)
+            << c.observed << " " << c.strike;
+    }
+}
+
+TEST(YoYOptionletVolatilityRecord, BaseLevelAndTotalVariance) {
+    const MovingRecord record;
+    YoYOptionletVolatilitySurfaceBase rules(three_months, Frequency::Monthly, true, BusinessDayConvention::Following);
+    EXPECT_EQ(error_text([&] { rules.base_level(); }), "base volatility, for base_date(), not set");
+    rules.set_base_level(0.075);
+    EXPECT_EQ(rules.base_level(), 0.075);
+
+    // 17 February 2024 to 17 February 2025: 366 days.
+    EXPECT_NEAR(rules.total_variance(record.base, 0.1, Date(17, 5, 2025), three_months), 0.01 * 366.0 / 365.0,
+                1e-17);
+    EXPECT_EQ(rules.total_variance(record.base, 0.1, Date(17, 5, 2024), three_months), 0.0);
+    // A refused volatility is reported before the day counter is asked for.
+    const MovingRecord without(std::nullopt);
+    for (double sigma : {-1e-300, -0.2, nan, -inf}) {
+        EXPECT_EQ(error_text([&] { rules.total_variance(without.base, sigma, Date(17, 5, 2025), three_months); }),
+                  format("yoy optionlet volatility ({}) must be finite and non-negative", sigma));
+    }
+    EXPECT_EQ(error_text([&] { rules.total_variance(without.base, 0.1, Date(17, 5, 2025), three_months); }),
+              "day counter not provided for this volatility surface");
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#include "pricingengines/inflation/inflationcapfloorengines.hpp"
+
+#include <any>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors.hpp"
+#include "null.hpp"
+#include "termstructures/inflation/inflationtermstructure.hpp"
+
+namespace kestrone {
+
+YoYInflationCapFloorEngine::YoYInflationCapFloorEngine(std::shared_ptr<YoYInflationIndex> index,
+                                                       YoYOptionletVolatilityHandle volatility,
+                                                       Handle<YieldTermStructure> nominal_curve,
+                                                       YoYOptionletDistribution distribution)
+    : index_(std::move(index)),
+      volatility_(std::move(volatility)),
+      nominal_curve_(std::move(nominal_curve)),
+      distribution_(distribution) {
+    KS_STOP_UNLESS(index_ != nullptr, "a year-on-year cap/floor engine needs an index");
+    index_->observable().register_observer(observer());
+    volatility_.register_observer(observer());
+    nominal_curve_.register_observer(observer());
+}
+
+std::shared_ptr<YoYInflationCapFloorEngine> YoYInflationCapFloorEngine::black(
+    std::shared_ptr<YoYInflationIndex> index, YoYOptionletVolatilityHandle volatility,
+    Handle<YieldTermStructure> nominal_curve) {
+    return std::make_shared<YoYInflationCapFloorEngine>(std::move(index), std::move(volatility),
+                                                        std::move(nominal_curve), YoYOptionletDistribution::Black);
+}
+
+std::shared_ptr<YoYInflationCapFloorEngine> YoYInflationCapFloorEngine::unit_displaced(
+    std::shared_ptr<YoYInflationIndex> index, YoYOptionletVolatilityHandle volatility,
+    Handle<YieldTermStructure> nominal_curve) {
+    return std::make_shared<YoYInflationCapFloorEngine>(std::move(index), std::move(volatility),
+                                                        std::move(nominal_curve),
+                                                        YoYOptionletDistribution::UnitDisplaced);
+}
+
+std::shared_ptr<YoYInflationCapFloorEngine> YoYInflationCapFloorEngine::bachelier(
+    std::shared_ptr<YoYInflationIndex> index, YoYOptionletVolatilityHandle volatility,
+    Handle<YieldTermStructure> nominal_curve) {
+    return std::make_shared<YoYInflationCapFloorEngine>(std::move(index), std::move(volatility),
+                                                        std::move(nominal_curve),
+                                                        YoYOptionletDistribution::Bachelier);
+}
+
+void YoYInflationCapFloorEngine::calculate() {
+    static const std::string prices_key = "optionletsPrice";
+    static const std::string forwards_key = "optionletsAtmForward";
+    static const std::string std_devs_key = "optionletsStdDev";
+
+    const std::shared_ptr<YieldTermStructure> nominal = nominal_curve_.current_link();
+    const Date today = nominal->reference_date();
+    const std::shared_ptr<YoYOptionletVolatilitySurface> surface = volatility_.current_link();
+    const Date base = surface->base_date();
+    const std::shared_ptr<YoYInflationTermStructure> curve = index_->curve().current_link();
+    const YoYInflationCapFloorArguments& a = arguments_;
+    KS_REQUIRE(a.type.has_value(), "cap/floor type not set");
+    const CapFloorType type = *a.type;
+    const bool caps = uses_cap_rates(type);
+    const bool floors = uses_floor_rates(type);
+
+    const std::size_t n = a.start_dates.size();
+    std::vector<double> values(n, 0.0);
+    std::vector<double> forwards(n, 0.0);
+    std::vector<double> std_devs(n, 0.0);
+    const Period no_lag(0, TimeUnit::Days);
+    double total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Date payment = a.payment_dates[i];
+        if (payment <= today) continue;
+        const Date fixing = a.fixing_dates[i];
+        const double discount = a.nominals[i] * a.gearings[i] * nominal->discount_date(payment) * a.accrual_times[i];
+        const double forward = curve->yoy_rate_date(fixing);
+        forwards[i] = forward;
+        // Fixed on or before the surface's base date: no variance left.
+        const bool to_fix = fixing > base;
+        const auto optionlet = [&](OptionType option, double strike) {
+            // The instrument sets a strike for every optionlet of the parts
+            // its kind has; a block without one was not filled by it.
+            if (is_null(strike)) [[unlikely]]
+                KS_STOP("a {} optionlet without its strike", option == OptionType::Call ? "cap" : "floor");
+            std_devs[i] = to_fix ? std::sqrt(surface->total_variance(fixing, strike, no_lag)) : 0.0;
+            return yoy_optionlet_price(distribution_, option, strike, forward, std_devs[i], discount);
+        };
+        const double caplet = caps ? optionlet(OptionType::Call, a.cap_rates[i]) : 0.0;
+        const double floorlet = floors ? optionlet(OptionType::Put, a.floor_rates[i]) : 0.0;
+        const double value = caps ? caplet - floorlet : floorlet;
+        values[i] = value;
+        total += value;
+    }
+
+    results_.npv = total;
+    results_.additional_results.insert_or_assign(prices_key, std::make_shared<const std::any>(std::move(values)));
+    results_.additional_results.insert_or_assign(forwards_key, std::make_shared<const std::any>(std::move(forwards)));
+    if (type != CapFloorType::Collar)
+        results_.additional_results.insert_or_assign(std_devs_key,
+                                                     std::make_shared<const std::any>(std::move(std_devs)));
+}
+
+}  // namespace kestrone
