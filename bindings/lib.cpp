@@ -175,6 +175,10 @@ void build_objects(Modules& modules) {
     register_inflation_curves(modules);
     register_inflation_helpers(modules);
     register_inflation_swaps(modules);
+    register_yoy_volatility(modules);
+    register_yoy_cash_flows(modules);
+    register_yoy_cap_floor_engines(modules);
+    register_yoy_cap_floors(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

@@ -76,5 +76,9 @@ void register_seasonality(Modules& modules);
 void register_inflation_curves(Modules& modules);
 void register_inflation_helpers(Modules& modules);
 void register_inflation_swaps(Modules& modules);
+void register_yoy_volatility(Modules& modules);
+void register_yoy_cash_flows(Modules& modules);
+void register_yoy_cap_floor_engines(Modules& modules);
+void register_yoy_cap_floors(Modules& modules);
 
 }  // namespace zelmar

@@ -23,6 +23,7 @@
 #include "indexes/inflationindex.hpp"
 #include "instruments/yearonyearinflationswap.hpp"
 #include "instruments/zerocouponinflationswap.hpp"
+#include "pricingengines/inflation/inflationcapfloorengines.hpp"
 #include "termstructures/bootstraphelper.hpp"
 #include "termstructures/inflation/inflationhelpers.hpp"
 #include "termstructures/inflation/inflationtermstructure.hpp"
@@ -31,6 +32,7 @@
 #include "termstructures/inflation/piecewiseyoyinflationcurve.hpp"
 #include "termstructures/inflation/piecewisezeroinflationcurve.hpp"
 #include "termstructures/inflation/seasonality.hpp"
+#include "termstructures/volatility/inflation/constantyoyoptionletvol.hpp"
 
 namespace zelmar::inflation {
 
@@ -206,6 +208,26 @@ class PyYearOnYearInflationSwap
     using Wrapped::Wrapped;
 };
 
+// --- Year-on-year optionlet volatility -----------------------------------------------
+
+class PyConstantYoYOptionletVolatility
+    : public Wrapped<PyConstantYoYOptionletVolatility, std::shared_ptr<kestrone::ConstantYoYOptionletVolatility>> {
+  public:
+    static constexpr const char* type_path = "zelmar::inflation::PyConstantYoYOptionletVolatility";
+    static constexpr const char* python_name = "ConstantYoYOptionletVolatility";
+    using Wrapped::Wrapped;
+};
+
+// --- Year-on-year cap/floor engine ---------------------------------------------------
+
+class PyYoYInflationCapFloorEngine
+    : public Wrapped<PyYoYInflationCapFloorEngine, std::shared_ptr<kestrone::YoYInflationCapFloorEngine>> {
+  public:
+    static constexpr const char* type_path = "zelmar::inflation::PyYoYInflationCapFloorEngine";
+    static constexpr const char* python_name = "YoYInflationCapFloorEngine";
+    using Wrapped::Wrapped;
+};
+
 }  // namespace zelmar::inflation
 
 namespace zelmar {
@@ -246,5 +268,15 @@ std::vector<inflation::ZeroHelperPtr> extract_zero_inflation_helpers(Call& call,
                                                                      const char* parameter);
 std::vector<inflation::YoYHelperPtr> extract_yoy_inflation_helpers(Call& call, nb::handle object,
                                                                    const char* parameter);
+
+// A `ConstantYoYOptionletVolatility` argument: a view of the shared library
+// surface, which a holder beyond the call copies.
+const std::shared_ptr<kestrone::ConstantYoYOptionletVolatility>& extract_constant_yoy_optionlet_volatility(
+    Call& call, nb::handle object, const char* parameter);
+
+// A `YoYInflationCapFloorEngine` argument: a view of the shared library
+// engine, which an instrument or builder beyond the call copies.
+const std::shared_ptr<kestrone::YoYInflationCapFloorEngine>& extract_yoy_inflation_cap_floor_engine(
+    Call& call, nb::handle object, const char* parameter);
 
 }  // namespace zelmar
