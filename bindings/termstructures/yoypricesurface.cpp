@@ -13,15 +13,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "grid.hpp"
+#include "indexes/pyindexes.hpp"
 #include "modules.hpp"
 #include "pysettings.hpp"
 #include "pytime.hpp"
-#include "grid.hpp"
-#include "indexes/pyindexes.hpp"
 #include "pricingengines/inflation/inflationcapfloorengines.hpp"
 #include "termstructures/pycapfloortermvol.hpp"
 #include "termstructures/pycurve.hpp"
@@ -76,6 +75,12 @@ constexpr ClassRow k_interpolated_class{
     "A volatility query observes its date less observation_lag, and the stripped curves apply the price "
     "surface's lag once more. settings should be the object behind index and cap_floor_prices, which nothing "
     "checks. The surface is not an optionlet volatility that the engines or pricers accept."};
+
+// The (date, strike) of a price read.
+std::pair<Date, double> grid_point(Call& call, nb::handle date, nb::handle strike) {
+    const Date d = extract_date(call, date, "date");
+    return {d, extract_float(strike, "strike")};
+}
 
 void register_price_surface(nb::handle module) {
     Class<PyYoYCapFloorTermPriceSurface> cls(module, price_surface_class);
@@ -146,8 +151,7 @@ void register_price_surface(nb::handle module) {
         .method(
             "cap_price", Access::Shared, "(self, date: zelmar.time.Date, strike: float) -> float",
             [](PyYoYCapFloorTermPriceSurface& self, Call& call, nb::handle date, nb::handle strike) {
-                const Date d = extract_date(call, date, "date");
-                const double k = extract_float(strike, "strike");
+                const auto [d, k] = grid_point(call, date, strike);
                 return self.value()->cap_price(d, k);
             },
             arg("date"), arg("strike"),
@@ -157,8 +161,7 @@ void register_price_surface(nb::handle module) {
         .method(
             "floor_price", Access::Shared, "(self, date: zelmar.time.Date, strike: float) -> float",
             [](PyYoYCapFloorTermPriceSurface& self, Call& call, nb::handle date, nb::handle strike) {
-                const Date d = extract_date(call, date, "date");
-                const double k = extract_float(strike, "strike");
+                const auto [d, k] = grid_point(call, date, strike);
                 return self.value()->floor_price(d, k);
             },
             arg("date"), arg("strike"),

@@ -2,6 +2,7 @@
 of an exception, a runner on another thread, and the market of a flat curve
 that the tests of the rates classes price on."""
 
+import gc
 import math
 import re
 import threading
@@ -55,7 +56,12 @@ def notes(error):
 
 def run_in_thread(function):
     """Runs function on a new thread: its value, or the exception it raised
-    ("caught" for an Exception, "error" for a stop)."""
+    ("caught" for an Exception, "error" for a stop).
+
+    Garbage left in cycles by earlier tests is collected first, here: a
+    collection that happened to start on the new thread would drop the
+    thread-bound objects in those cycles on a thread not their own."""
+    gc.collect()
     outcome = {}
 
     def target():

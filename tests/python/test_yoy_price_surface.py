@@ -60,9 +60,14 @@ def surface(settings=None, c_strikes=STRIKES, f_strikes=STRIKES, maturities=MATU
 
 
 def test_grid_shape_is_refused_in_plain_words_after_every_argument_converts():
-    with pytest.raises(TypeError) as caught:
-        surface(c_price=[], f_price="prices")
-    assert notes(caught.value) == ["while processing 'f_price'"]
+    # A str is no sequence of numbers; every argument converts before either
+    # grid's shape is looked at.
+    for arguments, parameter in [(dict(c_price=[], f_price="prices"), "f_price"),
+                                 (dict(c_price=[], c_strikes="0.01"), "c_strikes"),
+                                 (dict(c_price=[], maturities=["1Y"]), "cf_maturities")]:
+        with pytest.raises(TypeError) as caught:
+            surface(**arguments)
+        assert notes(caught.value) == [f"while processing '{parameter}'"]
     cases = [
         (dict(c_price=[], f_price=[[1.0, 2.0], [1.0, 2.0, 3.0]]),
          "cap/floor term volatility grid must have at least one row"),
