@@ -20,6 +20,7 @@
 #include "indexes/pyindexes.hpp"
 #include "instruments/makeyoyinflationcapfloor.hpp"
 #include "instruments/pycapfloor.hpp"
+#include "instruments/pyyoycapfloor.hpp"
 #include "modules.hpp"
 #include "pysettings.hpp"
 #include "pytime.hpp"
@@ -28,46 +29,6 @@
 #include "termstructures/pyinflation.hpp"
 
 namespace zelmar::inflation {
-
-class PyYoYInflationCapFloor
-    : public Wrapped<PyYoYInflationCapFloor, std::shared_ptr<kestrone::YoYInflationCapFloor>> {
-  public:
-    static constexpr const char* type_path = "zelmar::inflation::PyYoYInflationCapFloor";
-    static constexpr const char* python_name = "YoYInflationCapFloor";
-    using Wrapped::Wrapped;
-};
-
-// An absent option keeps the library builder's default; false flags are
-// never applied.
-struct MakeYoYCapFloorTerms {
-    kestrone::CapFloorType type;
-    YoYIndexPtr index;
-    // Within the signed 32-bit range the library counts years in.
-    std::int32_t length;
-    kestrone::Calendar calendar;
-    kestrone::Period observation_lag;
-    kestrone::CpiInterpolationType interpolation;
-    std::shared_ptr<kestrone::Settings> settings;
-    std::optional<double> nominal;
-    std::optional<kestrone::Date> effective_date;
-    std::optional<kestrone::DayCounter> payment_day_counter;
-    std::optional<kestrone::BusinessDayConvention> payment_adjustment;
-    std::optional<std::int32_t> fixing_days;
-    std::shared_ptr<kestrone::YoYInflationCapFloorEngine> engine;
-    bool as_optionlet = false;
-    std::optional<kestrone::Period> forward_start;
-    bool first_caplet_excluded = false;
-    std::optional<double> strike;
-    // The curve's handle with its owner.
-    std::optional<curve::CurveHandle> atm_strike;
-};
-
-class PyMakeYoYInflationCapFloor : public Wrapped<PyMakeYoYInflationCapFloor, MakeYoYCapFloorTerms> {
-  public:
-    static constexpr const char* type_path = "zelmar::inflation::PyMakeYoYInflationCapFloor";
-    static constexpr const char* python_name = "MakeYoYInflationCapFloor";
-    using Wrapped::Wrapped;
-};
 
 namespace {
 
@@ -110,6 +71,19 @@ PyYoYInflationCapFloor wrap(std::shared_ptr<YoYInflationCapFloor> instrument) {
     return PyYoYInflationCapFloor(std::move(instrument));
 }
 
+// `cap` and `floor`: one list of strikes.
+using OneListFactory = std::shared_ptr<YoYInflationCapFloor> (*)(kestrone::YoYInflationCouponLeg,
+                                                                 std::vector<double>,
+                                                                 std::shared_ptr<kestrone::Settings>);
+
+PyYoYInflationCapFloor one_list(OneListFactory factory, Call& call, nb::handle coupons, nb::handle strikes,
+                                nb::handle settings) {
+    auto leg = extract_yoy_inflation_coupons(call, coupons, "coupons");
+    std::vector<double> rates = extract_float_sequence(strikes, "strikes");
+    const auto& context = extract_settings(call, settings, "settings");
+    return wrap(factory(std::move(leg), std::move(rates), context));
+}
+
 constexpr const char* valuation_raises =
     "Raises:\n    ZelmarError: \"null pricing engine\" without an engine (unless expired), \"no evaluation date "
     "set: an event needs a reference date\", or the engine's failure.";
@@ -148,10 +122,7 @@ void register_yoy_cap_floor(nb::handle module) {
             "strikes: collections.abc.Sequence[float], settings: zelmar.Settings) "
             "-> zelmar.instruments.YoYInflationCapFloor",
             [](Call& call, nb::handle coupons, nb::handle strikes, nb::handle settings) {
-                auto leg = extract_yoy_inflation_coupons(call, coupons, "coupons");
-                std::vector<double> rates = extract_float_sequence(strikes, "strikes");
-                const auto& context = extract_settings(call, settings, "settings");
-                return wrap(YoYInflationCapFloor::cap(std::move(leg), std::move(rates), context));
+                return one_list(&YoYInflationCapFloor::cap, call, coupons, strikes, settings);
             },
             arg("coupons"), arg("strikes"), arg("settings"),
             (std::string("Build a cap, without engine.\n\nArgs:\n") + coupons_doc +
@@ -164,10 +135,7 @@ void register_yoy_cap_floor(nb::handle module) {
             "strikes: collections.abc.Sequence[float], settings: zelmar.Settings) "
             "-> zelmar.instruments.YoYInflationCapFloor",
             [](Call& call, nb::handle coupons, nb::handle strikes, nb::handle settings) {
-                auto leg = extract_yoy_inflation_coupons(call, coupons, "coupons");
-                std::vector<double> rates = extract_float_sequence(strikes, "strikes");
-                const auto& context = extract_settings(call, settings, "settings");
-                return wrap(YoYInflationCapFloor::floor(std::move(leg), std::move(rates), context));
+                return one_list(&YoYInflationCapFloor::floor, call, coupons, strikes, settings);
             },
             arg("coupons"), arg("strikes"), arg("settings"),
             (std::string("Build a floor, without engine.\n\nArgs:\n") + coupons_doc +

@@ -104,6 +104,18 @@ constexpr const char* query_raises_doc =
     "Raises:\n    ZelmarError: without an evaluation date, for a date observed before the base date, or for a "
     "strike outside [min_strike, max_strike].";
 
+// A query by date, strike and observation lag, answered by `member` of the
+// library surface.
+using Query = double (ConstantYoYOptionletVolatility::*)(Date, double, Period) const;
+
+double query(Query member, const PyConstantYoYOptionletVolatility& self, Call& call, nb::handle date,
+             nb::handle strike, nb::handle obs_lag) {
+    const Date d = extract_date(call, date, "date");
+    const double k = extract_float(strike, "strike");
+    const Period& lag = extract_period(call, obs_lag, "obs_lag");
+    return (*self.value().*member)(d, k, lag);
+}
+
 void register_constant_yoy_optionlet_volatility(nb::handle module) {
     Class<PyConstantYoYOptionletVolatility> cls(module, constant_yoy_optionlet_volatility_class);
     const std::string number_doc = std::string("Build the surface on a quote of its own holding a number.\n\n"
@@ -196,10 +208,7 @@ void register_constant_yoy_optionlet_volatility(nb::handle module) {
             "(self, date: zelmar.time.Date, strike: float, obs_lag: zelmar.time.Period) -> float",
             [](PyConstantYoYOptionletVolatility& self, Call& call, nb::handle date, nb::handle strike,
                nb::handle obs_lag) {
-                const Date d = extract_date(call, date, "date");
-                const double k = extract_float(strike, "strike");
-                const Period& lag = extract_period(call, obs_lag, "obs_lag");
-                return self.value()->volatility(d, k, lag);
+                return query(&ConstantYoYOptionletVolatility::volatility, self, call, date, strike, obs_lag);
             },
             arg("date"), arg("strike"), arg("obs_lag"), volatility_doc.c_str())
         .method(
@@ -207,10 +216,7 @@ void register_constant_yoy_optionlet_volatility(nb::handle module) {
             "(self, date: zelmar.time.Date, strike: float, obs_lag: zelmar.time.Period) -> float",
             [](PyConstantYoYOptionletVolatility& self, Call& call, nb::handle date, nb::handle strike,
                nb::handle obs_lag) {
-                const Date d = extract_date(call, date, "date");
-                const double k = extract_float(strike, "strike");
-                const Period& lag = extract_period(call, obs_lag, "obs_lag");
-                return self.value()->total_variance(d, k, lag);
+                return query(&ConstantYoYOptionletVolatility::total_variance, self, call, date, strike, obs_lag);
             },
             arg("date"), arg("strike"), arg("obs_lag"), variance_doc.c_str());
 }

@@ -217,6 +217,8 @@ def test_capped_floored_rates_under_each_pricer(market):
             assert [type(c) for c in coupons] == [CappedFlooredYoYInflationCoupon] * 5
             expected = optionlet_rates(formula, sigma, 0.03, 0.01)
             assert [c.rate() for c in coupons] == pytest.approx(expected, rel=1e-12), factory
+            # One pricer serves every coupon: read in reverse, each still prices its own optionlets.
+            assert [c.rate() for c in reversed(coupons)] == pytest.approx(expected[::-1], rel=1e-12)
             assert [c.amount() for c in coupons] == pytest.approx([NOMINAL * r for r in expected], rel=1e-12)
             assert all(c.is_capped() and c.is_floored() for c in coupons)
             assert (coupons[0].effective_cap(), coupons[0].effective_floor()) == (0.03, 0.01)
