@@ -23,7 +23,7 @@ settings.set_evaluation_date(today)
 calendar = Calendar.target()
 act365 = DayCounter.actual365_fixed()
 thirty360 = DayCounter.thirty360_bond_basis()
-modified_following = BusinessDayConvention.ModifiedFollowing
+roll = BusinessDayConvention.ModifiedFollowing  # payment and maturity roll
 lag = Period(3, "Months")
 flat = CpiInterpolationType.Flat
 
@@ -40,7 +40,7 @@ base_date = Date(1, 10, 2024)
 
 # Zero-coupon swap quotes for 1 to 10 years, and the curve that reprices them.
 zero_quotes = {n: 0.0300 + 0.0005 * (n - 1) ** 0.5 for n in range(1, 11)}
-zero_helpers = [ZeroCouponInflationSwapHelper(SimpleQuote(rate), lag, Date(15, 1, 2025 + n), calendar, modified_following,
+zero_helpers = [ZeroCouponInflationSwapHelper(SimpleQuote(rate), lag, Date(15, 1, 2025 + n), calendar, roll,
                                               act365, rpi, flat, settings)
                 for n, rate in zero_quotes.items()]
 zero_curve = PiecewiseZeroInflationCurve(today, base_date, Frequency.Monthly, act365, zero_helpers)
@@ -50,7 +50,7 @@ for date, rate in zero_curve.nodes():
     print(f"  {date}  {rate:.6%}")
 
 # A 7-year zero-coupon swap at its quote is worth zero on the curve.
-swap = ZeroCouponInflationSwap(SwapType.Payer, 1.0e6, today, Date(15, 1, 2032), calendar, modified_following, act365,
+swap = ZeroCouponInflationSwap(SwapType.Payer, 1.0e6, today, Date(15, 1, 2032), calendar, roll, act365,
                                zero_quotes[7], rpi, lag, flat, None, None, settings)
 swap.set_engine(engine)
 print(f"7-year zero-coupon swap at {zero_quotes[7]:.4%}: NPV {swap.npv():.6f}, fair rate {swap.fair_rate():.6%}")
@@ -59,7 +59,7 @@ print(f"7-year zero-coupon swap at {zero_quotes[7]:.4%}: NPV {swap.npv():.6f}, f
 # year-on-year swap quotes.
 yoy_rpi = YoYInflationIndex.from_underlying(rpi)
 yoy_quotes = {n: 0.0290 + 0.0004 * n for n in (1, 2, 3, 5, 7, 10)}
-yoy_helpers = [YearOnYearInflationSwapHelper(SimpleQuote(rate), lag, Date(15, 1, 2025 + n), calendar, modified_following,
+yoy_helpers = [YearOnYearInflationSwapHelper(SimpleQuote(rate), lag, Date(15, 1, 2025 + n), calendar, roll,
                                              act365, yoy_rpi, flat, nominal, settings)
                for n, rate in yoy_quotes.items()]
 yoy_curve = PiecewiseYoYInflationCurve(today, base_date, yoy_quotes[1], Frequency.Monthly, act365, yoy_helpers)
@@ -73,7 +73,7 @@ strike = 0.02
 schedule = Schedule(today, Date(15, 1, 2030), Frequency.Annual, calendar, BusinessDayConvention.Unadjusted,
                     DateGeneration.Backward)
 yoy_swap = YearOnYearInflationSwap(SwapType.Payer, 1.0e6, schedule, strike, thirty360, schedule, yoy_rpi, lag, flat,
-                                   0.0, thirty360, calendar, modified_following, settings)
+                                   0.0, thirty360, calendar, roll, settings)
 yoy_swap.set_engine(engine)
 print(f"5-year year-on-year swap at {strike:.2%}: NPV {yoy_swap.npv():,.2f}, fair rate {yoy_swap.fair_rate():.6%}")
 
@@ -82,7 +82,7 @@ print(f"5-year year-on-year swap at {strike:.2%}: NPV {yoy_swap.npv():,.2f}, fai
 # the lag, at the start of October. A cap and a floor each take an engine of
 # their own: an engine keeps the last contract it priced.
 def volatility_of(level):
-    return ConstantYoYOptionletVolatility(level, 0, calendar, modified_following, act365, lag, Frequency.Monthly, False, -1.0,
+    return ConstantYoYOptionletVolatility(level, 0, calendar, roll, act365, lag, Frequency.Monthly, False, -1.0,
                                           100.0, settings)
 
 

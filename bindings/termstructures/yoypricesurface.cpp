@@ -102,7 +102,8 @@ void register_price_surface(nb::handle module) {
                const Period& lag = extract_period(call, yy_lag, "yy_lag");
                const YoYIndexValue& index = extract_yoy_inflation_index(call, yoy_index, "yoy_index");
                const auto reading = extract_cpi_interpolation_type(interpolation, "interpolation");
-               const auto& nominal = extract_yield_term_structure(call, nominal_term_structure, "nominal_term_structure");
+               const auto& nominal =
+                   extract_yield_term_structure(call, nominal_term_structure, "nominal_term_structure");
                const kestrone::DayCounter& dc = extract_day_counter(call, day_counter, "day_counter");
                const kestrone::Calendar& holidays = extract_calendar(call, calendar, "calendar");
                const auto roll =
@@ -219,7 +220,8 @@ void register_k_interpolated_surface(nb::handle module) {
                const PriceSurfacePtr& prices =
                    extract_yoy_cap_floor_term_price_surface(call, cap_floor_prices, "cap_floor_prices");
                const YoYIndexValue& forecast = extract_yoy_inflation_index(call, index, "index");
-               const auto& nominal = extract_yield_term_structure(call, nominal_term_structure, "nominal_term_structure");
+               const auto& nominal =
+                   extract_yield_term_structure(call, nominal_term_structure, "nominal_term_structure");
                const double level_slope = extract_float(slope, "slope");
                const auto& context = extract_settings(call, settings, "settings");
                auto volatility = kestrone::YoYOptionletVolatilityHandle::empty();
@@ -285,11 +287,15 @@ void register_k_interpolated_surface(nb::handle module) {
             "strike outside the strike union.")
         .method(
             "min_strike", Access::Shared, "(self) -> float",
-            [](PyKInterpolatedYoYOptionletVolatilitySurface& self, Call&) { return self.value().surface->min_strike(); },
+            [](PyKInterpolatedYoYOptionletVolatilitySurface& self, Call&) {
+                return self.value().surface->min_strike();
+            },
             "Return the first strike of the price surface's strike union.")
         .method(
             "max_strike", Access::Shared, "(self) -> float",
-            [](PyKInterpolatedYoYOptionletVolatilitySurface& self, Call&) { return self.value().surface->max_strike(); },
+            [](PyKInterpolatedYoYOptionletVolatilitySurface& self, Call&) {
+                return self.value().surface->max_strike();
+            },
             "Return the last strike of the price surface's strike union.")
         .method(
             "max_date", Access::Shared, "(self) -> zelmar.time.Date",
