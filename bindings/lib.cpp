@@ -183,6 +183,7 @@ void build_objects(Modules& modules) {
     register_yoy_cash_flows(modules);
     register_yoy_cap_floor_engines(modules);
     register_yoy_cap_floors(modules);
+    register_yoy_price_surfaces(modules);
     auto* built = new BuiltObjects{{{&Modules::root, "Settings", modules.root.attr("Settings")}}, {}};
     for (const SubModule& sub : sub_modules) {
         built->first_modules.push_back(modules.*sub.member);

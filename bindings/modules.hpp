@@ -84,5 +84,6 @@ void register_yoy_volatility(Modules& modules);
 void register_yoy_cash_flows(Modules& modules);
 void register_yoy_cap_floor_engines(Modules& modules);
 void register_yoy_cap_floors(Modules& modules);
+void register_yoy_price_surfaces(Modules& modules);
 
 }  // namespace zelmar

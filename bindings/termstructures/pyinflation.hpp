@@ -33,6 +33,8 @@
 #include "termstructures/inflation/piecewisezeroinflationcurve.hpp"
 #include "termstructures/inflation/seasonality.hpp"
 #include "termstructures/volatility/inflation/constantyoyoptionletvol.hpp"
+#include "termstructures/inflation/yoycapfloortermpricesurface.hpp"
+#include "termstructures/volatility/inflation/kinterpolatedyoyoptionletvol.hpp"
 
 namespace zelmar::inflation {
 
@@ -228,6 +230,31 @@ class PyYoYInflationCapFloorEngine
     using Wrapped::Wrapped;
 };
 
+// --- Quoted cap/floor prices and the volatilities stripped from them -------------
+
+using PriceSurfacePtr = std::shared_ptr<kestrone::YoYCapFloorTermPriceSurface>;
+
+class PyYoYCapFloorTermPriceSurface : public Wrapped<PyYoYCapFloorTermPriceSurface, PriceSurfacePtr> {
+  public:
+    static constexpr const char* type_path = "zelmar::inflation::PyYoYCapFloorTermPriceSurface";
+    static constexpr const char* python_name = "YoYCapFloorTermPriceSurface";
+    using Wrapped::Wrapped;
+};
+
+// The stripped surface with the lag its `volatility` queries observe with.
+struct KInterpolatedSurfaceValue {
+    std::shared_ptr<kestrone::KInterpolatedYoYOptionletVolatilitySurface> surface;
+    kestrone::Period observation_lag;
+};
+
+class PyKInterpolatedYoYOptionletVolatilitySurface
+    : public Wrapped<PyKInterpolatedYoYOptionletVolatilitySurface, KInterpolatedSurfaceValue> {
+  public:
+    static constexpr const char* type_path = "zelmar::inflation::PyKInterpolatedYoYOptionletVolatilitySurface";
+    static constexpr const char* python_name = "KInterpolatedYoYOptionletVolatilitySurface";
+    using Wrapped::Wrapped;
+};
+
 }  // namespace zelmar::inflation
 
 namespace zelmar {
@@ -273,6 +300,11 @@ std::vector<inflation::YoYHelperPtr> extract_yoy_inflation_helpers(Call& call, n
 // surface, which a holder beyond the call copies.
 const std::shared_ptr<kestrone::ConstantYoYOptionletVolatility>& extract_constant_yoy_optionlet_volatility(
     Call& call, nb::handle object, const char* parameter);
+
+// A `YoYCapFloorTermPriceSurface` argument: a view of the shared library
+// surface, which a holder beyond the call copies.
+const inflation::PriceSurfacePtr& extract_yoy_cap_floor_term_price_surface(Call& call, nb::handle object,
+                                                                          const char* parameter);
 
 // A `YoYInflationCapFloorEngine` argument: a view of the shared library
 // engine, which an instrument or builder beyond the call copies.
