@@ -288,6 +288,18 @@ def test_american_engine_repeats_with_the_seed_whose_calibration_seed_wraps():
     assert option.price_mc_american(engine) == first and option.exercise_probability() == first_probability
 
 
+def test_american_engine_defaults_are_order_two_and_2048_calibration_paths():
+    def value(**settings):
+        option = VanillaOption.american(OptionType.Put, 100.0, TODAY, EXPIRY, settings_on())
+        return option.price_mc_american(MCAmericanEngine(market(), steps=10, samples=2000, seed=42, **settings))
+
+    default = value()
+    assert value(polynomial_order=2, calibration_samples=2048) == default
+    # Either setting changed moves the value, so the equality above bites.
+    assert value(polynomial_order=3, calibration_samples=2048) != default
+    assert value(polynomial_order=2, calibration_samples=2047) != default
+
+
 def test_american_engine_refusals():
     engine = MCAmericanEngine(market(), steps=10, samples=100)
     european = call()
