@@ -153,6 +153,22 @@ def test_monte_carlo_lies_near_the_closed_form_and_repeats():
     assert_located(failure.value, "delta not provided")
 
 
+@pytest.mark.parametrize(
+    "option, engine, price",
+    [
+        (call, lambda: MCEuropeanEngine(market(), steps=1, samples=1000), "price_mc"),
+        (call, lambda: MCEuropeanEngine(market(), steps=1, samples=1000, seed=0), "price_mc"),
+        (call, lambda: MCEuropeanHestonEngine(heston(), steps=5, samples=500, seed=None), "price_mc_heston"),
+        (lambda: VanillaOption.american(OptionType.Put, 100.0, TODAY, EXPIRY, settings_on()),
+         lambda: MCAmericanEngine(market(), steps=5, samples=500), "price_mc_american"),
+    ],
+)
+def test_without_a_seed_every_valuation_draws_afresh(option, engine, price):
+    priced, shared = option(), engine()
+    first = getattr(priced, price)(shared)
+    assert getattr(priced, price)(shared) != first
+
+
 def test_antithetic_paths_shrink_the_error():
     option = call()
     plain = option.price_mc(MCEuropeanEngine(market(), steps=1, samples=20000, seed=42))
