@@ -209,6 +209,20 @@ def test_quasi_monte_carlo_gives_no_error_estimate():
     assert_located(error.value, "error estimate not provided")
 
 
+def test_quasi_monte_carlo_takes_its_seed_as_given():
+    # Sobol points in one dimension: no seed, 0 or any other give the same
+    # points at every valuation, and the documentation says so.
+    option = call()
+    values = set()
+    for settings in ({}, {"seed": 0}, {"seed": 7}):
+        engine = QMCEuropeanEngine(market(), steps=1, samples=1024, **settings)
+        values |= {option.price_qmc(engine), option.price_qmc(engine)}
+    assert len(values) == 1
+    doc = QMCEuropeanEngine.__init__.__doc__
+    assert "used as given (0 included)" in doc and "fresh seed" not in doc
+    assert "fresh seed at every valuation" in MCEuropeanEngine.__init__.__doc__
+
+
 def test_one_engine_serves_two_options():
     engine = MCEuropeanEngine(market(), steps=1, samples=20000, seed=11)
     at_money, out_of_money = call(100.0), call(120.0)
