@@ -306,6 +306,10 @@ def test_a_negative_volatility_is_refused_when_used():
     with pytest.raises(zelmar.ZelmarError) as error:
         bad.calibration_error()
     assert_located(error.value, "calibration volatility must be finite and non-negative")
+    # A zero volatility passes that check and reaches the missing engine.
+    with pytest.raises(zelmar.ZelmarError) as error:
+        helper(volatility=0.0).calibration_error()
+    assert_located(error.value, "no model pricing engine set on the heston model helper")
 
 
 def test_a_helper_reads_the_evaluation_date_of_its_settings():
