@@ -29,18 +29,35 @@ constexpr const char* module_path = "zelmar.pricingengines";
     "absolute_tolerance: float | None = None, max_samples: int | None = None, seed: int | None = None, "        \
     "antithetic: bool | None = None"
 
-// What every engine's documentation says of the shared arguments.
-constexpr const char* settings_doc =
-    "    steps (int | None): the number of time steps to expiry.\n"
-    "    steps_per_year (int | None): time steps per year instead, at least one step in all; exactly one of "
+// What the engines' documentation says of the shared arguments: the
+// pseudo-random engines, then the quasi-Monte Carlo one, whose Sobol points
+// take no tolerance and no fresh seed.
+#define ZELMAR_MC_STEPS_DOC                                                                                     \
+    "    steps (int | None): the number of time steps to expiry.\n"                                             \
+    "    steps_per_year (int | None): time steps per year instead, at least one step in all; exactly one of "   \
     "steps and steps_per_year is given.\n"
+#define ZELMAR_MC_ANTITHETIC_DOC "    antithetic (bool | None): pair every path with its mirror (default False).\n"
+
+constexpr const char* settings_doc =
+    ZELMAR_MC_STEPS_DOC
     "    samples (int | None): a fixed number of paths.\n"
     "    absolute_tolerance (float | None): simulate until the error estimate is at most this instead; it must "
     "be positive. A run to a tolerance starts with 1023 paths.\n"
     "    max_samples (int | None): the cap on the paths of a run to a tolerance.\n"
     "    seed (int | None): the generator's seed, 0 to 2**32 - 1; 0 (the default) takes a fresh seed at every "
-    "valuation, any other repeats the same paths.\n"
-    "    antithetic (bool | None): pair every path with its mirror (default False).\n";
+    "valuation, any other repeats the same paths.\n" ZELMAR_MC_ANTITHETIC_DOC;
+
+constexpr const char* qmc_settings_doc =
+    ZELMAR_MC_STEPS_DOC
+    "    samples (int | None): the number of points, 1 to 2**32 - 1; required.\n"
+    "    absolute_tolerance (float | None): refused: the engine gives no error estimate.\n"
+    "    max_samples (int | None): refused.\n"
+    "    seed (int | None): the Sobol generator's seed, 0 to 2**32 - 1, used as given (0 included): every "
+    "valuation takes the same points, and the seed changes them only past the dimensions of the "
+    "direction-number table.\n" ZELMAR_MC_ANTITHETIC_DOC;
+
+#undef ZELMAR_MC_STEPS_DOC
+#undef ZELMAR_MC_ANTITHETIC_DOC
 
 constexpr const char* refusals_doc =
     "Raises:\n    ZelmarError: \"number of steps not given\", \"number of steps overspecified\", \"number of "
@@ -105,7 +122,7 @@ kestrone::McEngineSettings extract_settings(nb::handle steps, nb::handle steps_p
 // An engine whose constructor takes the process and the shared settings.
 template <class Wrapper, class Engine, auto extract_process>
 void define_engine(nb::handle module, const ClassRow& row, const char* process_type, const char* process_name,
-                   const char* raises) {
+                   const char* settings, const char* raises) {
     Class<Wrapper> cls(module, row);
     cls.constructor(
         (std::string("(self, process: ") + process_type + ", " ZELMAR_MC_SIGNATURE ") -> None").c_str(),
@@ -120,7 +137,7 @@ void define_engine(nb::handle module, const ClassRow& row, const char* process_t
         arg("absolute_tolerance") = nb::none(), arg("max_samples") = nb::none(), arg("seed") = nb::none(),
         arg("antithetic") = nb::none(),
         (std::string("Build the engine.\n\nArgs:\n    process (") + process_name + "): the process, shared.\n" +
-         settings_doc + "\n" + raises)
+         settings + "\n" + raises)
             .c_str());
 }
 
@@ -167,10 +184,10 @@ void zelmar::register_mc_engines(Modules& modules) {
     nb::handle module = modules.pricingengines;
     constexpr const char* black_scholes = "zelmar.processes.BlackScholesProcess";
     define_engine<PyMCEuropeanEngine, kestrone::MCEuropeanEngine, &extract_black_scholes_process>(
-        module, mc_european_class, black_scholes, "BlackScholesProcess", refusals_doc);
+        module, mc_european_class, black_scholes, "BlackScholesProcess", settings_doc, refusals_doc);
     define_engine<PyQMCEuropeanEngine, kestrone::QMCEuropeanEngine, &extract_black_scholes_process>(
-        module, qmc_european_class, black_scholes, "BlackScholesProcess", qmc_refusals_doc);
+        module, qmc_european_class, black_scholes, "BlackScholesProcess", qmc_settings_doc, qmc_refusals_doc);
     define_engine<PyMCEuropeanHestonEngine, kestrone::MCEuropeanHestonEngine, &extract_heston_process>(
-        module, mc_heston_class, "zelmar.processes.HestonProcess", "HestonProcess", refusals_doc);
+        module, mc_heston_class, "zelmar.processes.HestonProcess", "HestonProcess", settings_doc, refusals_doc);
     define_american_engine(module);
 }

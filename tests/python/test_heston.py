@@ -217,13 +217,17 @@ def calibrate(model, helpers, order=64, method=None):
 @pytest.mark.parametrize("error_type", [CalibrationErrorType.ImpliedVolError, CalibrationErrorType.PriceError])
 def test_calibration_recovers_the_parameters_behind_the_quotes(quotes, error_type):
     helpers = helpers_for(quotes, error_type)
-    model = HestonModel(process(START))
+    started = process(START)
+    model = HestonModel(started)
     option = VanillaOption(OptionType.Call, 100.0, EXPIRY, settings_on())
     option.set_heston_engine(model, 64)
     assert option.npv() == pytest.approx(heston_value(1, 100.0, 1.0, START), abs=1e-9)
     calibrate(model, helpers)
     fitted = parameters_of(model)
     assert fitted == pytest.approx(TRUTH, abs=1e-4)
+    # The fit rewrites the model's own parameters, never the process's.
+    assert (started.theta(), started.kappa(), started.sigma(), started.rho(), started.v0()) == tuple(
+        START[name] for name in NAMES)
     for quoted in helpers:
         assert abs(quoted.calibration_error()) < 1e-6
     # The option priced before the fit sees the fitted parameters.
@@ -302,6 +306,10 @@ def test_a_negative_volatility_is_refused_when_used():
     with pytest.raises(zelmar.ZelmarError) as error:
         bad.calibration_error()
     assert_located(error.value, "calibration volatility must be finite and non-negative")
+    # A zero volatility passes that check and reaches the missing engine.
+    with pytest.raises(zelmar.ZelmarError) as error:
+        helper(volatility=0.0).calibration_error()
+    assert_located(error.value, "no model pricing engine set on the heston model helper")
 
 
 def test_a_helper_reads_the_evaluation_date_of_its_settings():

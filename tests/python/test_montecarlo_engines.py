@@ -153,6 +153,22 @@ def test_monte_carlo_lies_near_the_closed_form_and_repeats():
     assert_located(failure.value, "delta not provided")
 
 
+@pytest.mark.parametrize(
+    "option, engine, price",
+    [
+        (call, lambda: MCEuropeanEngine(market(), steps=1, samples=1000), "price_mc"),
+        (call, lambda: MCEuropeanEngine(market(), steps=1, samples=1000, seed=0), "price_mc"),
+        (call, lambda: MCEuropeanHestonEngine(heston(), steps=5, samples=500, seed=None), "price_mc_heston"),
+        (lambda: VanillaOption.american(OptionType.Put, 100.0, TODAY, EXPIRY, settings_on()),
+         lambda: MCAmericanEngine(market(), steps=5, samples=500), "price_mc_american"),
+    ],
+)
+def test_without_a_seed_every_valuation_draws_afresh(option, engine, price):
+    priced, shared = option(), engine()
+    first = getattr(priced, price)(shared)
+    assert getattr(priced, price)(shared) != first
+
+
 def test_antithetic_paths_shrink_the_error():
     option = call()
     plain = option.price_mc(MCEuropeanEngine(market(), steps=1, samples=20000, seed=42))
@@ -191,6 +207,20 @@ def test_quasi_monte_carlo_gives_no_error_estimate():
     with pytest.raises(zelmar.ZelmarError) as error:
         option.error_estimate()
     assert_located(error.value, "error estimate not provided")
+
+
+def test_quasi_monte_carlo_takes_its_seed_as_given():
+    # Sobol points in one dimension: no seed, 0 or any other give the same
+    # points at every valuation, and the documentation says so.
+    option = call()
+    values = set()
+    for settings in ({}, {"seed": 0}, {"seed": 7}):
+        engine = QMCEuropeanEngine(market(), steps=1, samples=1024, **settings)
+        values |= {option.price_qmc(engine), option.price_qmc(engine)}
+    assert len(values) == 1
+    doc = QMCEuropeanEngine.__init__.__doc__
+    assert "used as given (0 included)" in doc and "fresh seed" not in doc
+    assert "fresh seed at every valuation" in MCEuropeanEngine.__init__.__doc__
 
 
 def test_one_engine_serves_two_options():
@@ -286,6 +316,18 @@ def test_american_engine_repeats_with_the_seed_whose_calibration_seed_wraps():
     first = option.price_mc_american(engine)
     first_probability = option.exercise_probability()
     assert option.price_mc_american(engine) == first and option.exercise_probability() == first_probability
+
+
+def test_american_engine_defaults_are_order_two_and_2048_calibration_paths():
+    def value(**settings):
+        option = VanillaOption.american(OptionType.Put, 100.0, TODAY, EXPIRY, settings_on())
+        return option.price_mc_american(MCAmericanEngine(market(), steps=10, samples=2000, seed=42, **settings))
+
+    default = value()
+    assert value(polynomial_order=2, calibration_samples=2048) == default
+    # Either setting changed moves the value, so the equality above bites.
+    assert value(polynomial_order=3, calibration_samples=2048) != default
+    assert value(polynomial_order=2, calibration_samples=2047) != default
 
 
 def test_american_engine_refusals():
