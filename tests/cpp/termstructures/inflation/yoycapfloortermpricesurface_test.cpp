@@ -231,6 +231,46 @@ TEST_F(PriceSurfaceTest, MaturitiesWithoutAnAnnuityMustCross) {
     EXPECT_EQ(short_surface->max_date(), today);
 }
 
+TEST_F(PriceSurfaceTest, PastTheHorizonAMissingOrBoundedCrossingFails) {
+    // Columns repeated over 1..last years. The uncrossed grid (floors 1 %
+    // and 2 % at 5 and 10, caps 3 % and 4 % at 300 and 200) never crosses;
+    // the underpriced one (floors 1 % and 3 % at 1 and 2, caps 1 %, 3 % and
+    // 4 % at 100, 1 and 0.5) crosses just below 3 %, under the lower bound
+    // 0.03 - 2 / A that the 3 % floor sets.
+    const auto repeated = [](const std::vector<double>& column, int last) {
+        Matrix m = Matrix::zeros(column.size(), static_cast<std::size_t>(last));
+        for (std::size_t j = 0; j < column.size(); ++j)
+            for (std::size_t i = 0; i < m.cols(); ++i) m(j, i) = column[j];
+        return m;
+    };
+    const auto uncrossed = [&](int last) {
+        return surface({0.03, 0.04}, {0.01, 0.02}, years(1, last), repeated({300, 200}, last),
+                       repeated({5, 10}, last));
+    };
+    const auto underpriced = [&](int last) {
+        return surface({0.01, 0.03, 0.04}, {0.01, 0.03}, years(1, last), repeated({100, 1, 0.5}, last),
+                       repeated({1, 2}, last));
+    };
+    // 15 January 2031 is 2191 days on; A = 10^4 (e^-0.03 + ... + e^-0.18).
+    const std::string at_six = format("cap/floor intersection finding failed at t = {}, error msg: ", 2191.0 / 365.0);
+    EXPECT_EQ(error_text([&] { uncrossed(6)->atm_yoy_swap_time_rates(); }),
+              at_six + "no intersection found inside the admissible range");
+    const std::string bounded = error_text([&] { underpriced(6)->atm_yoy_swap_time_rates(); });
+    const std::string prefix = at_six + "intersection value is below the arbitrage free lower bound ";
+    ASSERT_EQ(bounded.rfind(prefix, 0), 0u) << bounded;
+    double annuity = 0.0;
+    for (int j = 1; j <= 6; ++j) annuity += std::exp(-0.03 * j);
+    EXPECT_NEAR(std::stod(bounded.substr(prefix.size())), 0.03 - 2.0 / (1e4 * annuity), 1e-15);
+
+    // Up to five years both fall back. Where the bounds lie closer than
+    // 0.001 (upper 0.01 + 100 / A from the 1 % cap, under the lower bound)
+    // the rate is their midpoint: at 1Y, A = 10^4 e^-0.03.
+    EXPECT_NO_THROW(uncrossed(5)->atm_yoy_swap_time_rates());
+    const double a1 = 1e4 * std::exp(-0.03);
+    EXPECT_NEAR(underpriced(5)->atm_yoy_swap_time_rates().second.front(),
+                0.5 * ((0.03 - 2.0 / a1) + (0.01 + 100.0 / a1)), 1e-15);
+}
+
 TEST_F(PriceSurfaceTest, DerivedDataFollowTheEvaluationDate) {
     nominal.link_to(FlatForward::with_settlement_days(0, calendars::target(), 0.03, act365,
                                                       Compounding::Continuous, Frequency::Annual, market.settings));

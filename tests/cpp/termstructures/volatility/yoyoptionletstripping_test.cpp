@@ -269,6 +269,85 @@ TEST_F(YoYStrippingTest, FailuresKeepTheEarlierState) {
     EXPECT_EQ(stripper->slice(Date(15, 1, 2028)), before);
 }
 
+TEST_F(YoYStrippingTest, StrikesAtOrBelowTheLastFloorStripFromFloors) {
+    // A flat 1 % smile over floors at -1 %, 0 and 1 % and caps at 2 % and 3 %.
+    const std::vector<double> floors{-0.01, 0.0, 0.01};
+    const std::vector<double> caps{0.02, 0.03};
+    const auto flat = [&](CapFloorType type, const std::vector<double>& k) {
+        return grid(type, k, std::vector<double>(k.size(), 0.01));
+    };
+    const auto surface = YoYCapFloorTermPriceSurface::make(
+        0, three_months, market.index, CpiInterpolationType::Flat, market.nominal, thirty360, target,
+        BusinessDayConvention::ModifiedFollowing, caps, floors,
+        {Period(1, TimeUnit::Years), Period(2, TimeUnit::Years), Period(3, TimeUnit::Years),
+         Period(4, TimeUnit::Years), Period(5, TimeUnit::Years)},
+        flat(CapFloorType::Cap, caps), flat(CapFloorType::Floor, floors), market.settings);
+    const auto stripper = std::make_shared<PiecewiseYoYOptionletStripper>();
+    const auto s = k_surface(surface, stripper, 0.0);
+
+    // Each curve's strike domain is K +- max(K, 2 %) / 1000.
+    const struct {
+        double strike;
+        double half_width;
+        CapFloorType type;
+    } expected[] = {{-0.01, 0.00002, CapFloorType::Floor},
+                    {0.0, 0.00002, CapFloorType::Floor},
+                    {0.01, 0.00002, CapFloorType::Floor},
+                    {0.02, 0.00002, CapFloorType::Cap},
+                    {0.03, 0.00003, CapFloorType::Cap}};
+    const auto& curves = stripper->curves();
+    ASSERT_EQ(curves.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto curve = std::dynamic_pointer_cast<PiecewiseYoYOptionletVolatilityCurve>(curves[i]);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(curve->min_strike(), expected[i].strike - expected[i].half_width, 1e-15) << i;
+        EXPECT_NEAR(curve->max_strike(), expected[i].strike + expected[i].half_width, 1e-15) << i;
+        for (const auto& helper : curve->helpers())
+            EXPECT_EQ(std::dynamic_pointer_cast<YoYOptionletHelper>(helper)->instrument()->cap_floor_type(),
+                      expected[i].type)
+                << i;
+    }
+    const auto [strikes, vols] = s->d_slice(Date(15, 1, 2028));
+    ASSERT_EQ(vols.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(vols[i], 0.01, 1e-6) << i;
+}
+
+// Counts the slices asked of the stripper it wraps.
+class CountingStripper final : public YoYOptionletStripper {
+  public:
+    void strip(const std::shared_ptr<YoYCapFloorTermPriceSurface>& surface,
+               const std::shared_ptr<YoYInflationCapFloorEngine>& engine, YoYOptionletVolatilityHandle volatility,
+               double slope) override {
+        inner_.strip(surface, engine, std::move(volatility), slope);
+    }
+    double min_strike() const override { return inner_.min_strike(); }
+    double max_strike() const override { return inner_.max_strike(); }
+    std::vector<double> strikes() const override { return inner_.strikes(); }
+    std::pair<std::vector<double>, std::vector<double>> slice(Date date) const override {
+        ++slices;
+        return inner_.slice(date);
+    }
+    mutable int slices = 0;
+
+  private:
+    PiecewiseYoYOptionletStripper inner_;
+};
+
+TEST_F(YoYStrippingTest, QueriesOnOneSliceDateStripItOnce) {
+    const auto stripper = std::make_shared<CountingStripper>();
+    const auto s = k_surface(smile_surface(), stripper, 0.0);
+    // Both observe 1 October 2027, 2 + 256/360 years (30/360) on: the slice
+    // date is 15 January 2027 + floor(0.7111... x 365) = 259 days, 1 October
+    // 2027.
+    s->volatility(Date(15, 1, 2028), 0.015, three_months);
+    s->volatility(Date(31, 1, 2028), 0.025, three_months);
+    EXPECT_EQ(stripper->slices, 1);
+    EXPECT_EQ(s->d_slice(Date(1, 10, 2027)).second.size(), 3u);
+    EXPECT_EQ(stripper->slices, 1);
+    s->volatility(Date(15, 2, 2028), 0.015, three_months);
+    EXPECT_EQ(stripper->slices, 2);
+}
+
 TEST_F(YoYStrippingTest, CachedSliceFollowsTheEvaluationDate) {
     const auto stripper = std::make_shared<PiecewiseYoYOptionletStripper>();
     const auto s = k_surface(smile_surface(), stripper, 0.0);
