@@ -84,6 +84,7 @@ void MCAmericanEngine::calculate() {
     KS_REQUIRE(std::isfinite(strike) && strike > 0.0,
                "strike ({}) must be positive for the Longstaff-Schwartz regression", strike);
 
+    require_simulable_spot(process_->x0());
     const TimeGrid grid = time_grid(*process_);
     // The earliest date is part of the contract: no exercise before it.
     const std::size_t first_exercise = first_index_from(grid, process_->time(exercise.dates().front()));

@@ -42,6 +42,7 @@ void simulate_european(const MCVanillaEngine& core, const std::shared_ptr<BlackS
                        const OneAssetOptionArguments& arguments, OneAssetOptionResults& results,
                        bool error_estimate, std::source_location where) {
     const PlainVanillaPayoff& payoff = european_payoff(arguments, where);
+    require_simulable_spot(process->x0());
     TimeGrid grid = core.time_grid(*process);
     const double discount = process->risk_free_rate()->discount(grid.back(), false);
     const EuropeanPathPricer pricer(payoff.option_type(), payoff.strike(), discount);

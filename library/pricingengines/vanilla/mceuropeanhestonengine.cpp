@@ -16,6 +16,7 @@ MCEuropeanHestonEngine::MCEuropeanHestonEngine(std::shared_ptr<HestonProcess> pr
 
 void MCEuropeanHestonEngine::calculate() {
     const PlainVanillaPayoff& payoff = european_payoff(arguments_);
+    require_simulable_spot(process_->spot()->value());
     TimeGrid grid = time_grid(*process_);
     const double discount = process_->risk_free_rate()->discount(grid.back(), false);
     const EuropeanHestonPathPricer pricer(payoff.option_type(), payoff.strike(), discount);

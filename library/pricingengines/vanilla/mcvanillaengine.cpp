@@ -1,5 +1,6 @@
 #include "pricingengines/vanilla/mcvanillaengine.hpp"
 
+#include <cmath>
 #include <limits>
 
 #include "errors.hpp"
@@ -19,6 +20,10 @@ MCVanillaEngine::MCVanillaEngine(const McEngineSettings& settings, bool brownian
     if (settings.required_tolerance)
         KS_REQUIRE(*settings.required_tolerance > 0.0, "absolute tolerance ({}) must be positive",
                    *settings.required_tolerance);
+}
+
+void require_simulable_spot(double spot) {
+    KS_REQUIRE(std::isfinite(spot) && spot >= 0.0, "underlying ({}) must be finite and non-negative", spot);
 }
 
 void MCVanillaEngine::observe(Observable& process_observable) { process_observable.register_observer(observer()); }

@@ -32,6 +32,11 @@ struct McEngineSettings {
     bool antithetic = false;
 };
 
+// Every simulated step multiplies the spot by a positive factor, so a
+// negative start would price a mirrored market without complaint, and a NaN
+// one would answer NaN: "underlying ({}) must be finite and non-negative".
+void require_simulable_spot(double spot);
+
 class MCVanillaEngine : public GenericEngine<OneAssetOptionArguments, OneAssetOptionResults> {
   public:
     const McEngineSettings& settings() const noexcept { return settings_; }

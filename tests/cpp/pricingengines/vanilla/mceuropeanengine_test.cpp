@@ -134,6 +134,40 @@ TEST_F(MCEuropeanEngineTest, SeedsRepeatAndTolerancesAreMet) {
     EXPECT_GT(d->error_estimate(), 0.05);
 }
 
+// A negative start would simulate a mirrored market (every step multiplies
+// the spot by a positive factor) and a NaN one would answer NaN: all four
+// simulations refuse them, while a zero spot still prices its intrinsic value.
+TEST_F(MCEuropeanEngineTest, ASpotBelowZeroOrNotFiniteIsRefused) {
+    const McEngineSettings s = fixed_samples(1, 1000, 42);
+    const auto heston_spot = std::make_shared<SimpleQuote>(100.0);
+    const auto heston = std::make_shared<HestonProcess>(market.risk_free, market.dividend, QuoteHandle(heston_spot),
+                                                        0.04, 1.5, 0.04, 0.5, -0.7);
+    const std::vector<std::shared_ptr<PricingEngine>> engines = {
+        std::make_shared<MCEuropeanEngine>(market.process, s),
+        std::make_shared<QMCEuropeanEngine>(market.process, fixed_samples(1, 1024, 0)),
+        std::make_shared<MCEuropeanHestonEngine>(heston, s),
+    };
+    const auto american = std::make_shared<MCAmericanEngine>(market.process, s);
+    const struct {
+        double spot;
+        const char* text;
+    } cases[] = {{-100.0, "-100"}, {nan, "NaN"}, {std::numeric_limits<double>::infinity(), "inf"}};
+    for (const auto& c : cases) {
+        market.spot->set_value(c.spot);
+        heston_spot->set_value(c.spot);
+        const std::string expected = std::string("underlying (") + c.text + ") must be finite and non-negative";
+        for (const auto& engine : engines) {
+            const auto o = option(OptionType::Put, 100, engine);
+            EXPECT_EQ(error_text([&] { o->npv(); }), expected) << c.text;
+        }
+        const auto a = option(OptionType::Put, 100, american, std::make_shared<AmericanExercise>(today, today + 365));
+        EXPECT_EQ(error_text([&] { a->npv(); }), expected) << c.text;
+    }
+    market.spot->set_value(0.0);
+    const auto put = option(OptionType::Put, 100, engines[0]);
+    EXPECT_NEAR(put->npv(), 100.0 * std::exp(-0.05), 1e-9);
+}
+
 // A change of the spot reaches the option through the engine.
 TEST_F(MCEuropeanEngineTest, ASpotChangeReprices) {
     const auto engine = std::make_shared<MCEuropeanEngine>(market.process, fixed_samples(1, 1000));
