@@ -242,3 +242,61 @@ void BM_FiveYearOisImpliedQuote(benchmark::State& state) {
 BENCHMARK(BM_FiveYearOisImpliedQuote);
 
 }  // namespace
+
+namespace {
+
+// The construction of the swap helpers of `SwapStrip` (3 to 30 years, annual
+// 30/360 against Euribor 6M) and of the OIS helpers of `OisStrip` (1 month to
+// 30 years on ESTR), all kept alive together as a curve's would be:
+// schedules, legs, coupons, pricers, engine and observer registrations,
+// without any curve. The time is per set; `items_per_second` counts helpers.
+void BM_SwapRateHelperConstruction(benchmark::State& state) {
+    const auto settings = std::make_shared<Settings>();
+    settings->set_evaluation_date(today);
+    const auto euribor6m = Euribor::six_months({}, settings);
+    const QuoteHandle quote = quote_handle_from_value(0.035);
+    const std::vector<int> maturities{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 20, 25, 30};
+    std::vector<std::shared_ptr<SwapRateHelper>> helpers;
+    helpers.reserve(maturities.size());
+    const std::size_t before = bench::allocation_count();
+    for (auto _ : state) {
+        helpers.clear();
+        for (const int years : maturities)
+            helpers.push_back(SwapRateHelper::make(quote, Period(years, TimeUnit::Years), calendars::target(),
+                                                   Frequency::Annual, BusinessDayConvention::ModifiedFollowing,
+                                                   DayCounter::thirty360(Thirty360Convention::BondBasis),
+                                                   *euribor6m));
+        benchmark::DoNotOptimize(helpers.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(maturities.size()));
+    report_allocations(state, before);
+}
+BENCHMARK(BM_SwapRateHelperConstruction)->Unit(benchmark::kMicrosecond);
+
+void BM_OISRateHelperConstruction(benchmark::State& state) {
+    const auto settings = std::make_shared<Settings>();
+    settings->set_evaluation_date(today);
+    const auto estr = Estr::make({}, settings);
+    const QuoteHandle quote = quote_handle_from_value(0.035);
+    std::vector<Period> tenors{Period(1, TimeUnit::Months), Period(3, TimeUnit::Months),
+                               Period(6, TimeUnit::Months), Period(9, TimeUnit::Months)};
+    for (const int years : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20, 25, 30})
+        tenors.emplace_back(years, TimeUnit::Years);
+    std::vector<std::shared_ptr<OISRateHelper>> helpers;
+    helpers.reserve(tenors.size());
+    const std::size_t before = bench::allocation_count();
+    for (auto _ : state) {
+        helpers.clear();
+        for (const Period tenor : tenors)
+            helpers.push_back(OISRateHelper::make(2, tenor, quote, *estr, {}, 0, BusinessDayConvention::Following,
+                                                  Frequency::Annual, Period(0, TimeUnit::Days), {},
+                                                  Pillar::LastRelevantDate, Date(), RateAveraging::Compound,
+                                                  settings));
+        benchmark::DoNotOptimize(helpers.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tenors.size()));
+    report_allocations(state, before);
+}
+BENCHMARK(BM_OISRateHelperConstruction)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
