@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "errors.hpp"
@@ -136,22 +137,63 @@ struct RestoreState {
 
 }  // namespace
 
+namespace {
+
+// Lists shorter than this are scanned; an index would cost more than it saves.
+constexpr std::size_t indexed_length = 32;
+
+}  // namespace
+
+struct Observable::AddressIndex {
+    std::unordered_map<const Observer*, std::weak_ptr<Observer>> links;
+};
+
+Observable::Observable() = default;
+Observable::~Observable() = default;
+
+void Observable::forget_address(const Entry& entry) noexcept {
+    if (!index_) return;
+    const auto it = index_->links.find(entry.address);
+    if (it != index_->links.end() && it->second.expired()) index_->links.erase(it);
+}
+
+bool Observable::holds(const Observer* address) const {
+    if (index_) {
+        const auto it = index_->links.find(address);
+        return it != index_->links.end() && !it->second.expired();
+    }
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.address == address && !e.observer.expired(); });
+}
+
 void Observable::remove_gone() {
-    std::erase_if(entries_, [](const Entry& e) { return e.observer.expired(); });
+    std::erase_if(entries_, [&](const Entry& e) {
+        if (!e.observer.expired()) return false;
+        forget_address(e);
+        return true;
+    });
+    sweep_at_ = std::max<std::size_t>(16, 2 * entries_.size());
 }
 
 bool Observable::register_observer(const std::shared_ptr<Observer>& observer) {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     KS_STOP_UNLESS(observer != nullptr, "a null observer cannot be registered");
-    remove_gone();
-    for (const auto& e : entries_)
-        if (e.address == observer.get()) return false;
+    if (entries_.size() >= sweep_at_) remove_gone();
+    if (holds(observer.get())) return false;
     in_use_ = true;
     struct Release {
         bool& flag;
         ~Release() { flag = false; }
     } release{in_use_};
     const bool defers = ObserverAccess::ask_defers(*observer);
+    if (!index_ && entries_.size() + 1 >= indexed_length) {
+        auto index = std::make_unique<AddressIndex>();
+        for (const auto& e : entries_)
+            if (!e.observer.expired()) index->links[e.address] = e.observer;
+        index_ = std::move(index);
+    }
+    entries_.reserve(entries_.size() + 1);
+    if (index_) index_->links[observer.get()] = observer;
     entries_.push_back(Entry{observer, observer.get(), defers});
     return true;
 }
@@ -160,13 +202,18 @@ bool Observable::unregister_observer(const Observer& observer) {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     bool found = false;
     std::erase_if(entries_, [&](const Entry& e) {
-        if (e.observer.expired()) return true;
+        if (e.observer.expired()) {
+            forget_address(e);
+            return true;
+        }
         if (e.address == &observer) {
             found = true;
+            if (index_) index_->links.erase(e.address);
             return true;
         }
         return false;
     });
+    sweep_at_ = std::max<std::size_t>(16, 2 * entries_.size());
     return found;
 }
 
@@ -181,7 +228,10 @@ void Observable::notify() {
     std::size_t kept = 0;
     for (auto& e : entries_) {
         std::shared_ptr<Observer> observer = e.observer.lock();
-        if (!observer) continue;
+        if (!observer) {
+            forget_address(e);
+            continue;
+        }
         const bool defers = e.defers_when_busy;
         if (kept != static_cast<std::size_t>(&e - entries_.data())) entries_[kept] = std::move(e);
         ++kept;
