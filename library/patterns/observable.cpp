@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <utility>
 
 #include "errors.hpp"
@@ -142,43 +141,59 @@ namespace {
 // Lists shorter than this are scanned; an index would cost more than it saves.
 constexpr std::size_t indexed_length = 32;
 
-}  // namespace
-
-struct Observable::AddressIndex {
-    std::unordered_map<const Observer*, std::weak_ptr<Observer>> links;
-};
-
-Observable::Observable() = default;
-Observable::~Observable() = default;
-
-void Observable::forget_address(const Entry& entry) noexcept {
-    if (!index_) return;
-    const auto it = index_->links.find(entry.address);
-    if (it != index_->links.end() && it->second.expired()) index_->links.erase(it);
+std::size_t address_hash(const Observer* address) noexcept {
+    // Fibonacci hashing of the address without its alignment bits.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) >> 4) * 0x9E3779B97F4A7C15ull);
 }
 
+}  // namespace
+
 bool Observable::holds(const Observer* address) const {
-    if (index_) {
-        const auto it = index_->links.find(address);
-        return it != index_->links.end() && !it->second.expired();
+    const auto live_here = [&](const Entry& e) { return e.address == address && !e.observer.expired(); };
+    if (index_stale_) return std::any_of(entries_.begin(), entries_.end(), live_here);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = address_hash(address) & mask; index_[slot] != 0; slot = (slot + 1) & mask)
+        if (live_here(entries_[index_[slot] - 1])) return true;
+    return false;
+}
+
+void Observable::rebuild_index() {
+    std::size_t size = 2 * indexed_length;
+    while (size < 2 * (entries_.size() + 1)) size *= 2;
+    index_stale_ = true;
+    index_.assign(size, 0);
+    for (std::size_t position = 0; position < entries_.size(); ++position) place_in_index(position);
+    index_stale_ = false;
+}
+
+void Observable::place_in_index(std::size_t position) noexcept {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = address_hash(entries_[position].address) & mask;
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+void Observable::index_entry(std::size_t position) {
+    if (index_stale_ || 2 * (position + 1) > index_.size()) {
+        rebuild_index();
+    } else {
+        place_in_index(position);
     }
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const Entry& e) { return e.address == address && !e.observer.expired(); });
 }
 
 void Observable::remove_gone() {
-    std::erase_if(entries_, [&](const Entry& e) {
-        if (!e.observer.expired()) return false;
-        forget_address(e);
-        return true;
-    });
+    const std::size_t before = entries_.size();
+    std::erase_if(entries_, [](const Entry& e) { return e.observer.expired(); });
+    if (entries_.size() != before) index_stale_ = true;
     sweep_at_ = std::max<std::size_t>(16, 2 * entries_.size());
 }
 
 bool Observable::register_observer(const std::shared_ptr<Observer>& observer) {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     KS_STOP_UNLESS(observer != nullptr, "a null observer cannot be registered");
-    if (entries_.size() >= sweep_at_) remove_gone();
+    // Also before the list would grow its storage: a list that only turns
+    // its observers over keeps the storage it has.
+    if (entries_.size() >= sweep_at_ || entries_.size() == entries_.capacity()) remove_gone();
     if (holds(observer.get())) return false;
     in_use_ = true;
     struct Release {
@@ -186,33 +201,28 @@ bool Observable::register_observer(const std::shared_ptr<Observer>& observer) {
         ~Release() { flag = false; }
     } release{in_use_};
     const bool defers = ObserverAccess::ask_defers(*observer);
-    if (!index_ && entries_.size() + 1 >= indexed_length) {
-        auto index = std::make_unique<AddressIndex>();
-        for (const auto& e : entries_)
-            if (!e.observer.expired()) index->links[e.address] = e.observer;
-        index_ = std::move(index);
-    }
-    entries_.reserve(entries_.size() + 1);
-    if (index_) index_->links[observer.get()] = observer;
     entries_.push_back(Entry{observer, observer.get(), defers});
+    if (entries_.size() >= indexed_length) {
+        index_entry(entries_.size() - 1);
+    } else {
+        index_stale_ = true;
+    }
     return true;
 }
 
 bool Observable::unregister_observer(const Observer& observer) {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     bool found = false;
+    const std::size_t before = entries_.size();
     std::erase_if(entries_, [&](const Entry& e) {
-        if (e.observer.expired()) {
-            forget_address(e);
-            return true;
-        }
+        if (e.observer.expired()) return true;
         if (e.address == &observer) {
             found = true;
-            if (index_) index_->links.erase(e.address);
             return true;
         }
         return false;
     });
+    if (entries_.size() != before) index_stale_ = true;
     sweep_at_ = std::max<std::size_t>(16, 2 * entries_.size());
     return found;
 }
@@ -228,15 +238,13 @@ void Observable::notify() {
     std::size_t kept = 0;
     for (auto& e : entries_) {
         std::shared_ptr<Observer> observer = e.observer.lock();
-        if (!observer) {
-            forget_address(e);
-            continue;
-        }
+        if (!observer) continue;
         const bool defers = e.defers_when_busy;
         if (kept != static_cast<std::size_t>(&e - entries_.data())) entries_[kept] = std::move(e);
         ++kept;
         snapshot.push(std::move(observer), defers);
     }
+    if (kept != entries_.size()) index_stale_ = true;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
 
     ThreadState& state = thread_state();

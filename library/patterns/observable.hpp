@@ -67,11 +67,10 @@ class Observer {
 
 class Observable {
   public:
-    Observable();
+    Observable() = default;
     // The observers belong to this very object; a copy would split them.
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
-    ~Observable();
 
     // Adds the observer; false when it was already registered.
     bool register_observer(const std::shared_ptr<Observer>& observer);
@@ -94,20 +93,23 @@ class Observable {
         const Observer* address;
         bool defers_when_busy;
     };
-    struct AddressIndex;
     void remove_gone();
-    // Drops the index's link for an entry leaving the list, unless a newer
-    // observer at the same address owns it.
-    void forget_address(const Entry& entry) noexcept;
     // Whether a live entry holds this address.
     bool holds(const Observer* address) const;
+    // Records entry `position` in the index, rebuilding it when it is stale
+    // or full.
+    void index_entry(std::size_t position);
+    void rebuild_index();
+    // Into a table with room to spare.
+    void place_in_index(std::size_t position) noexcept;
 
     std::vector<Entry> entries_;
-    // The newest entry's link by address, kept once the list is long, so
-    // that registering many observers (every coupon of a curve's helpers
-    // with one index) is not quadratic. Only the newest entry of an address
-    // can be live: an older one was gone when it was joined.
-    std::unique_ptr<AddressIndex> index_;
+    // Once the list is long, an open-addressing table of entry positions
+    // by address (0: empty slot, else position + 1), so that registering
+    // many observers (every coupon of a curve's helpers with one index) is
+    // not quadratic. Entries that leave the list make it stale.
+    std::vector<std::uint32_t> index_;
+    bool index_stale_ = true;
     // Gone entries are swept when the list reaches this length, so that a
     // registration costs amortised constant time.
     std::size_t sweep_at_ = 16;
