@@ -191,9 +191,10 @@ void Observable::remove_gone() {
 bool Observable::register_observer(const std::shared_ptr<Observer>& observer) {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     KS_STOP_UNLESS(observer != nullptr, "a null observer cannot be registered");
-    // Also before the list would grow its storage: a list that only turns
-    // its observers over keeps the storage it has.
-    if (entries_.size() >= sweep_at_ || entries_.size() == entries_.capacity()) remove_gone();
+    // A short list also before it would grow its storage: one that only
+    // turns its observers over keeps the storage it has.
+    if (entries_.size() >= sweep_at_ || (entries_.size() < indexed_length && entries_.size() == entries_.capacity()))
+        remove_gone();
     if (holds(observer.get())) return false;
     in_use_ = true;
     struct Release {
@@ -235,17 +236,21 @@ std::size_t Observable::observer_count() const noexcept {
 void Observable::notify() {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     Snapshot snapshot(entries_.size());
+    // A short list drops its gone entries here; an indexed one leaves them
+    // to the sweeps of registration, which keep its index valid in between.
+    const bool compact = entries_.size() < indexed_length;
     std::size_t kept = 0;
     for (auto& e : entries_) {
         std::shared_ptr<Observer> observer = e.observer.lock();
         if (!observer) continue;
         const bool defers = e.defers_when_busy;
-        if (kept != static_cast<std::size_t>(&e - entries_.data())) entries_[kept] = std::move(e);
-        ++kept;
+        if (compact) {
+            if (kept != static_cast<std::size_t>(&e - entries_.data())) entries_[kept] = std::move(e);
+            ++kept;
+        }
         snapshot.push(std::move(observer), defers);
     }
-    if (kept != entries_.size()) index_stale_ = true;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    if (compact) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
 
     ThreadState& state = thread_state();
     RestoreState restore{state, state.depth, state.draining};
