@@ -242,3 +242,60 @@ void BM_FiveYearOisImpliedQuote(benchmark::State& state) {
 BENCHMARK(BM_FiveYearOisImpliedQuote);
 
 }  // namespace
+
+namespace {
+
+// The construction of the swap helpers of `SwapStrip` (3 to 30 years, annual
+// 30/360 against Euribor 6M) and of the OIS helpers of `OisStrip` (1 month to
+// 30 years on ESTR), all kept alive together as a curve's would be:
+// schedules, legs, coupons, pricers, engine and observer registrations,
+// without any curve. The time is per set; `items_per_second` counts helpers.
+
+// Builds the whole set afresh at each iteration, the previous set freed
+// first; `make(k)` gives the k-th helper of `count`.
+template <class Helper, class Make>
+void measure_construction(benchmark::State& state, std::size_t count, Make&& make) {
+    std::vector<std::shared_ptr<Helper>> helpers;
+    helpers.reserve(count);
+    const std::size_t before = bench::allocation_count();
+    for (auto _ : state) {
+        helpers.clear();
+        for (std::size_t k = 0; k < count; ++k) helpers.push_back(make(k));
+        benchmark::DoNotOptimize(helpers.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+    report_allocations(state, before);
+}
+
+void BM_SwapRateHelperConstruction(benchmark::State& state) {
+    const auto settings = std::make_shared<Settings>();
+    settings->set_evaluation_date(today);
+    const auto euribor6m = Euribor::six_months({}, settings);
+    const QuoteHandle quote = quote_handle_from_value(0.035);
+    const std::vector<int> maturities{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 20, 25, 30};
+    measure_construction<SwapRateHelper>(state, maturities.size(), [&](std::size_t k) {
+        return SwapRateHelper::make(quote, Period(maturities[k], TimeUnit::Years), calendars::target(),
+                                    Frequency::Annual, BusinessDayConvention::ModifiedFollowing,
+                                    DayCounter::thirty360(Thirty360Convention::BondBasis), *euribor6m);
+    });
+}
+BENCHMARK(BM_SwapRateHelperConstruction)->Unit(benchmark::kMicrosecond);
+
+void BM_OISRateHelperConstruction(benchmark::State& state) {
+    const auto settings = std::make_shared<Settings>();
+    settings->set_evaluation_date(today);
+    const auto estr = Estr::make({}, settings);
+    const QuoteHandle quote = quote_handle_from_value(0.035);
+    std::vector<Period> tenors{Period(1, TimeUnit::Months), Period(3, TimeUnit::Months),
+                               Period(6, TimeUnit::Months), Period(9, TimeUnit::Months)};
+    for (const int years : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20, 25, 30})
+        tenors.emplace_back(years, TimeUnit::Years);
+    measure_construction<OISRateHelper>(state, tenors.size(), [&](std::size_t k) {
+        return OISRateHelper::make(2, tenors[k], quote, *estr, {}, 0, BusinessDayConvention::Following,
+                                   Frequency::Annual, Period(0, TimeUnit::Days), {}, Pillar::LastRelevantDate,
+                                   Date(), RateAveraging::Compound, settings);
+    });
+}
+BENCHMARK(BM_OISRateHelperConstruction)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -280,9 +280,12 @@ kestrone::GlobalBootstrap build_global_bootstrap(std::vector<helpers::RateHelper
             raise_zelmar_error(kestrone::format("{} must be callable", name));
     }
     const auto count = std::make_shared<PenaltyResidualCount>();
+    // Without a function there is no penalty at all: the fit then knows
+    // that no residual reads every node.
+    kestrone::GlobalBootstrap::AdditionalPenalties penalty_function;
+    if (!penalties.is_none()) penalty_function = PenaltiesCallback(function_of(penalties), count);
     kestrone::GlobalBootstrap bootstrap(std::move(additional_helpers), DatesCallback(function_of(dates), count),
-                                        std::nullopt, std::nullopt, {},
-                                        PenaltiesCallback(function_of(penalties), count));
+                                        std::nullopt, std::nullopt, {}, std::move(penalty_function));
     if (!variables) return bootstrap;
     return std::move(bootstrap).with_additional_variables(library_variables(*variables));
 }

@@ -136,16 +136,66 @@ struct RestoreState {
 
 }  // namespace
 
+namespace {
+
+// Lists shorter than this are scanned; an index would cost more than it saves.
+constexpr std::size_t indexed_length = 32;
+
+std::size_t address_hash(const Observer* address) noexcept {
+    // Fibonacci hashing of the address without its alignment bits.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) >> 4) * 0x9E3779B97F4A7C15ull);
+}
+
+}  // namespace
+
+bool Observable::holds(const Observer* address) const {
+    const auto live_here = [&](const Entry& e) { return e.address == address && !e.observer.expired(); };
+    if (index_stale_) return std::any_of(entries_.begin(), entries_.end(), live_here);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = address_hash(address) & mask; index_[slot] != 0; slot = (slot + 1) & mask)
+        if (live_here(entries_[index_[slot] - 1])) return true;
+    return false;
+}
+
+void Observable::rebuild_index() {
+    std::size_t size = 2 * indexed_length;
+    while (size < 2 * (entries_.size() + 1)) size *= 2;
+    index_stale_ = true;
+    index_.assign(size, 0);
+    for (std::size_t position = 0; position < entries_.size(); ++position) place_in_index(position);
+    index_stale_ = false;
+}
+
+void Observable::place_in_index(std::size_t position) noexcept {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = address_hash(entries_[position].address) & mask;
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+void Observable::index_entry(std::size_t position) {
+    if (index_stale_ || 2 * (position + 1) > index_.size()) {
+        rebuild_index();
+    } else {
+        place_in_index(position);
+    }
+}
+
 void Observable::remove_gone() {
+    const std::size_t before = entries_.size();
     std::erase_if(entries_, [](const Entry& e) { return e.observer.expired(); });
+    if (entries_.size() != before) index_stale_ = true;
+    sweep_at_ = std::max<std::size_t>(16, 2 * entries_.size());
 }
 
 bool Observable::register_observer(const std::shared_ptr<Observer>& observer) {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     KS_STOP_UNLESS(observer != nullptr, "a null observer cannot be registered");
-    remove_gone();
-    for (const auto& e : entries_)
-        if (e.address == observer.get()) return false;
+    // A short list also before it would grow its storage: one that only
+    // turns its observers over keeps the storage it has.
+    if (entries_.size() >= sweep_at_ || (entries_.size() < indexed_length && entries_.size() == entries_.capacity()))
+        remove_gone();
+    if (holds(observer.get())) return false;
     in_use_ = true;
     struct Release {
         bool& flag;
@@ -153,12 +203,18 @@ bool Observable::register_observer(const std::shared_ptr<Observer>& observer) {
     } release{in_use_};
     const bool defers = ObserverAccess::ask_defers(*observer);
     entries_.push_back(Entry{observer, observer.get(), defers});
+    if (entries_.size() >= indexed_length) {
+        index_entry(entries_.size() - 1);
+    } else {
+        index_stale_ = true;
+    }
     return true;
 }
 
 bool Observable::unregister_observer(const Observer& observer) {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     bool found = false;
+    const std::size_t before = entries_.size();
     std::erase_if(entries_, [&](const Entry& e) {
         if (e.observer.expired()) return true;
         if (e.address == &observer) {
@@ -167,6 +223,8 @@ bool Observable::unregister_observer(const Observer& observer) {
         }
         return false;
     });
+    if (entries_.size() != before) index_stale_ = true;
+    sweep_at_ = std::max<std::size_t>(16, 2 * entries_.size());
     return found;
 }
 
@@ -178,16 +236,21 @@ std::size_t Observable::observer_count() const noexcept {
 void Observable::notify() {
     KS_STOP_UNLESS(!in_use_, "the observer list of an observable was used while already in use");
     Snapshot snapshot(entries_.size());
+    // A short list drops its gone entries here; an indexed one leaves them
+    // to the sweeps of registration, which keep its index valid in between.
+    const bool compact = entries_.size() < indexed_length;
     std::size_t kept = 0;
     for (auto& e : entries_) {
         std::shared_ptr<Observer> observer = e.observer.lock();
         if (!observer) continue;
         const bool defers = e.defers_when_busy;
-        if (kept != static_cast<std::size_t>(&e - entries_.data())) entries_[kept] = std::move(e);
-        ++kept;
+        if (compact) {
+            if (kept != static_cast<std::size_t>(&e - entries_.data())) entries_[kept] = std::move(e);
+            ++kept;
+        }
         snapshot.push(std::move(observer), defers);
     }
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    if (compact) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
 
     ThreadState& state = thread_state();
     RestoreState restore{state, state.depth, state.draining};

@@ -94,8 +94,25 @@ class Observable {
         bool defers_when_busy;
     };
     void remove_gone();
+    // Whether a live entry holds this address.
+    bool holds(const Observer* address) const;
+    // Records entry `position` in the index, rebuilding it when it is stale
+    // or full.
+    void index_entry(std::size_t position);
+    void rebuild_index();
+    // Into a table with room to spare.
+    void place_in_index(std::size_t position) noexcept;
 
     std::vector<Entry> entries_;
+    // Once the list is long, an open-addressing table of entry positions
+    // by address (0: empty slot, else position + 1), so that registering
+    // many observers (every coupon of a curve's helpers with one index) is
+    // not quadratic. Entries that leave the list make it stale.
+    std::vector<std::uint32_t> index_;
+    bool index_stale_ = true;
+    // Gone entries are swept when the list reaches this length, so that a
+    // registration costs amortised constant time.
+    std::size_t sweep_at_ = 16;
     bool in_use_ = false;
 };
 

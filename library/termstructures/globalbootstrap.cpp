@@ -131,6 +131,23 @@ class JointCostFunction final : public CostFunction {
         return true;
     }
 
+    // A curve fitted alone can copy what the moved variable cannot reach;
+    // a group's residuals may read every member.
+    bool values_moved_into(const Array& x, std::size_t j, std::span<const double> base,
+                           std::span<double> out) const override {
+        if (contributors_.size() != 1 || base.size() != out.size() || out.size() != last_length_)
+            return values_into(x, out);
+        try {
+            contributors_[0]->set_cost_function_argument(std::span<const double>(x).first(sizes_[0]));
+            if (contributors_[0]->evaluate_moved_cost_function(j, base, out)) return true;
+        } catch (const KestroneError& error) {
+            if (!first_error_) first_error_ = error;
+            std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
+            return true;
+        }
+        return values_into(x, out);
+    }
+
     const std::optional<KestroneError>& first_error() const noexcept { return first_error_; }
 
   private:
@@ -389,6 +406,27 @@ void GlobalBootstrap::evaluate_cost_function(const Curve& curve, CostFunctionSet
 }
 
 template <class Curve>
+bool GlobalBootstrap::evaluate_moved_cost_function(const Curve& curve, const CostFunctionSetup& setup,
+                                                   std::size_t variable, std::span<const double> base,
+                                                   std::span<double> out) {
+    if constexpr (Curve::interpolator_type::global) {
+        return false;
+    } else {
+        const GlobalBootstrap& bootstrap = curve.bootstrap();
+        if (bootstrap.additional_penalties_ || bootstrap.additional_variables_ || variable >= setup.node_variables ||
+            out.size() != setup.helpers.size())
+            return false;
+        // Variable j is node j + 1, which moves the curve after node j.
+        const Date unmoved_until = curve.nodes(BootstrapAccess{}).dates()[variable];
+        for (std::size_t j = 0; j < setup.helpers.size(); ++j) {
+            const RateHelper& helper = *setup.helpers[j];
+            out[j] = helper.latest_relevant_date() > unmoved_until ? helper.quote_error() * setup.weights[j] : base[j];
+        }
+        return true;
+    }
+}
+
+template <class Curve>
 void GlobalBootstrap::set_to_valid(const Curve& curve, std::span<const double> x) {
     auto& nodes = curve.nodes(BootstrapAccess{});
     std::vector<double>& data = nodes.data();
@@ -481,6 +519,8 @@ void MultiCurveBootstrap::calculate() const {
     template void GlobalBootstrap::set_cost_function_argument<Curve>(const Curve&, std::span<const double>);    \
     template void GlobalBootstrap::evaluate_cost_function<Curve>(const Curve&, CostFunctionSetup&,              \
                                                                  std::vector<double>&);                         \
+    template bool GlobalBootstrap::evaluate_moved_cost_function<Curve>(                                         \
+        const Curve&, const CostFunctionSetup&, std::size_t, std::span<const double>, std::span<double>);       \
     template void GlobalBootstrap::set_to_valid<Curve>(const Curve&, std::span<const double>);                  \
     template void GlobalBootstrap::mark_calculated<Curve>(const Curve&);                                        \
     template std::optional<QuoteMiss> GlobalBootstrap::check_solution<Curve>(const Curve&,                      \

@@ -133,6 +133,12 @@ class MultiCurveContributor {
     virtual void set_cost_function_argument(std::span<const double> values) const = 0;
     // Appends the residuals of the curve's trial nodes to `residuals`.
     virtual void evaluate_cost_function(std::vector<double>& residuals) const = 0;
+    // The residuals of the trial nodes into `out`, when they differ from
+    // the point whose residuals are `base` in variable `variable` alone:
+    // what that variable cannot move is copied from `base`. False, with
+    // `out` untouched, when the curve cannot tell what it moves.
+    virtual bool evaluate_moved_cost_function(std::size_t variable, std::span<const double> base,
+                                              std::span<double> out) const = 0;
     // The curve's part of the solution; the nodes are valid afterwards.
     virtual void set_to_valid(std::span<const double> values) const = 0;
     // Clears the curve's calculated and failed flags, quietly, after a
@@ -243,6 +249,16 @@ class GlobalBootstrap {
     // first, on the same trial nodes).
     template <class Curve>
     static void evaluate_cost_function(const Curve& curve, CostFunctionSetup& setup, std::vector<double>& residuals);
+    // As `evaluate_cost_function` after one variable moved
+    // (`MultiCurveContributor::evaluate_moved_cost_function`). A helper's
+    // quote error reads the curve up to its latest relevant date only, and
+    // on a local interpolation a node moves the curve after the node before
+    // it only: a helper that ends on or before that node is not priced
+    // again. Plain fits only: a penalty or a variable may read any node.
+    template <class Curve>
+    static bool evaluate_moved_cost_function(const Curve& curve, const CostFunctionSetup& setup,
+                                             std::size_t variable, std::span<const double> base,
+                                             std::span<double> out);
     // As `set_cost_function_argument`, marking the nodes valid before the
     // variables take their part.
     template <class Curve>
@@ -321,6 +337,12 @@ class GlobalBootstrapContributor : public MultiCurveContributor {
         const GlobalBootstrap& bootstrap = curve().bootstrap();
         if (!bootstrap.setup_) detail::fail_contributor_without_state("evaluate_cost_function");
         GlobalBootstrap::evaluate_cost_function(curve(), *bootstrap.setup_, residuals);
+    }
+    bool evaluate_moved_cost_function(std::size_t variable, std::span<const double> base,
+                                      std::span<double> out) const override {
+        const GlobalBootstrap& bootstrap = curve().bootstrap();
+        if (!bootstrap.setup_) detail::fail_contributor_without_state("evaluate_cost_function");
+        return GlobalBootstrap::evaluate_moved_cost_function(curve(), *bootstrap.setup_, variable, base, out);
     }
     void set_to_valid(std::span<const double> values) const override {
         if (!curve().bootstrap().setup_) detail::fail_contributor_without_state("set_to_valid");

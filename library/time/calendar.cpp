@@ -159,13 +159,32 @@ std::vector<Date> Calendar::holiday_list(Date from, Date to, bool include_weeken
     return holidays;
 }
 
+namespace {
+
+// Appends the days from `from` to `to` (both included, from <= to) that
+// `is_business` accepts, in order.
+template <class IsBusinessDay>
+void append_days_where(Date from, Date to, std::vector<Date>& days, IsBusinessDay&& is_business) {
+    for (Date d = from;; d = Date::add_days(d, 1)) {
+        if (is_business(d)) days.push_back(d);
+        if (d == to) break;
+    }
+}
+
+}  // namespace
+
+void CalendarImpl::append_business_days(Date from, Date to, std::vector<Date>& days) const {
+    append_days_where(from, to, days, [this](Date d) { return is_business_day(d); });
+}
+
 std::vector<Date> Calendar::business_day_list(Date from, Date to) const {
     std::vector<Date> days;
     if (from > to) return days;
-    for (Date d = from;; d = Date::add_days(d, 1)) {
-        if (is_business_day(d)) days.push_back(d);
-        if (d == to) break;
+    if (holidays_->empty()) {
+        rule_->append_business_days(from, to, days);
+        return days;
     }
+    append_days_where(from, to, days, [this](Date d) { return is_business_day(d); });
     return days;
 }
 

@@ -32,6 +32,10 @@ class CalendarImpl {
     // The complete test, weekend included. A rule set may throw for dates it
     // cannot judge (beyond a tabulated horizon).
     virtual bool is_business_day(Date date) const = 0;
+    // Appends the business days from `from` to `to`, both included, in
+    // order: what `is_business_day` says of each day, in one call, as a
+    // daily fixing schedule asks for thousands at a time.
+    virtual void append_business_days(Date from, Date to, std::vector<Date>& days) const;
     // The weekend by weekday alone.
     virtual bool is_weekend(Weekday weekday) const = 0;
     // The weekend of a date; differs from the weekday test only in markets

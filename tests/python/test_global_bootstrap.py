@@ -52,13 +52,24 @@ def count_changing_penalty():
 
 def test_global_fits_agree_with_the_iterative_ones_at_every_pillar(market):
     pillars = PiecewiseLogLinearDiscount(TODAY, market.helpers, ACT365).dates()
-    # Without functions the callbacks still run (no dates, no residuals).
+    # Without functions nothing is added (no dates, no residuals).
     for interpolation in ("LogLinear", "Linear"):
         iterative = PiecewiseYieldCurve(TODAY, market.helpers, ACT365, interpolation)
         curve = global_curve(market, interpolation)
         for date in pillars + [Date(1, 3, 2027), Date(20, 10, 2031)]:
             assert curve.discount_date(date) == pytest.approx(iterative.discount_date(date), abs=1e-10)
         assert_fitted(market.helpers)
+
+
+def test_a_fit_without_penalties_is_the_fit_with_a_penalty_of_no_residuals(market):
+    # Without a penalty the fit prices, at each step of its Jacobian, only
+    # the helpers that the moved node reaches; the nodes must not change.
+    pillars = PiecewiseLogLinearDiscount(TODAY, market.helpers, ACT365).dates()
+    for interpolation in ("LogLinear", "Linear"):
+        plain = global_curve(market, interpolation)
+        plain_nodes = [plain.discount_date(date) for date in pillars]
+        empty = global_curve(market, interpolation, additional_penalties=lambda times, data: [])
+        assert [empty.discount_date(date) for date in pillars] == plain_nodes
 
 
 def test_the_penalty_function_sees_copies_of_the_trial_nodes(market):

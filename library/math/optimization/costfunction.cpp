@@ -14,6 +14,11 @@ bool CostFunction::values_into(const Array& x, std::span<double> out) const {
     return true;
 }
 
+bool CostFunction::values_moved_into(const Array& x, std::size_t, std::span<const double>,
+                                     std::span<double> out) const {
+    return values_into(x, out);
+}
+
 double CostFunction::value(const Array& x) const {
     const Array r = values(x);
     KS_STOP_UNLESS(!r.empty(), "no residuals returned by the cost function");

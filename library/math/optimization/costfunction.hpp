@@ -26,6 +26,13 @@ class CostFunction {
     // `values`, copied; a problem on a hot path writes directly and allocates
     // nothing.
     virtual bool values_into(const Array& x, std::span<double> out) const;
+    // As `values_into`, at an x that differs from the point whose residuals
+    // are `base` in coordinate j alone (a step of a finite difference).
+    // Default: `values_into`; a problem that knows which residuals
+    // coordinate j cannot move may copy those from `base`, which must then
+    // be exactly what a full evaluation would give.
+    virtual bool values_moved_into(const Array& x, std::size_t j, std::span<const double> base,
+                                   std::span<double> out) const;
     // Default: the root mean square of the residuals.
     virtual double value(const Array& x) const;
     // Default: central differences of `value`, into g (of x's length).

@@ -35,6 +35,23 @@ class ProblemCallback final : public LmdifCallback {
             std::fill(fvec.begin(), fvec.end(), LevenbergMarquardt::penalty);
     }
 
+    // A base that holds the penalty is no evaluation to copy from.
+    void residuals_moved(std::span<const double> x, std::size_t j, std::span<const double> base,
+                         std::span<double> fvec) override {
+        if (std::find(base.begin(), base.end(), LevenbergMarquardt::penalty) != base.end()) {
+            residuals(x, fvec);
+            return;
+        }
+        std::copy(x.begin(), x.end(), x_.begin());
+        if (!problem_.constraint.test(x_)) {
+            std::fill(fvec.begin(), fvec.end(), LevenbergMarquardt::penalty);
+            return;
+        }
+        ++problem_.function_evaluations;
+        if (!problem_.cost_function.values_moved_into(x_, j, base, fvec) || !all_finite(fvec))
+            std::fill(fvec.begin(), fvec.end(), LevenbergMarquardt::penalty);
+    }
+
     bool has_jacobian() const override { return initial_jacobian_.has_value(); }
 
     void jacobian(std::span<const double> x, std::span<double> fjac) override {

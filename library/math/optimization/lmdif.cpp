@@ -307,7 +307,7 @@ void fdjac2(std::size_t m, std::size_t n, std::span<double> x, std::span<const d
         double h = eps * std::fabs(temp);
         if (h == zero) h = eps;
         x[j] = temp + h;
-        callback.residuals(x, wa);
+        callback.residuals_moved(x, j, fvec, wa);
         x[j] = temp;
         double* column = fjac.data() + j * m;
         for (std::size_t i = 0; i < m; ++i) column[i] = (wa[i] - fvec[i]) / h;

@@ -16,6 +16,16 @@ class LmdifCallback {
     virtual ~LmdifCallback() = default;
     // Writes the m residuals at x into fvec; cannot stop the iteration.
     virtual void residuals(std::span<const double> x, std::span<double> fvec) = 0;
+    // The residuals at x, which differs from the point whose residuals are
+    // `base` in coordinate j alone: a forward difference of the Jacobian.
+    // A callback that knows which residuals coordinate j cannot move may
+    // copy those from `base`.
+    virtual void residuals_moved(std::span<const double> x, std::size_t j, std::span<const double> base,
+                                 std::span<double> fvec) {
+        static_cast<void>(j);
+        static_cast<void>(base);
+        residuals(x, fvec);
+    }
     // True when the callback supplies Jacobians itself.
     virtual bool has_jacobian() const = 0;
     // Writes the Jacobian at x column by column: element (i, j) at j * m + i.

@@ -59,6 +59,24 @@ inline DayFields day_fields(Date date) {
     return DayFields{f.year, f.month, f.day_of_month, f.day_of_year, date.weekday()};
 }
 
+// The fields of the day after the one of `f`, which is `next`: what
+// `day_fields(next)` gives, without the conversion from the serial number.
+inline DayFields next_day_fields(const DayFields& f, Date next) noexcept {
+    DayFields n = f;
+    n.weekday = next.weekday();
+    if (f.day < Date::month_length(f.month, f.year)) {
+        ++n.day;
+        ++n.day_of_year;
+    } else if (f.month != Month::December) {
+        n.day = 1;
+        n.month = static_cast<Month>(static_cast<int>(f.month) + 1);
+        ++n.day_of_year;
+    } else {
+        n = DayFields{f.year + 1, Month::January, 1, 1, n.weekday};
+    }
+    return n;
+}
+
 // ---- Weekend conventions --------------------------------------------------
 
 enum class Weekend : std::uint8_t {
@@ -265,6 +283,24 @@ class RuleSet final : public CalendarImpl {
         }
         if (is_weekend_on(Convention, date)) return false;
         return !IsHoliday(day_fields(date));
+    }
+
+    // The same test day by day, the fields carried from one day to the next
+    // and the year checked once per year.
+    void append_business_days(Date from, Date to, std::vector<Date>& days) const override {
+        DayFields f = day_fields(from);
+        int checked_year = 0;
+        for (Date d = from;; d = Date::add_days(d, 1)) {
+            if constexpr (CheckYear != nullptr) {
+                if (f.year != checked_year) {
+                    CheckYear(f.year);
+                    checked_year = f.year;
+                }
+            }
+            if (!is_weekend_on(Convention, d) && !IsHoliday(f)) days.push_back(d);
+            if (d == to) break;
+            f = next_day_fields(f, Date::add_days(d, 1));
+        }
     }
 
     bool is_weekend(Weekday w) const override { return is_weekend_day(Convention, w); }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,59 @@ TEST(Observable, BeingObservedKeepsNothingAlive) {
     auto other = std::make_shared<Probe>("b", true);
     EXPECT_TRUE(observable.register_observer(other));
     EXPECT_EQ(observable.observer_count(), 1u);
+}
+
+// Lists of every length, short ones and ones of thousands (as an index
+// with every coupon of a curve's helpers): each observer is registered once,
+// updated in registration order, and a gone observer is never updated, also
+// when a new observer takes its very address, which must then register.
+TEST(Observable, RegistrationKeepsItsRulesOnListsOfEveryLength) {
+    for (const std::size_t count : {std::size_t{3}, std::size_t{40}, std::size_t{3000}}) {
+        SCOPED_TRACE(count);
+        Observable observable;
+        std::vector<std::string> log;
+        std::vector<std::shared_ptr<Probe>> probes;
+        for (std::size_t i = 0; i < count; ++i) {
+            probes.push_back(std::make_shared<Probe>(std::to_string(i), true, &log));
+            ASSERT_TRUE(observable.register_observer(probes.back()));
+            ASSERT_FALSE(observable.register_observer(probes.front()));
+        }
+        for (const auto& probe : probes) EXPECT_FALSE(observable.register_observer(probe));
+
+        // Storage that outlives its observers: the next one lives at the
+        // address of the one before.
+        alignas(Probe) unsigned char storage[sizeof(Probe)];
+        const auto in_storage = [&](const std::string& name) {
+            return std::shared_ptr<Probe>(new (storage) Probe(name, true, &log), [](Probe* p) { p->~Probe(); });
+        };
+        auto first_tenant = in_storage("first");
+        ASSERT_TRUE(observable.register_observer(first_tenant));
+        first_tenant.reset();
+        probes.erase(probes.begin());  // the oldest goes as well
+        auto second_tenant = in_storage("second");
+        EXPECT_TRUE(observable.register_observer(second_tenant));
+        EXPECT_FALSE(observable.register_observer(second_tenant));
+        EXPECT_EQ(observable.observer_count(), count);
+
+        observable.notify();
+        std::vector<std::string> expected;
+        for (std::size_t i = 1; i < count; ++i) {
+            expected.push_back(std::to_string(i) + "+");
+            expected.push_back(std::to_string(i) + "-");
+        }
+        expected.insert(expected.end(), {"second+", "second-"});
+        EXPECT_EQ(log, expected);
+
+        // Unregistered, it registers again, last in line.
+        EXPECT_TRUE(observable.unregister_observer(*probes.front()));
+        EXPECT_FALSE(observable.unregister_observer(*probes.front()));
+        EXPECT_TRUE(observable.register_observer(probes.front()));
+        log.clear();
+        observable.notify();
+        ASSERT_EQ(log.size(), 2 * count);
+        EXPECT_EQ(log[log.size() - 2], "1+");
+        second_tenant.reset();
+    }
 }
 
 // An observer whose first update notifies the observable it is registered

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "testing/error_text.hpp"
 #include "time/calendar.hpp"
+#include "time/calendars/israel.hpp"
+#include "time/calendars/saudiarabia.hpp"
+#include "time/calendars/target.hpp"
 #include "time/jointcalendar.hpp"
 
 namespace {
@@ -165,6 +169,40 @@ TEST(Calendar, HolidayAndBusinessDayLists) {
     EXPECT_TRUE(cal.holiday_list(Date(5, 10, 2023), Date(4, 10, 2023), true).empty());
     EXPECT_EQ(cal.business_day_list(Date(29, 9, 2023), Date(4, 10, 2023)),
               (std::vector<Date>{Date(29, 9, 2023), Date(2, 10, 2023), Date(3, 10, 2023)}));
+}
+
+// The list a daily fixing schedule asks for is, day by day, what
+// `is_business_day` says: over decades, across weekend conventions that
+// moved, holidays added or removed, joint calendars, and a year beyond a
+// rule set's horizon, which fails the list as it fails the day.
+TEST(Calendar, BusinessDayListsAgreeWithTheDayByDayTest) {
+    Calendar target_with_changes = calendars::target();
+    target_with_changes.add_holiday(Date(9, 5, 2030));
+    target_with_changes.remove_holiday(Date(25, 12, 2031));
+    const struct {
+        const char* name;
+        Calendar calendar;
+        Date from;
+        Date to;
+    } cases[] = {
+        {"TARGET", calendars::target(), Date(1, 1, 1995), Date(31, 12, 2060)},
+        {"TARGET over a century year", calendars::target(), Date(15, 2, 2099), Date(1, 3, 2101)},
+        {"TARGET with changes", target_with_changes, Date(1, 1, 2029), Date(31, 12, 2032)},
+        {"Tel Aviv weekend moving", calendars::israel(), Date(1, 6, 2024), Date(30, 6, 2027)},
+        {"Tadawul weekend moving", calendars::saudi_arabia(), Date(1, 1, 2012), Date(31, 12, 2014)},
+        {"joint", Calendar::joint({calendars::target(), calendars::israel()}), Date(1, 1, 2025), Date(31, 12, 2026)},
+        {"one day", calendars::target(), Date(25, 12, 2024), Date(25, 12, 2024)},
+    };
+    for (const auto& c : cases) {
+        std::vector<Date> expected;
+        for (Date d = c.from; d <= c.to; d += 1)
+            if (c.calendar.is_business_day(d)) expected.push_back(d);
+        EXPECT_EQ(c.calendar.business_day_list(c.from, c.to), expected) << c.name;
+    }
+    const Calendar israel = calendars::israel();
+    const std::string beyond = error_text([&] { static_cast<void>(israel.is_business_day(Date(1, 1, 2051))); });
+    EXPECT_FALSE(beyond.empty());
+    EXPECT_EQ(error_text([&] { israel.business_day_list(Date(1, 12, 2050), Date(10, 1, 2051)); }), beyond);
 }
 
 TEST(Calendar, MonthEnds) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "errors.hpp"
@@ -220,6 +222,62 @@ TEST(LevenbergMarquardt, IteratesThroughTheBufferFormOfTheResiduals) {
     Problem q(refusing, none, Array{0});
     LevenbergMarquardt().minimize(q, criteria());
     EXPECT_EQ(q.current_value, Array{0});
+}
+
+// Residual i reads x[0..i] only. Each difference step of the Jacobian moves
+// one coordinate j and hands over the residuals of the point it moved from,
+// so rows before j can be copied from them: the run must be bit for bit the
+// one that evaluates every row, with the same count of evaluations.
+TEST(LevenbergMarquardt, DifferenceStepsMayCopyWhatTheMovedCoordinateCannotReach) {
+    class Triangular final : public CostFunction {
+      public:
+        explicit Triangular(bool copy) : copy_(copy) {}
+        Array values(const Array& x) const override {
+            Array r(3);
+            static_cast<void>(values_into(x, std::span<double>(r.begin(), r.end())));
+            return r;
+        }
+        bool values_into(const Array& x, std::span<double> out) const override {
+            out[0] = x[0] - 1.0;
+            out[1] = std::exp(x[0]) * x[1] - 2.0;
+            out[2] = x[0] * x[1] + x[2] * x[2] * x[2] - 0.5;
+            return true;
+        }
+        bool values_moved_into(const Array& x, std::size_t j, std::span<const double> base,
+                               std::span<double> out) const override {
+            if (!copy_) return values_into(x, out);
+            ++moved_calls;
+            std::array<double, 3> full{};
+            values_into(x, full);
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (i < j) {
+                    // The base point differs from x in coordinate j alone.
+                    EXPECT_EQ(base[i], full[i]) << i << " " << j;
+                    out[i] = base[i];
+                } else {
+                    out[i] = full[i];
+                }
+            }
+            return true;
+        }
+        mutable int moved_calls = 0;
+
+      private:
+        bool copy_;
+    };
+    NoConstraint none;
+    Triangular full(false), copying(true);
+    Problem p(full, none, Array{0.2, 0.1, 0.3});
+    Problem q(copying, none, Array{0.2, 0.1, 0.3});
+    const auto type = LevenbergMarquardt(1e-12, 1e-12, 1e-12).minimize(p, criteria());
+    EXPECT_EQ(LevenbergMarquardt(1e-12, 1e-12, 1e-12).minimize(q, criteria()), type);
+    EXPECT_GT(copying.moved_calls, 0);
+    EXPECT_EQ(p.function_evaluations, q.function_evaluations);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(p.current_value[i], q.current_value[i]) << i;
+    // The root of the triangular system, row by row.
+    EXPECT_NEAR(q.current_value[0], 1.0, 1e-8);
+    EXPECT_NEAR(q.current_value[1], 2.0 / std::exp(1.0), 1e-8);
+    EXPECT_NEAR(q.current_value[2], std::cbrt(0.5 - 2.0 / std::exp(1.0)), 1e-8);
 }
 
 TEST(LevenbergMarquardt, InfeasibleAndUnusablePointsArePenalised) {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,44 @@ std::vector<std::shared_ptr<RateHelper>> make_all(const std::vector<Deposit>& de
 }
 
 const double unset = std::nan("");
+
+// Each step of the fit's finite-difference Jacobian moves one node, and only
+// the helpers that node reaches are priced again; the fit must be bit for
+// bit the one that prices every helper at every step, which an empty
+// penalty function forces. Helpers whose node comes before their end reach
+// the next node as well.
+template <class Curve>
+void expect_same_fit_as_full_repricing(Date reference,
+                                       const std::function<std::vector<std::shared_ptr<RateHelper>>()>& helpers,
+                                       const std::vector<double>& weights) {
+    const auto fitted = [&](GlobalBootstrap::AdditionalPenalties penalties) {
+        const auto curve = Curve::make(reference, helpers(), act365,
+                                       GlobalBootstrap({}, {}, std::nullopt, std::nullopt, weights, penalties));
+        curve->discount(1.0);
+        return curve->data();
+    };
+    const std::vector<double> partial = fitted({});
+    const std::vector<double> full = fitted([](std::span<const double>, std::span<const double>) {
+        return std::vector<double>{};
+    });
+    ASSERT_EQ(partial.size(), full.size());
+    for (std::size_t i = 0; i < full.size(); ++i) EXPECT_EQ(partial[i], full[i]) << i;
+}
+
+TEST(GlobalBootstrap, PricingOnlyWhatAMovedNodeReachesLeavesTheFitUnchanged) {
+    const testing::MoneyMarket market;
+    const auto swaps = [&] { return testing::DepositSwapStrip(market).helpers; };
+    // Pillars before the ends: each deposit reaches one or two later nodes.
+    const auto overlapping = [] {
+        return make_all({{0, 91, 0.030, 80}, {0, 182, 0.031, 170}, {0, 365, 0.032, 300}, {0, 548, 0.033, 500},
+                         {0, 730, 0.034}});
+    };
+    expect_same_fit_as_full_repricing<PiecewiseGlobalLogLinearDiscount>(testing::jan15, swaps, {});
+    expect_same_fit_as_full_repricing<PiecewiseGlobalLinearDiscount>(testing::jan15, swaps,
+                                                                     {1, 2, 1, 3, 1, 1, 2, 1, 1});
+    expect_same_fit_as_full_repricing<PiecewiseGlobalLogLinearDiscount>(today, overlapping, {});
+    expect_same_fit_as_full_repricing<PiecewiseGlobalLinearDiscount>(today, overlapping, {1, 0.5, 2, 1, 1});
+}
 
 TEST(GlobalBootstrap, SetsUpItsNodesAndWeightsOrRefusesWithTheDatesFilledIn) {
     // Two helpers over 0 to 182 days share one node, so the fit cannot
