@@ -121,15 +121,7 @@ class JointCostFunction final : public CostFunction {
         return Array(std::span<const double>(residuals_));
     }
 
-    bool values_into(const Array& x, std::span<double> out) const override {
-        if (!evaluate(x)) {
-            std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
-            return true;
-        }
-        if (residuals_.size() != out.size()) return false;
-        std::copy(residuals_.begin(), residuals_.end(), out.begin());
-        return true;
-    }
+    bool values_into(const Array& x, std::span<double> out) const override { return copy_into(evaluate(x), out); }
 
     // A curve fitted alone can copy what the moved variable cannot reach;
     // a group's residuals may read every member.
@@ -145,17 +137,28 @@ class JointCostFunction final : public CostFunction {
             std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
             return true;
         }
-        return values_into(x, out);
+        // The point is in place: the variables are not written twice.
+        return copy_into(evaluate(x, true), out);
     }
 
     const std::optional<KestroneError>& first_error() const noexcept { return first_error_; }
 
   private:
-    bool evaluate(const Array& x) const {
+    bool copy_into(bool evaluated, std::span<double> out) const {
+        if (!evaluated) {
+            std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
+            return true;
+        }
+        if (residuals_.size() != out.size()) return false;
+        std::copy(residuals_.begin(), residuals_.end(), out.begin());
+        return true;
+    }
+
+    bool evaluate(const Array& x, bool point_set = false) const {
         try {
             const std::span<const double> point(x);
             std::size_t offset = 0;
-            for (std::size_t k = 0; k < contributors_.size(); ++k) {
+            for (std::size_t k = 0; k < contributors_.size() && !point_set; ++k) {
                 contributors_[k]->set_cost_function_argument(point.subspan(offset, sizes_[k]));
                 offset += sizes_[k];
             }

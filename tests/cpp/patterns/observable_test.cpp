@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,66 @@ TEST(Observable, RegistrationKeepsItsRulesOnListsOfEveryLength) {
         EXPECT_EQ(log[log.size() - 2], "1+");
         second_tenant.reset();
     }
+}
+
+// A long run of registrations, unregistrations, deaths and notifications,
+// in which new observers keep taking the storage of dead ones and the list
+// grows past and shrinks below every length at which its bookkeeping
+// changes, against a plain model: the list of live registered observers in
+// registration order.
+TEST(Observable, MixedTrafficMatchesAPlainListOfLiveObservers) {
+    constexpr std::size_t slots = 150;
+    struct alignas(Probe) Storage {
+        unsigned char bytes[sizeof(Probe)];
+    };
+    std::vector<Storage> storage(slots);
+    std::vector<std::shared_ptr<Probe>> tenants(slots);
+    std::vector<int> generation(slots, 0);
+    std::vector<std::string> log;
+    const auto name_of = [&](std::size_t s) { return std::to_string(s) + "/" + std::to_string(generation[s]); };
+    const auto move_in = [&](std::size_t s) {
+        ++generation[s];
+        tenants[s] = std::shared_ptr<Probe>(new (storage[s].bytes) Probe(name_of(s), s % 2 == 0, &log),
+                                            [](Probe* p) { p->~Probe(); });
+    };
+
+    Observable observable;
+    std::vector<std::string> model;  // live registered observers, in order
+    const auto registered = [&](std::size_t s) { return std::find(model.begin(), model.end(), name_of(s)); };
+    std::mt19937 random(20261213u);
+    for (int step = 0; step < 20000; ++step) {
+        // Phases that mostly register, then mostly let observers die.
+        const bool growing = (step / 1500) % 2 == 0;
+        const std::size_t s = random() % slots;
+        const unsigned op = random() % 100;
+        SCOPED_TRACE(step);
+        if (!tenants[s]) {
+            move_in(s);
+        } else if (op < (growing ? 55u : 15u)) {
+            const bool fresh = registered(s) == model.end();
+            ASSERT_EQ(observable.register_observer(tenants[s]), fresh);
+            if (fresh) model.push_back(name_of(s));
+        } else if (op < (growing ? 65u : 35u)) {
+            const auto at = registered(s);
+            ASSERT_EQ(observable.unregister_observer(*tenants[s]), at != model.end());
+            if (at != model.end()) model.erase(at);
+        } else if (op < (growing ? 80u : 90u)) {
+            const auto at = registered(s);
+            if (at != model.end()) model.erase(at);
+            tenants[s].reset();
+        } else {
+            log.clear();
+            observable.notify();
+            std::vector<std::string> expected;
+            for (const auto& name : model) {
+                expected.push_back(name + "+");
+                expected.push_back(name + "-");
+            }
+            ASSERT_EQ(log, expected);
+        }
+        ASSERT_EQ(observable.observer_count(), model.size());
+    }
+    for (auto& tenant : tenants) tenant.reset();
 }
 
 // An observer whose first update notifies the observable it is registered

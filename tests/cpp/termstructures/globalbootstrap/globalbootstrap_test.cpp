@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "indexes/ibor/overnight.hpp"
 #include "termstructures/bootstrap/testhelpers.hpp"
 #include "termstructures/globalbootstrap/globalbootstrap_testing.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
@@ -121,6 +122,25 @@ TEST(GlobalBootstrap, PricingOnlyWhatAMovedNodeReachesLeavesTheFitUnchanged) {
                                                                      {1, 2, 1, 3, 1, 1, 2, 1, 1});
     expect_same_fit_as_full_repricing<PiecewiseGlobalLogLinearDiscount>(today, overlapping, {});
     expect_same_fit_as_full_repricing<PiecewiseGlobalLinearDiscount>(today, overlapping, {1, 0.5, 2, 1, 1});
+    // Chained FRAs, and OIS whose payments come two days after the node at
+    // their maturity: each reads the curve past its own node.
+    const auto fras = [&] { return testing::MoneyMarketStrip(market).helpers; };
+    expect_same_fit_as_full_repricing<PiecewiseGlobalLogLinearDiscount>(testing::jan15, fras, {});
+    const auto estr = Estr::make({}, market.settings);
+    const auto lagged_ois = [&] {
+        std::vector<std::shared_ptr<RateHelper>> helpers;
+        double rate = 0.031;
+        for (const Period tenor : {Period(1, TimeUnit::Months), Period(6, TimeUnit::Months),
+                                   Period(1, TimeUnit::Years), Period(2, TimeUnit::Years),
+                                   Period(5, TimeUnit::Years)})
+            helpers.push_back(OISRateHelper::make(2, tenor, quote_handle_from_value(rate += 0.001), *estr, {}, 2,
+                                                  BusinessDayConvention::Following, Frequency::Annual,
+                                                  Period(0, TimeUnit::Days), {}, Pillar::MaturityDate, Date(),
+                                                  RateAveraging::Compound, market.settings));
+        return helpers;
+    };
+    expect_same_fit_as_full_repricing<PiecewiseGlobalLogLinearDiscount>(testing::jan15, lagged_ois, {});
+    expect_same_fit_as_full_repricing<PiecewiseGlobalLinearDiscount>(testing::jan15, lagged_ois, {});
 }
 
 TEST(GlobalBootstrap, SetsUpItsNodesAndWeightsOrRefusesWithTheDatesFilledIn) {

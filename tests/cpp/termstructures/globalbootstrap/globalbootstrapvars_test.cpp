@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,46 @@ TEST(SimpleQuoteVariables, AreSolvedWithTheNodesAndAWarmStartOnAQuoteMovedBelowI
     curve->discount(1.0);
     EXPECT_NEAR(spread->value(), 0.0123, 1e-12);
     EXPECT_NEAR(deposits[1]->quote_error(), 0.0, 1e-12);
+}
+
+// Variables that count the trial points they are given. Every evaluation
+// of the fit hands them its point once, as it calls the penalty once; the
+// solution is handed over twice more at the end, to be checked and kept.
+class CountingVariables final : public AdditionalBootstrapVariables {
+  public:
+    explicit CountingVariables(std::shared_ptr<SimpleQuote> quote) : quote_(std::move(quote)) {}
+    std::vector<double> initialize(bool) override { return {quote_->value()}; }
+    void update(std::span<const double> values) override {
+        ++updates;
+        quote_->set_value(values[0]);
+    }
+    int updates = 0;
+
+  private:
+    std::shared_ptr<SimpleQuote> quote_;
+};
+
+TEST(SimpleQuoteVariables, EachEvaluationOfTheFitWritesTheVariablesOnce) {
+    const Date today(2, 1, 2025);
+    testing::Quotes q;
+    std::vector<std::shared_ptr<RateHelper>> helpers;
+    for (int end : {91, 365, 730})
+        helpers.push_back(testing::DepositLikeHelper::make(q.add(0.03 + end * 1e-5), today, today + end));
+    auto level = std::make_shared<SimpleQuote>(0.02);
+    int penalty_calls = 0;
+    auto penalty = [level, &penalty_calls](std::span<const double>, std::span<const double>) {
+        ++penalty_calls;
+        return std::vector<double>{level->value() - 0.0123};
+    };
+    auto variables = std::make_unique<CountingVariables>(level);
+    const CountingVariables& counting = *variables;
+    const auto curve = PiecewiseGlobalLogLinearDiscount::make(
+        today, helpers, DayCounter::actual365_fixed(),
+        GlobalBootstrap({}, {}, std::nullopt, std::nullopt, {}, penalty).with_additional_variables(std::move(variables)));
+    curve->discount(1.0);
+    EXPECT_NEAR(level->value(), 0.0123, 1e-12);
+    EXPECT_GT(penalty_calls, 4);  // the Jacobian's steps are among them
+    EXPECT_EQ(counting.updates, penalty_calls + 2);
 }
 
 TEST(SimpleQuoteVariables, AVariableThatAHelperObservesFailsTheFit) {
