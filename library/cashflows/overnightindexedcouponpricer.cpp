@@ -13,36 +13,43 @@ std::shared_ptr<const OvernightFixingSchedule> OvernightFixingSchedule::build(Da
                                                                               const Calendar& calendar,
                                                                               const DayCounter& day_counter) {
     using enum BusinessDayConvention;
-    return from_value_dates(
-        calendar.business_day_list(calendar.adjust(start, Preceding), calendar.adjust(end, Following)), start, end,
-        day_counter);
+    // A business-day list ascends by construction.
+    return checked(calendar.business_day_list(calendar.adjust(start, Preceding), calendar.adjust(end, Following)),
+                   start, end, day_counter, true);
 }
 
 std::shared_ptr<const OvernightFixingSchedule> OvernightFixingSchedule::from_value_dates(
     std::vector<Date> value_dates, Date start, Date end, const DayCounter& day_counter) {
+    return checked(std::move(value_dates), start, end, day_counter, false);
+}
+
+std::shared_ptr<const OvernightFixingSchedule> OvernightFixingSchedule::checked(std::vector<Date> value_dates,
+                                                                                Date start, Date end,
+                                                                                const DayCounter& day_counter,
+                                                                                bool known_ascending) {
     KS_REQUIRE(value_dates.size() >= 2, "degenerate schedule");
     // Only the end days may accrue over other dates than their value dates.
     const std::size_t m = value_dates.size() - 1;
     const bool ascending =
+        known_ascending ||
         std::adjacent_find(value_dates.begin(), value_dates.end(), std::greater_equal<>()) == value_dates.end();
     KS_REQUIRE(ascending && value_dates[0] <= start && start < end && end <= value_dates[m] &&
                    (m == 1 || (start < value_dates[1] && value_dates[m - 1] < end)),
                "overnight value dates {} to {} do not bracket the accrual period {} to {}",
                value_dates.front().diagnostic(), value_dates.back().diagnostic(), start.diagnostic(),
                end.diagnostic());
-    return std::shared_ptr<const OvernightFixingSchedule>(
-        new OvernightFixingSchedule(std::move(value_dates), start, end, day_counter));
+    return std::make_shared<const OvernightFixingSchedule>(Private{}, std::move(value_dates), start, end,
+                                                           day_counter);
 }
 
-OvernightFixingSchedule::OvernightFixingSchedule(std::vector<Date> value_dates, Date start, Date end,
+OvernightFixingSchedule::OvernightFixingSchedule(Private, std::vector<Date> value_dates, Date start, Date end,
                                                  const DayCounter& day_counter)
-    : value_dates_(std::move(value_dates)), interest_dates_(value_dates_) {
+    : value_dates_(std::move(value_dates)),
+      interest_dates_(value_dates_),
+      dt_(value_dates_.size() - 1) {
     interest_dates_.front() = start;
     interest_dates_.back() = end;
-    const std::size_t n = value_dates_.size() - 1;
-    dt_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        dt_.push_back(day_counter.year_fraction(interest_dates_[i], interest_dates_[i + 1]));
+    day_counter.year_fractions(interest_dates_, dt_);
 }
 
 Date OvernightFixingSchedule::last_interest_date() const {

@@ -93,7 +93,21 @@ class OvernightFixingSchedule {
     double discount_ratio(const YieldTermStructure& curve, std::size_t lo, std::size_t hi) const;
 
   private:
-    OvernightFixingSchedule(std::vector<Date> value_dates, Date start, Date end, const DayCounter& day_counter);
+    struct Private {
+        explicit Private() = default;
+    };
+
+  public:
+    // Through `build` and `from_value_dates` only.
+    OvernightFixingSchedule(Private, std::vector<Date> value_dates, Date start, Date end,
+                            const DayCounter& day_counter);
+
+  private:
+    // The checks of `from_value_dates`; the ascending order is not checked
+    // again when the caller's list holds it by construction.
+    static std::shared_ptr<const OvernightFixingSchedule> checked(std::vector<Date> value_dates, Date start,
+                                                                  Date end, const DayCounter& day_counter,
+                                                                  bool known_ascending);
 
     std::vector<Date> value_dates_;
     std::vector<Date> interest_dates_;

@@ -180,6 +180,8 @@ void CalendarImpl::append_business_days(Date from, Date to, std::vector<Date>& d
 std::vector<Date> Calendar::business_day_list(Date from, Date to) const {
     std::vector<Date> days;
     if (from > to) return days;
+    // At most every day: one allocation instead of a growth step per doubling.
+    days.reserve(static_cast<std::size_t>(to - from) + 1);
     if (holidays_->empty()) {
         rule_->append_business_days(from, to, days);
         return days;

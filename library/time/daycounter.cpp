@@ -22,6 +22,11 @@ const std::shared_ptr<const DayCounterImpl>& shared_instance(Args... args) {
 
 }  // namespace
 
+void DayCounterImpl::year_fractions(std::span<const Date> dates, std::span<double> out) const {
+    KS_STOP_UNLESS(dates.size() == out.size() + 1, "consecutive periods need one date more than fractions");
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = year_fraction(dates[i], dates[i + 1], Date(), Date());
+}
+
 DayCounter::DayCounter(std::shared_ptr<const DayCounterImpl> impl) : impl_(std::move(impl)) {
     KS_STOP_UNLESS(impl_ != nullptr, "a day counter needs a convention");
 }

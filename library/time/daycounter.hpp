@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ class DayCounterImpl {
     // The reference period (either end may be null) is read only by
     // Actual/Actual (ISMA).
     virtual double year_fraction(Date d1, Date d2, Date ref_start, Date ref_end) const = 0;
+    // out[i] = year_fraction(dates[i], dates[i + 1]) without a reference
+    // period, for out.size() consecutive periods (dates holds one more):
+    // one call for a whole run of periods, such as a daily schedule.
+    virtual void year_fractions(std::span<const Date> dates, std::span<double> out) const;
 
   protected:
     DayCounterImpl() = default;
@@ -76,6 +81,10 @@ class DayCounter {
     std::int32_t day_count(Date d1, Date d2) const { return impl_->day_count(d1, d2); }
     double year_fraction(Date d1, Date d2, Date ref_start = Date(), Date ref_end = Date()) const {
         return impl_->year_fraction(d1, d2, ref_start, ref_end);
+    }
+    // The fractions of consecutive periods, as `DayCounterImpl::year_fractions`.
+    void year_fractions(std::span<const Date> dates, std::span<double> out) const {
+        impl_->year_fractions(dates, out);
     }
 
     const std::shared_ptr<const DayCounterImpl>& impl() const noexcept { return impl_; }

@@ -59,11 +59,12 @@ inline DayFields day_fields(Date date) {
     return DayFields{f.year, f.month, f.day_of_month, f.day_of_year, date.weekday()};
 }
 
-// The fields of the day after the one of `f`, which is `next`: what
-// `day_fields(next)` gives, without the conversion from the serial number.
-inline DayFields next_day_fields(const DayFields& f, Date next) noexcept {
+// The fields of the day after the one of `f`: what `day_fields` gives for
+// it, without the conversion from the serial number.
+inline DayFields next_day_fields(const DayFields& f) noexcept {
     DayFields n = f;
-    n.weekday = next.weekday();
+    n.weekday = f.weekday == Weekday::Saturday ? Weekday::Sunday
+                                               : static_cast<Weekday>(static_cast<int>(f.weekday) + 1);
     if (f.day < Date::month_length(f.month, f.year)) {
         ++n.day;
         ++n.day_of_year;
@@ -117,8 +118,8 @@ constexpr bool is_weekend_day(Weekend convention, Weekday w) noexcept {
     return is_saturday_sunday(w);
 }
 
-constexpr bool is_weekend_on(Weekend convention, Date date) noexcept {
-    const Weekday w = date.weekday();
+// `w` is the weekday of `date`.
+constexpr bool is_weekend_on(Weekend convention, Date date, Weekday w) noexcept {
     switch (convention) {
         case Weekend::SaturdaySunday:
             break;
@@ -132,6 +133,10 @@ constexpr bool is_weekend_on(Weekend convention, Date date) noexcept {
                                                                                        : is_friday_saturday(w);
     }
     return is_saturday_sunday(w);
+}
+
+constexpr bool is_weekend_on(Weekend convention, Date date) noexcept {
+    return is_weekend_on(convention, date, date.weekday());
 }
 
 // ---- Holiday rows -----------------------------------------------------------
@@ -285,21 +290,24 @@ class RuleSet final : public CalendarImpl {
         return !IsHoliday(day_fields(date));
     }
 
-    // The same test day by day, the fields carried from one day to the next
-    // and the year checked once per year.
+    // The same test day by day, the fields (weekday included) carried from
+    // one day to the next and the year checked once per year. `from` and
+    // `to` are valid dates, so every serial between them is one.
     void append_business_days(Date from, Date to, std::vector<Date>& days) const override {
         DayFields f = day_fields(from);
         int checked_year = 0;
-        for (Date d = from;; d = Date::add_days(d, 1)) {
+        const std::int32_t last = to.serial_number();
+        for (std::int32_t serial = from.serial_number();; ++serial) {
             if constexpr (CheckYear != nullptr) {
                 if (f.year != checked_year) {
                     CheckYear(f.year);
                     checked_year = f.year;
                 }
             }
-            if (!is_weekend_on(Convention, d) && !IsHoliday(f)) days.push_back(d);
-            if (d == to) break;
-            f = next_day_fields(f, Date::add_days(d, 1));
+            const Date d = Date::from_serial(serial);
+            if (!is_weekend_on(Convention, d, f.weekday) && !IsHoliday(f)) days.push_back(d);
+            if (serial == last) break;
+            f = next_day_fields(f);
         }
     }
 

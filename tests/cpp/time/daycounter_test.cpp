@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <span>
+
 #include "testing/error_text.hpp"
 #include "time/daycounter.hpp"
 
@@ -104,6 +107,37 @@ TEST(DayCounter, Thirty360Kinds) {
     }
     // the ISDA kind keeps a last-of-February termination date as it is
     EXPECT_EQ(DayCounter::thirty360(Isda, Date(29, 2, 2024)).day_count(Date(31, 8, 2023), Date(29, 2, 2024)), 179);
+}
+
+// A run of consecutive periods in one call gives each period's own fraction,
+// to the last bit: the daily schedules of overnight coupons take their
+// accruals this way. The dates cross a leap day, a year end, a single day,
+// a weekend and a month end of 30 and 31 days.
+TEST(DayCounter, FractionsOfConsecutivePeriodsAreThoseOfEachPeriod) {
+    const Date dates[] = {Date(27, 2, 2024), Date(28, 2, 2024), Date(1, 3, 2024),  Date(4, 3, 2024),
+                          Date(30, 4, 2024), Date(31, 5, 2024), Date(31, 12, 2024), Date(2, 1, 2025)};
+    const struct {
+        DayCounter dc;
+        // The fractions of the first three periods, by hand.
+        double first[3];
+    } cases[] = {
+        {DayCounter::actual360(), {1.0 / 360, 2.0 / 360, 3.0 / 360}},
+        {DayCounter::actual360_with(true), {2.0 / 360, 3.0 / 360, 4.0 / 360}},
+        {DayCounter::actual365_fixed(), {1.0 / 365, 2.0 / 365, 3.0 / 365}},
+        {DayCounter::actual_actual(ActualActualConvention::Isda), {1.0 / 366, 2.0 / 366, 3.0 / 366}},
+        {DayCounter::thirty360(Thirty360Convention::BondBasis), {1.0 / 360, 3.0 / 360, 3.0 / 360}},
+        {DayCounter::thirty360(Thirty360Convention::European), {1.0 / 360, 3.0 / 360, 3.0 / 360}},
+    };
+    for (const auto& c : cases) {
+        double fractions[std::size(dates) - 1];
+        c.dc.year_fractions(dates, fractions);
+        for (std::size_t i = 0; i < std::size(fractions); ++i) {
+            EXPECT_EQ(fractions[i], c.dc.year_fraction(dates[i], dates[i + 1])) << c.dc << " period " << i;
+            if (i < 3) EXPECT_DOUBLE_EQ(fractions[i], c.first[i]) << c.dc << " period " << i;
+        }
+        // No periods at all from a single date.
+        c.dc.year_fractions(std::span<const Date>(dates, 1), std::span<double>());
+    }
 }
 
 TEST(DayCounter, NamesAndEquality) {
