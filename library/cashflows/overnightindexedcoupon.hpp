@@ -6,8 +6,8 @@
 // Every day of the period is scheduled and fixes on its own value date: there
 // is no lookback, lockout, observation shift or telescopic value date, and the
 // index's fixing days play no part. The day-by-day schedule
-// (`overnightindexedcouponpricer.hpp`) is built once, at construction, and
-// shared with the coupon's pricer, which is chosen by the averaging: the
+// (`overnightindexedcouponpricer.hpp`) is built once, at construction (its
+// days listed on first use), and shared with the coupon's pricer, which is chosen by the averaging: the
 // compounding or the arithmetic one. That pricer sits in the floating coupon's
 // pricer slot, which gives the coupon its rate, and is kept by the coupon
 // too, for the rate up to a date that the accrued amount needs.
@@ -60,10 +60,10 @@ class OvernightIndexedCoupon final : public FloatingRateCoupon {
 
     // The fixing date of the last day.
     Date fixing_date() const override { return schedule_->last_fixing_date(); }
-    std::span<const Date> fixing_dates() const noexcept { return schedule_->fixing_dates(); }
-    std::span<const Date> value_dates() const noexcept { return schedule_->value_dates(); }
-    std::span<const Date> interest_dates() const noexcept { return schedule_->interest_dates(); }
-    std::span<const double> dt() const noexcept { return schedule_->dt(); }
+    std::span<const Date> fixing_dates() const { return schedule_->fixing_dates(); }
+    std::span<const Date> value_dates() const { return schedule_->value_dates(); }
+    std::span<const Date> interest_dates() const { return schedule_->interest_dates(); }
+    std::span<const double> dt() const { return schedule_->dt(); }
     const std::shared_ptr<const OvernightFixingSchedule>& fixing_schedule() const noexcept { return schedule_; }
 
     // The same object as `index()`.

@@ -13,9 +13,38 @@ std::shared_ptr<const OvernightFixingSchedule> OvernightFixingSchedule::build(Da
                                                                               const Calendar& calendar,
                                                                               const DayCounter& day_counter) {
     using enum BusinessDayConvention;
+    const Date first = calendar.adjust(start, Preceding);
+    const Date last = calendar.adjust(end, Following);
+    // A calendar with holiday changes, or one that answers with other
+    // calendars' changes, is listed now: a change made later must not reach
+    // the schedule.
+    const bool answers_fixed = calendar.added_holidays().empty() && calendar.removed_holidays().empty() &&
+                               !calendar.rule()->answers_may_change();
     // A business-day list ascends by construction.
-    return checked(calendar.business_day_list(calendar.adjust(start, Preceding), calendar.adjust(end, Following)),
-                   start, end, day_counter, true);
+    if (!answers_fixed) return checked(calendar.business_day_list(first, last), start, end, day_counter, true);
+
+    // `first` and `last` are business days, so the list would hold both, and
+    // fewer than two dates only when they are one.
+    KS_REQUIRE(first < last, "degenerate schedule");
+    Date second = Date::add_days(first, 1);
+    while (!calendar.is_business_day(second)) second = Date::add_days(second, 1);
+    Date second_to_last = Date::sub_days(last, 1);
+    while (!calendar.is_business_day(second_to_last)) second_to_last = Date::sub_days(second_to_last, 1);
+    const bool one_day = second == last;
+    KS_REQUIRE(first <= start && start < end && end <= last && (one_day || (start < second && second_to_last < end)),
+               "overnight value dates {} to {} do not bracket the accrual period {} to {}", first.diagnostic(),
+               last.diagnostic(), start.diagnostic(), end.diagnostic());
+    // The interest dates are the value dates but at the ends.
+    const Date second_interest = one_day ? end : second;
+    const Date second_to_last_interest = one_day ? start : second_to_last;
+    const EndDays ends{first,
+                       second,
+                       second_to_last,
+                       last,
+                       day_counter.year_fraction(start, second_interest),
+                       day_counter.year_fraction(second_to_last_interest, end)};
+    return std::make_shared<const OvernightFixingSchedule>(Private{}, start, end, ends, calendar.rule(),
+                                                           day_counter);
 }
 
 std::shared_ptr<const OvernightFixingSchedule> OvernightFixingSchedule::from_value_dates(
@@ -42,50 +71,68 @@ std::shared_ptr<const OvernightFixingSchedule> OvernightFixingSchedule::checked(
                                                            day_counter);
 }
 
+OvernightFixingSchedule::OvernightFixingSchedule(Private, Date start, Date end, const EndDays& ends,
+                                                 std::shared_ptr<const CalendarImpl> rule, DayCounter day_counter)
+    : start_(start), end_(end), ends_(ends), rule_(std::move(rule)), day_counter_(std::move(day_counter)) {
+    KS_STOP_UNLESS(rule_ != nullptr, "an unlisted overnight schedule needs the rule set that lists it");
+}
+
 OvernightFixingSchedule::OvernightFixingSchedule(Private, std::vector<Date> value_dates, Date start, Date end,
                                                  const DayCounter& day_counter)
-    : value_dates_(std::move(value_dates)),
-      interest_dates_(value_dates_),
-      dt_(value_dates_.size() - 1) {
-    interest_dates_.front() = start;
-    interest_dates_.back() = end;
-    day_counter.year_fractions(interest_dates_, dt_);
+    : start_(start), end_(end), ends_{}, day_counter_(day_counter) {
+    fill_days(std::move(value_dates));
+    const std::size_t m = days_.dt.size();
+    const std::vector<Date>& a = days_.value_dates;
+    ends_ = EndDays{a[0], a[1], a[m - 1], a[m], days_.dt[0], days_.dt[m - 1]};
 }
 
-Date OvernightFixingSchedule::last_interest_date() const {
-    KS_STOP_UNLESS(interest_dates_.size() >= 2, "an overnight schedule always has at least two interest dates");
-    return interest_dates_.back();
+void OvernightFixingSchedule::fill_days(std::vector<Date> value_dates) const {
+    days_.value_dates = std::move(value_dates);
+    days_.interest_dates = days_.value_dates;
+    days_.interest_dates.front() = start_;
+    days_.interest_dates.back() = end_;
+    days_.dt.resize(days_.value_dates.size() - 1);
+    day_counter_.year_fractions(days_.interest_dates, days_.dt);
 }
 
-Date OvernightFixingSchedule::last_fixing_date() const {
-    KS_STOP_UNLESS(!dt_.empty(), "an overnight schedule always has at least one fixing date");
-    return value_dates_[dt_.size() - 1];
+void OvernightFixingSchedule::list_days() const {
+    // What `Calendar::business_day_list` gives for a calendar without
+    // holiday changes.
+    std::vector<Date> value_dates;
+    value_dates.reserve(static_cast<std::size_t>(ends_.last_value - ends_.first_value) + 1);
+    rule_->append_business_days(ends_.first_value, ends_.last_value, value_dates);
+    fill_days(std::move(value_dates));
+    rule_.reset();
 }
 
-std::size_t OvernightFixingSchedule::n(Date d) const noexcept {
-    const auto first = interest_dates_.begin();
-    return static_cast<std::size_t>(std::lower_bound(first, first + static_cast<std::ptrdiff_t>(dt_.size()), d) -
-                                    first);
+std::size_t OvernightFixingSchedule::n(Date d) const {
+    const Days& days = listed();
+    const auto first = days.interest_dates.begin();
+    return static_cast<std::size_t>(
+        std::lower_bound(first, first + static_cast<std::ptrdiff_t>(days.dt.size()), d) - first);
 }
 
 double OvernightFixingSchedule::span(std::size_t i, Date d, const DayCounter& day_counter) const {
-    if (d >= interest_dates_[i + 1]) return dt_[i];
-    return day_counter.year_fraction(interest_dates_[i], d);
+    const Days& days = listed();
+    if (d >= days.interest_dates[i + 1]) return days.dt[i];
+    return day_counter.year_fraction(days.interest_dates[i], d);
 }
 
 std::size_t OvernightFixingSchedule::lo(std::size_t i) const noexcept {
     if (i > 0) return i;
-    return value_dates_[0] < interest_dates_[0] ? 1 : 0;
+    return ends_.first_value < start_ ? 1 : 0;
 }
 
-std::size_t OvernightFixingSchedule::hi(std::size_t n, Date d) const noexcept {
-    const bool last_day_apart = value_dates_[n] > d || value_dates_[n] != interest_dates_[n];
+std::size_t OvernightFixingSchedule::hi(std::size_t n, Date d) const {
+    const Days& days = listed();
+    const bool last_day_apart = days.value_dates[n] > d || days.value_dates[n] != days.interest_dates[n];
     return last_day_apart ? n - 1 : n;
 }
 
 double OvernightFixingSchedule::discount_ratio(const YieldTermStructure& curve, std::size_t lo,
                                                std::size_t hi) const {
-    return curve.discount_date(value_dates_[lo], false) / curve.discount_date(value_dates_[hi], false);
+    const Days& days = listed();
+    return curve.discount_date(days.value_dates[lo], false) / curve.discount_date(days.value_dates[hi], false);
 }
 
 std::optional<double> fixed_overnight_rate(const OvernightIndex& index, Date fixing_date, Date today,
@@ -100,13 +147,11 @@ std::optional<double> fixed_overnight_rate(const OvernightIndex& index, Date fix
     return stored;
 }
 
-namespace {
-
 // The running compound factors with (F) and without (G) a compounded-in
 // spread. One day at rate r over span t multiplies G by 1 + r t and F by
 // 1 + r t + s t, formed in that order, when the spread is compounded in, and
 // by the factor of G otherwise.
-struct CompoundFactors {
+struct CompoundingOvernightIndexedCouponPricer::CompoundFactors {
     double with_spread = 1.0;
     double without_spread = 1.0;
 
@@ -121,8 +166,6 @@ struct CompoundFactors {
         with_spread *= factor;
     }
 };
-
-}  // namespace
 
 OvernightIndexedCouponPricer::OvernightIndexedCouponPricer(std::shared_ptr<const OvernightIndex> index,
                                                            std::shared_ptr<const OvernightFixingSchedule> schedule,
@@ -166,12 +209,16 @@ CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightInde
     KS_REQUIRE(today.has_value(), "no evaluation date set: an overnight coupon needs a reference date");
     const OvernightFixingSchedule& schedule = *this->schedule();
     // Up to the accrual start the period's fraction is zero or negative.
-    const Date accrual_start = schedule.interest_dates().front();
+    const Date accrual_start = schedule.first_interest_date();
     KS_REQUIRE(d > accrual_start, "no accrual up to {}: the overnight coupon accrues from {}", d.diagnostic(),
                accrual_start.diagnostic());
 
     const double spread = this->spread();
-    const double gearing = this->gearing();
+    const bool ratio_compounds_alike = !include_spread_ || spread == 0.0;
+    const OvernightFixingSchedule::EndDays& ends = schedule.end_days();
+    if (d >= schedule.last_interest_date() && ends.first_value > *today && ratio_compounds_alike &&
+        ends.inner_days())
+        return forecast_whole_period(index, ends, accrual_start, schedule.last_interest_date(), d);
     const std::span<const Date> value = schedule.value_dates();
     const std::span<const Date> fixing = schedule.fixing_dates();
     const DayCounter& dc = index.day_counter();
@@ -198,7 +245,6 @@ CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightInde
         const std::size_t hi = schedule.hi(n, d);
         // The ratio holds no spread: with one compounded in, every day is
         // stepped on its own.
-        const bool ratio_compounds_alike = !include_spread_ || spread == 0.0;
         if (lo < hi && ratio_compounds_alike) {
             for (; i < lo; ++i) step(index.fixing(fixing[i], false), i);
             factors.scale(schedule.discount_ratio(*curve, lo, hi));
@@ -208,7 +254,38 @@ CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightInde
     }
 
     const std::span<const Date> interest = schedule.interest_dates();
-    const double tau = dc.year_fraction(interest[0], std::min(interest[n], d));
+    return from_factors(factors, dc.year_fraction(interest[0], std::min(interest[n], d)));
+}
+
+CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightIndexedCouponPricer::forecast_whole_period(
+    const OvernightIndex& index, const OvernightFixingSchedule::EndDays& ends, Date start, Date end, Date d) const {
+    // The path of `compounded_rate` for a `d` at or past the accrual end (so
+    // every day is whole and n is the number of days), no day fixed yet (the
+    // first fixes after today) and days 0 and n - 1 apart, so that lo < hi:
+    // the same calls and operations, in the same order, on the end days
+    // alone.
+    const Handle<YieldTermStructure>& forwarding = index.forwarding();
+    KS_REQUIRE(!forwarding.is_empty(), "null term structure set to this instance of {}", index.name());
+    const std::shared_ptr<YieldTermStructure> curve = forwarding.current_link();
+    curve->check_range_date(ends.first_value, false);
+    curve->check_range_date(ends.last_value, false);
+    const bool first_day_apart = ends.first_value < start;
+    const bool last_day_apart = ends.last_value > d || ends.last_value != end;
+    const double spread = this->spread();
+    CompoundFactors factors;
+    if (first_day_apart)
+        factors.step(index.fixing(ends.first_value, false), ends.first_dt, spread, include_spread_);
+    factors.scale(curve->discount_date(first_day_apart ? ends.second_value : ends.first_value, false) /
+                  curve->discount_date(last_day_apart ? ends.second_to_last_value : ends.last_value, false));
+    if (last_day_apart)
+        factors.step(index.fixing(ends.second_to_last_value, false), ends.last_dt, spread, include_spread_);
+    return from_factors(factors, index.day_counter().year_fraction(start, std::min(end, d)));
+}
+
+CompoundingOvernightIndexedCouponPricer::CompoundedRate CompoundingOvernightIndexedCouponPricer::from_factors(
+    const CompoundFactors& factors, double tau) const {
+    const double gearing = this->gearing();
+    const double spread = this->spread();
     const double rate = (factors.with_spread - 1.0) / tau;
     if (include_spread_) {
         const double effective_spread = rate - (factors.without_spread - 1.0) / tau;

@@ -46,7 +46,16 @@ class YieldTermStructure;
 // Immutable, built once per coupon and shared (never copied) by the coupon
 // and its pricer. Below, A are the value dates, B the interest dates and C
 // the fixing dates; the schedule has `size()` days, at least one.
+//
+// A schedule built from a calendar whose answers cannot change lists its
+// days on first use only: a forecast of the whole period reads the end days
+// alone (`end_days`), and curve building forecasts whole periods. What the
+// days are does not depend on when they are listed.
 class OvernightFixingSchedule {
+    struct Private {
+        explicit Private() = default;
+    };
+
   public:
     // The schedule of the accrual period [start, end): the business days of
     // `calendar` from start rolled Preceding to end rolled Following, both
@@ -60,22 +69,47 @@ class OvernightFixingSchedule {
                                                                            Date start, Date end,
                                                                            const DayCounter& day_counter);
 
+    // The days at the ends of the period, known without listing the days
+    // in between: A[0], A[1], A[size - 1], A[size], dt[0] and dt[size - 1].
+    struct EndDays {
+        Date first_value;
+        Date second_value;
+        Date second_to_last_value;
+        Date last_value;
+        double first_dt;
+        double last_dt;
+        // At least three days, so that days 0 and size - 1 are two days
+        // with at least one between them.
+        bool inner_days() const noexcept { return second_value < second_to_last_value; }
+    };
+
+    // Through `build` and `from_value_dates` only.
+    OvernightFixingSchedule(Private, Date start, Date end, const EndDays& ends,
+                            std::shared_ptr<const CalendarImpl> rule, DayCounter day_counter);
+    OvernightFixingSchedule(Private, std::vector<Date> value_dates, Date start, Date end,
+                            const DayCounter& day_counter);
+
     // The number of days.
-    std::size_t size() const noexcept { return dt_.size(); }
-    std::span<const Date> value_dates() const noexcept { return value_dates_; }
-    std::span<const Date> interest_dates() const noexcept { return interest_dates_; }
+    std::size_t size() const { return listed().dt.size(); }
+    std::span<const Date> value_dates() const { return listed().value_dates; }
+    std::span<const Date> interest_dates() const { return listed().interest_dates; }
     // The value dates without the last.
-    std::span<const Date> fixing_dates() const noexcept { return {value_dates_.data(), dt_.size()}; }
-    std::span<const double> dt() const noexcept { return dt_; }
-    // The accrual end.
-    Date last_interest_date() const;
+    std::span<const Date> fixing_dates() const {
+        const Days& days = listed();
+        return {days.value_dates.data(), days.dt.size()};
+    }
+    std::span<const double> dt() const { return listed().dt; }
+    // The accrual start and end: B[0] and B[size].
+    Date first_interest_date() const noexcept { return start_; }
+    Date last_interest_date() const noexcept { return end_; }
     // The fixing date of the last day: the coupon's fixing date.
-    Date last_fixing_date() const;
+    Date last_fixing_date() const noexcept { return ends_.second_to_last_value; }
+    const EndDays& end_days() const noexcept { return ends_; }
 
     // n(D): the days that begin strictly before D, i.e. the number of
     // B[0] .. B[size - 1] before D. All of them for D at or past the accrual
     // end.
-    std::size_t n(Date d) const noexcept;
+    std::size_t n(Date d) const;
     // span(i): day i's accrual up to D: dt[i] once D reaches B[i + 1],
     // else the fraction from B[i] to D by `day_counter` (the index's).
     double span(std::size_t i, Date d, const DayCounter& day_counter) const;
@@ -87,31 +121,40 @@ class OvernightFixingSchedule {
     // ratio may cover. Day n - 1 is left out when D cuts it short
     // (A[n] > D) or when it accrues to an accrual end off the calendar
     // (A[n] != B[n]), also for a D past that end.
-    std::size_t hi(std::size_t n, Date d) const noexcept;
+    std::size_t hi(std::size_t n, Date d) const;
     // D(A[lo]) / D(A[hi]) on `curve`, without extrapolation: the compound
     // factor of the days lo .. hi - 1 forecast from that curve.
     double discount_ratio(const YieldTermStructure& curve, std::size_t lo, std::size_t hi) const;
 
   private:
-    struct Private {
-        explicit Private() = default;
+    struct Days {
+        std::vector<Date> value_dates;
+        std::vector<Date> interest_dates;
+        std::vector<double> dt;
     };
-
-  public:
-    // Through `build` and `from_value_dates` only.
-    OvernightFixingSchedule(Private, std::vector<Date> value_dates, Date start, Date end,
-                            const DayCounter& day_counter);
-
-  private:
     // The checks of `from_value_dates`; the ascending order is not checked
     // again when the caller's list holds it by construction.
     static std::shared_ptr<const OvernightFixingSchedule> checked(std::vector<Date> value_dates, Date start,
                                                                   Date end, const DayCounter& day_counter,
                                                                   bool known_ascending);
+    // The days, listed on the first call. Like every library object, a
+    // schedule is used by one thread.
+    const Days& listed() const {
+        if (rule_) [[unlikely]]
+            list_days();
+        return days_;
+    }
+    void list_days() const;
+    void fill_days(std::vector<Date> value_dates) const;
 
-    std::vector<Date> value_dates_;
-    std::vector<Date> interest_dates_;
-    std::vector<double> dt_;
+    Date start_;
+    Date end_;
+    EndDays ends_;
+    // Until the days are listed: the rule set that lists them and the
+    // fractions' day counter.
+    mutable std::shared_ptr<const CalendarImpl> rule_;
+    DayCounter day_counter_;
+    mutable Days days_;
 };
 
 // The stored fixing of a day that is already fixed on `today`: a day fixed
@@ -192,6 +235,13 @@ class CompoundingOvernightIndexedCouponPricer final : public OvernightIndexedCou
     bool include_spread() const noexcept { return include_spread_; }
 
   private:
+    struct CompoundFactors;
+    // The rate of the whole period (d at or past its end) forecast from the
+    // end days, when no day is fixed yet and the period has inner days.
+    CompoundedRate forecast_whole_period(const OvernightIndex& index, const OvernightFixingSchedule::EndDays& ends,
+                                         Date start, Date end, Date d) const;
+    CompoundedRate from_factors(const CompoundFactors& factors, double tau) const;
+
     bool include_spread_;
 };
 

@@ -41,6 +41,10 @@ class CalendarImpl {
     // The weekend of a date; differs from the weekday test only in markets
     // whose weekend moved over time.
     virtual bool is_weekend_date(Date date) const = 0;
+    // Whether the answers above may change after the rule set is built: a
+    // rule set that asks other calendars answers with their added and
+    // removed holidays as they are at the time of the question.
+    virtual bool answers_may_change() const { return false; }
 
   protected:
     CalendarImpl() = default;

@@ -24,6 +24,8 @@ class JointCalendar final : public CalendarImpl {
     // The members' rule sets, combined by the same rule.
     bool is_weekend(Weekday weekday) const override;
     bool is_weekend_date(Date date) const override;
+    // The members' holiday changes count.
+    bool answers_may_change() const override { return true; }
 
     const std::vector<Calendar>& members() const noexcept { return members_; }
     JointCalendarRule rule() const noexcept { return rule_; }

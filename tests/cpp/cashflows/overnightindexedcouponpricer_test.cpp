@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -142,6 +143,58 @@ TEST(OvernightFixingSchedule, DiscountRatioIsTheCompoundFactorBetweenTwoValueDat
     EXPECT_EQ(curve->lookups, 2);
 }
 
+// A schedule lists its days when first asked, yet they are the calendar's
+// days as they were when it was built: holidays added afterwards, to the
+// calendar or to a member of a joint one, do not reach it, while changes
+// made before count. Every list and the end days agree with a schedule given
+// those days outright, to the last bit.
+TEST(OvernightFixingSchedule, DaysListedLaterAreTheCalendarsDaysAtBuildTime) {
+    const Date start(13, 1, 2024);  // a Saturday
+    const Date end(29, 3, 2024);    // Good Friday
+    const Date wed31(31, 1, 2024);
+    const Date thu1(1, 2, 2024);
+    Calendar plain = calendars::target();
+    Calendar changed = calendars::target();
+    changed.add_holiday(wed31);
+    Calendar member = calendars::target();
+    const Calendar joint = Calendar::joint({member, Calendar::null_calendar()});
+    const struct {
+        const char* name;
+        Calendar* changed_later;
+        Calendar calendar;
+        bool holds_wed31;
+    } cases[] = {
+        {"rule set", &plain, plain, true},
+        {"holiday added before", &changed, changed, false},
+        {"joint, member changed after", &member, joint, true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Date> days = c.calendar.business_day_list(fri12, Date(2, 4, 2024));
+        const auto s = OvernightFixingSchedule::build(start, end, c.calendar, act360);
+        c.changed_later->add_holiday(thu1);
+        const auto given = OvernightFixingSchedule::from_value_dates(days, start, end, act360);
+        EXPECT_EQ(to_vector(s->value_dates()), days) << c.name;
+        EXPECT_EQ(std::count(days.begin(), days.end(), wed31), c.holds_wed31 ? 1 : 0) << c.name;
+        EXPECT_EQ(std::count(days.begin(), days.end(), thu1), 1) << c.name;
+        EXPECT_EQ(to_vector(s->interest_dates()), to_vector(given->interest_dates())) << c.name;
+        EXPECT_EQ(to_vector(s->dt()), to_vector(given->dt())) << c.name;
+        EXPECT_EQ(s->last_fixing_date(), Date(28, 3, 2024)) << c.name;
+        const OvernightFixingSchedule::EndDays& a = s->end_days();
+        const OvernightFixingSchedule::EndDays& b = given->end_days();
+        EXPECT_EQ(std::vector<Date>({a.first_value, a.second_value, a.second_to_last_value, a.last_value}),
+                  std::vector<Date>({fri12, mon15, Date(28, 3, 2024), Date(2, 4, 2024)}))
+            << c.name;
+        EXPECT_EQ(std::vector<Date>({b.first_value, b.second_value, b.second_to_last_value, b.last_value}),
+                  std::vector<Date>({fri12, mon15, Date(28, 3, 2024), Date(2, 4, 2024)}))
+            << c.name;
+        // Saturday to Monday, and Thursday to Good Friday.
+        EXPECT_EQ(a.first_dt, 2.0 / 360.0) << c.name;
+        EXPECT_EQ(a.last_dt, 1.0 / 360.0) << c.name;
+        EXPECT_EQ(b.first_dt, a.first_dt) << c.name;
+        EXPECT_EQ(b.last_dt, a.last_dt) << c.name;
+    }
+}
+
 // A coupon of 100 on ESTR, priced on Fri 12 January 2024 on a curve fixed on
 // that day.
 class OvernightPricerTest : public ::testing::Test {
@@ -214,6 +267,50 @@ TEST_F(OvernightPricerTest, TheRateIsTheProductOrSumOfTheDailyIndexForecasts) {
         EXPECT_NEAR(compounded->rate(), (product - 1.0) / tau, rate_tolerance) << k.start << " " << k.end;
         EXPECT_EQ(curve->lookups, k.lookups) << k.start << " " << k.end;
         EXPECT_NEAR(averaged->rate(), sum / tau, rate_tolerance) << k.start << " " << k.end;
+    }
+}
+
+// Before the first fixing, a whole period's compounded rate is read from
+// its end days alone. From the first fixing date on, the day-by-day path
+// prices it (with no stored fixing, that day is forecast alike): both must
+// agree to the last bit on every kind of end, also for a date past the end,
+// for periods of one to three days and with a spread compounded in.
+TEST_F(OvernightPricerTest, AWholePeriodForecastFromItsEndDaysIsTheDayByDayForecast) {
+    use_curve(rising_curve());
+    const Date mon5(5, 2, 2024), wed7(7, 2, 2024), thu8(8, 2, 2024), sat3(3, 2, 2024);
+    const Date mon4(4, 3, 2024), sat9(9, 3, 2024), good_friday(29, 3, 2024);
+    struct Case {
+        Date start, end, d;
+        double gearing = 1.0;
+        double spread = 0.0;
+        bool include_spread = false;
+    };
+    const Case cases[] = {
+        {mon5, mon4, mon4},
+        {sat3, good_friday, good_friday},
+        {wed7, sat9, sat9},
+        // Past the end: before and after the last value date (Tue 2 April).
+        {mon5, good_friday, Date(30, 3, 2024)},
+        {mon5, good_friday, Date(10, 4, 2024)},
+        {mon5, thu8, thu8},
+        {mon5, wed7, wed7},
+        {mon5, Date(6, 2, 2024), Date(6, 2, 2024)},
+        {Date(2, 2, 2024), mon5, mon5},
+        {sat3, sat9, sat9, 2.0, 0.001},
+        {sat3, sat9, sat9, 1.0, 0.0, true},
+        {sat3, sat9, sat9, 1.5, 0.002, true},
+    };
+    for (const Case& k : cases) {
+        const auto c = coupon(k.start, k.end, RateAveraging::Compound, k.gearing, k.spread, k.include_spread);
+        const Date first_fixing = c->fixing_schedule()->end_days().first_value;
+        settings->set_evaluation_date(Date::sub_days(first_fixing, 1));
+        const auto ahead = c->compounding_pricer()->compounded_rate(k.d);
+        settings->set_evaluation_date(first_fixing);
+        const auto day_by_day = c->compounding_pricer()->compounded_rate(k.d);
+        EXPECT_EQ(ahead.swaplet_rate, day_by_day.swaplet_rate) << k.start << " " << k.end << " " << k.d;
+        EXPECT_EQ(ahead.effective_spread, day_by_day.effective_spread) << k.start << " " << k.end;
+        EXPECT_EQ(ahead.effective_index_fixing, day_by_day.effective_index_fixing) << k.start << " " << k.end;
+        EXPECT_GT(ahead.swaplet_rate, 0.019) << k.start << " " << k.end;
     }
 }
 

@@ -133,7 +133,9 @@ TEST(DayCounter, FractionsOfConsecutivePeriodsAreThoseOfEachPeriod) {
         c.dc.year_fractions(dates, fractions);
         for (std::size_t i = 0; i < std::size(fractions); ++i) {
             EXPECT_EQ(fractions[i], c.dc.year_fraction(dates[i], dates[i + 1])) << c.dc << " period " << i;
-            if (i < 3) EXPECT_DOUBLE_EQ(fractions[i], c.first[i]) << c.dc << " period " << i;
+            if (i < 3) {
+                EXPECT_DOUBLE_EQ(fractions[i], c.first[i]) << c.dc << " period " << i;
+            }
         }
         // No periods at all from a single date.
         c.dc.year_fractions(std::span<const Date>(dates, 1), std::span<double>());
