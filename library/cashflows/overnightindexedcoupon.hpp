@@ -7,10 +7,11 @@
 // is no lookback, lockout, observation shift or telescopic value date, and the
 // index's fixing days play no part. The day-by-day schedule
 // (`overnightindexedcouponpricer.hpp`) is built once, at construction (its
-// days listed on first use), and shared with the coupon's pricer, which is chosen by the averaging: the
-// compounding or the arithmetic one. That pricer sits in the floating coupon's
-// pricer slot, which gives the coupon its rate, and is kept by the coupon
-// too, for the rate up to a date that the accrued amount needs.
+// days listed on first use), and shared with the coupon's pricer, which is
+// chosen by the averaging: the compounding or the arithmetic one. That
+// pricer sits in the floating coupon's pricer slot, which gives the coupon
+// its rate, and is kept by the coupon too, for the rate up to a date that
+// the accrued amount needs.
 //
 // An averaged coupon divides by its accrual up to the date asked, which an
 // ex-coupon period makes negative or zero; so it refuses an ex-coupon date,
