@@ -11,10 +11,16 @@
 // `BootstrapAccess` key, which only the bootstraps can make, can ask for it.
 
 #include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <vector>
 
+#include "termstructures/changescope.hpp"
 #include "termstructures/interpolatedcurve.hpp"
+#include "termstructures/termstructure.hpp"
 #include "time/date.hpp"
 
 namespace kestrone {
@@ -37,5 +43,45 @@ concept BootstrapCurve =
         { curve.upgrade_self() } -> std::convertible_to<std::shared_ptr<typename C::helper_type::curve_type>>;
         { curve.nodes(key) } -> std::same_as<InterpolatedCurve<typename C::interpolator_type>&>;
     };
+
+// The scope of states that differ from the base state in node `m` alone,
+// on a local interpolation over nodes 0..k (each node shapes the curve
+// between its neighbours only; past node k the curve extrapolates from the
+// last interval). Node m moves the values at times in [t(m-1), t(m+1)], and
+// everywhere past t(k-1) once m + 1 >= k. A date maps to its node's time or
+// to a time between two nodes' times, but two dates can share a time (a
+// 30/360 month end, a business-day count over a holiday); the window
+// therefore runs from node m - 2 to node m + 2, whose dates have times
+// strictly outside [t(m-1), t(m+1)].
+inline ChangeScope local_change_scope(std::span<const Date> dates, std::size_t m, std::size_t k,
+                                      std::uint64_t stamp, std::uint64_t base) noexcept {
+    ChangeScope scope{stamp, base, Date::min_date(), Date::max_date()};
+    if (m >= 2) scope.first = dates[m - 2];
+    if (m + 2 <= k && m + 2 < dates.size()) scope.last = dates[m + 2];
+    return scope;
+}
+
+// Opens a scope on a curve for the guard's life and closes it (stamp 0)
+// however the guard's owner leaves; a curve that is not a term structure
+// has no readers that reuse anything.
+class ChangeScopeGuard {
+  public:
+    template <class Curve>
+    ChangeScopeGuard(BootstrapAccess key, const Curve& curve, const ChangeScope& scope) noexcept : key_(key) {
+        if constexpr (std::is_base_of_v<TermStructure, Curve>) {
+            curve_ = &curve;
+            curve_->set_change_scope(key_, scope);
+        }
+    }
+    ~ChangeScopeGuard() {
+        if (curve_) curve_->set_change_scope(key_, ChangeScope{});
+    }
+    ChangeScopeGuard(const ChangeScopeGuard&) = delete;
+    ChangeScopeGuard& operator=(const ChangeScopeGuard&) = delete;
+
+  private:
+    BootstrapAccess key_;
+    const TermStructure* curve_ = nullptr;
+};
 
 }  // namespace kestrone

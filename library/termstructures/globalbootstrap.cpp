@@ -1,6 +1,7 @@
 #include "termstructures/globalbootstrap.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -12,6 +13,7 @@
 #include "math/optimization/costfunction.hpp"
 #include "math/optimization/levenbergmarquardt.hpp"
 #include "math/optimization/problem.hpp"
+#include "termstructures/bootstrapcurve.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 
 namespace kestrone {
@@ -397,14 +399,24 @@ template <class Curve>
 void GlobalBootstrap::evaluate_cost_function(const Curve& curve, CostFunctionSetup& setup,
                                              std::vector<double>& residuals) {
     const GlobalBootstrap& bootstrap = curve.bootstrap();
+    const auto& nodes = curve.nodes(BootstrapAccess{});
     std::vector<double> penalties;
     if (bootstrap.additional_penalties_) {
-        const auto& nodes = curve.nodes(BootstrapAccess{});
         penalties = bootstrap.additional_penalties_(nodes.times(), nodes.data());
         setup.penalty_count = penalties.size();
     }
-    for (std::size_t j = 0; j < setup.helpers.size(); ++j)
-        residuals.push_back(setup.helpers[j]->quote_error() * setup.weights[j]);
+    ChangeScope reference;
+    if constexpr (!Curve::interpolator_type::global) reference.stamp = reference.base = ChangeScope::next_stamp();
+    setup.reference_stamp = 0;
+    {
+        const ChangeScopeGuard scope(BootstrapAccess{}, curve, reference);
+        for (std::size_t j = 0; j < setup.helpers.size(); ++j)
+            residuals.push_back(setup.helpers[j]->quote_error() * setup.weights[j]);
+    }
+    if (reference.is_open()) {
+        setup.reference_nodes.assign(nodes.data().begin(), nodes.data().end());
+        setup.reference_stamp = reference.stamp;
+    }
     residuals.insert(residuals.end(), penalties.begin(), penalties.end());
 }
 
@@ -420,7 +432,21 @@ bool GlobalBootstrap::evaluate_moved_cost_function(const Curve& curve, const Cos
             out.size() != setup.helpers.size())
             return false;
         // Variable j is node j + 1, which moves the curve after node j.
-        const Date unmoved_until = curve.nodes(BootstrapAccess{}).dates()[variable];
+        const auto& nodes = curve.nodes(BootstrapAccess{});
+        const Date unmoved_until = nodes.dates()[variable];
+        // A point that differs from the last full evaluation's in the moved
+        // node alone lets the helpers reuse what that evaluation computed.
+        const std::vector<double>& data = nodes.data();
+        const std::size_t moved = variable + 1;
+        bool from_reference = setup.reference_stamp != 0 && setup.reference_nodes.size() == data.size();
+        for (std::size_t m = 0; from_reference && m < data.size(); ++m)
+            from_reference = m == moved || std::bit_cast<std::uint64_t>(data[m]) ==
+                                               std::bit_cast<std::uint64_t>(setup.reference_nodes[m]);
+        const ChangeScope scope = from_reference ? local_change_scope(nodes.dates(), moved, data.size() - 1,
+                                                                      ChangeScope::next_stamp(),
+                                                                      setup.reference_stamp)
+                                                 : ChangeScope{};
+        const ChangeScopeGuard guard(BootstrapAccess{}, curve, scope);
         for (std::size_t j = 0; j < setup.helpers.size(); ++j) {
             const RateHelper& helper = *setup.helpers[j];
             out[j] = helper.latest_relevant_date() > unmoved_until ? helper.quote_error() * setup.weights[j] : base[j];

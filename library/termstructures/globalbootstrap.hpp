@@ -55,6 +55,7 @@
 // priced once per variable per iteration.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,6 +104,12 @@ struct CostFunctionSetup {
     bool warm = false;
     // One node per helper, no additional helper and no variable.
     bool exact = false;
+    // The scope of the last full evaluation that completed, on a local
+    // interpolation, and the nodes it saw (stamp 0: none): a Jacobian step
+    // that moved one node from these lets the helpers reuse what they
+    // computed from the rest of the curve.
+    std::uint64_t reference_stamp = 0;
+    std::vector<double> reference_nodes;
 
     // An exact fit, whose quotes must be met: also no penalty (a penalty
     // function may return none).
