@@ -442,10 +442,10 @@ bool GlobalBootstrap::evaluate_moved_cost_function(const Curve& curve, const Cos
         for (std::size_t m = 0; from_reference && m < data.size(); ++m)
             from_reference = m == moved || std::bit_cast<std::uint64_t>(data[m]) ==
                                                std::bit_cast<std::uint64_t>(setup.reference_nodes[m]);
-        const ChangeScope scope = from_reference ? local_change_scope(nodes.dates(), moved, data.size() - 1,
-                                                                      ChangeScope::next_stamp(),
-                                                                      setup.reference_stamp)
-                                                 : ChangeScope{};
+        const ChangeScope scope =
+            from_reference ? local_change_scope(curve, nodes.dates(), nodes.times(), moved, data.size() - 1,
+                                                ChangeScope::next_stamp(), setup.reference_stamp)
+                           : ChangeScope{};
         const ChangeScopeGuard guard(BootstrapAccess{}, curve, scope);
         for (std::size_t j = 0; j < setup.helpers.size(); ++j) {
             const RateHelper& helper = *setup.helpers[j];
