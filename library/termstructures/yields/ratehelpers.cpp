@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 
 #include "cashflows/couponpricer.hpp"
@@ -389,21 +390,26 @@ class EngineScope {
 }  // namespace
 
 CashFlows::FlowReads FixedVsFloatingRateHelper::SwapCurveReads::reads(const CashFlow& flow) const {
+    // The classes are final: their exact type is theirs.
     const Date paid = flow.date();
-    if (dynamic_cast<const FixedRateCoupon*>(&flow)) return {paid, paid};
-    if (const auto* coupon = dynamic_cast<const IborCoupon*>(&flow)) {
-        if (coupon->index().get() == index && dynamic_cast<const IborCouponPricer*>(coupon->pricer().get())) {
+    const std::type_info& type = typeid(flow);
+    if (type == typeid(FixedRateCoupon)) return {paid, paid};
+    if (type == typeid(IborCoupon)) {
+        const auto& coupon = static_cast<const IborCoupon&>(flow);
+        const FloatingRateCouponPricer* pricer = coupon.pricer().get();
+        if (coupon.index().get() == index && pricer && typeid(*pricer) == typeid(IborCouponPricer)) {
             try {
-                const IborCoupon::ForecastPeriod period = coupon->forecast_period();
+                const IborCoupon::ForecastPeriod period = coupon.forecast_period();
                 return {std::min(paid, period.value_date), std::max(paid, period.end_date)};
             } catch (const KestroneError&) {
                 // Such a coupon fails at every valuation: it is never kept.
             }
         }
-    } else if (const auto* coupon = dynamic_cast<const OvernightIndexedCoupon*>(&flow)) {
-        const std::span<const Date> value = coupon->value_dates();
-        const std::span<const Date> interest = coupon->interest_dates();
-        if (coupon->index().get() == index && !value.empty() && !interest.empty())
+    } else if (type == typeid(OvernightIndexedCoupon)) {
+        const auto& coupon = static_cast<const OvernightIndexedCoupon&>(flow);
+        const std::span<const Date> value = coupon.value_dates();
+        const std::span<const Date> interest = coupon.interest_dates();
+        if (coupon.index().get() == index && !value.empty() && !interest.empty())
             return {std::min({paid, value.front(), interest.front()}),
                     std::max({paid, value.back(), interest.back()})};
     }

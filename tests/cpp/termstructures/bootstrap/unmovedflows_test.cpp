@@ -81,7 +81,7 @@ void expect_same_nodes_as_without_reuse(bool ois) {
     }
 }
 
-TEST(UnmovedFlows, IterativeFitsMatchTheFitThatValuesEveryFlow) {
+TEST(UnmovedFlows, FitsMatchTheFitThatValuesEveryFlow) {
     for (const bool ois : {false, true}) {
         SCOPED_TRACE(ois ? "OIS" : "swaps");
         expect_same_nodes_as_without_reuse<PiecewiseLogLinearDiscount>(ois);
