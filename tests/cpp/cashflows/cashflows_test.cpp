@@ -401,7 +401,9 @@ TEST_F(CashFlowsTest, ReusesKeptFlowsOnlyOutsideTheMovedWindow) {
         // shares still serve the next step.
         const ChangeScope again{ChangeScope::next_stamp(), scope.base, none_first, none_last};
         const CashFlows::NpvBps r2 = CashFlows::npv_bps(leg, moved, settings, false, today, today, again, reads, reuse);
-        if (c.kept_base && !c.anywhere) EXPECT_EQ(r2.npv, old_sums.npv) << c.what;
+        if (c.kept_base && !c.anywhere) {
+            EXPECT_EQ(r2.npv, old_sums.npv) << c.what;
+        }
     }
 }
 
