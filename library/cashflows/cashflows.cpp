@@ -106,14 +106,17 @@ CashFlows::NpvBps CashFlows::npv_bps(const Leg& leg, const YieldTermStructure& c
         if (!reusable) {
             reuse.kept.resize(n);
             for (LegReuse::Kept& kept : reuse.kept) kept.flow = nullptr;
+            reuse.dated = false;
         }
         reuse.stamp = 0;
         reuse.settlement = settlement_date;
         reuse.include = include_settlement_date_flows;
     }
+    bool same_flows = reuse.kept.size() == n;
     NpvBps result{0.0, 0.0, 0.0, 0.0};
     for (std::size_t f = 0; f < n; ++f) {
         const CashFlow& flow = *leg[f];
+        if (same_flows && reuse.kept[f].flow != &flow) same_flows = false;
         if (reusable) {
             const LegReuse::Kept& kept = reuse.kept[f];
             if (kept.flow == &flow && !scope.may_move(kept.reads.first, kept.reads.last)) {
@@ -129,7 +132,18 @@ CashFlows::NpvBps CashFlows::npv_bps(const Leg& leg, const YieldTermStructure& c
         }
     }
     result.npv_discount = curve.discount_date(npv_date);
-    if (refill) reuse.stamp = scope.stamp;
+    if (refill) {
+        if (!same_flows || !reuse.dated) {
+            reuse.dated = n != 0;
+            if (reuse.dated) {
+                reuse.start = start_date(leg);
+                reuse.maturity = maturity_date(leg);
+            }
+        }
+        same_flows = true;
+        reuse.stamp = scope.stamp;
+    }
+    reuse.same_flows = same_flows;
     return result;
 }
 

@@ -72,6 +72,13 @@ class CashFlows {
         Date settlement;
         bool include = false;
         std::vector<Kept> kept;
+        // The leg's `start_date` and `maturity_date` when `dated`, taken
+        // of the kept flows; `same_flows`: the last valuation's flows were
+        // the kept ones.
+        Date start;
+        Date maturity;
+        bool dated = false;
+        bool same_flows = false;
     };
 
     // The earliest accrual start of a coupon or payment date of another

@@ -90,8 +90,12 @@ void DiscountingSwapEngine::calculate() {
             }();
             leg_npv = r.npv * 1.0 / r.npv_discount * payer;
             leg_bps = r.bps * 1.0e-4 / r.npv_discount * payer;
-            start_discount = discount_from_reference(*curve, CashFlows::start_date(leg), reference);
-            end_discount = discount_from_reference(*curve, CashFlows::maturity_date(leg), reference);
+            // The kept flows' dates are the leg's.
+            const bool dated = scoped && reuse_[i].same_flows && reuse_[i].dated;
+            start_discount =
+                discount_from_reference(*curve, dated ? reuse_[i].start : CashFlows::start_date(leg), reference);
+            end_discount =
+                discount_from_reference(*curve, dated ? reuse_[i].maturity : CashFlows::maturity_date(leg), reference);
         }
         results_.leg_npvs[i] = leg_npv;
         results_.leg_bps[i] = leg_bps;
