@@ -444,6 +444,7 @@ bool GlobalBootstrap::evaluate_moved_cost_function(const Curve& curve, const Cos
                                                std::bit_cast<std::uint64_t>(setup.reference_nodes[m]);
         const ChangeScope scope =
             from_reference ? local_change_scope(curve, nodes.dates(), nodes.times(), moved, data.size() - 1,
+                                                local_values<typename Curve::traits_type>(),
                                                 ChangeScope::next_stamp(), setup.reference_stamp)
                            : ChangeScope{};
         const ChangeScopeGuard guard(BootstrapAccess{}, curve, scope);

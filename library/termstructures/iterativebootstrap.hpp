@@ -271,7 +271,7 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     ChangeScope moved;
     if constexpr (!Interpolator::global) {
         const std::uint64_t stamp = ChangeScope::next_stamp();
-        moved = local_change_scope(curve, nodes.dates(), nodes.times(), i, k, stamp, stamp);
+        moved = local_change_scope(curve, nodes.dates(), nodes.times(), i, k, local_values<Traits>(), stamp, stamp);
     }
     const ChangeScopeGuard scope(BootstrapAccess{}, curve, moved);
 

@@ -21,13 +21,15 @@ using namespace kestrone;
 
 const DayCounter act365 = DayCounter::actual365_fixed();
 
+enum class Kind { Swaps, Ois };
+
 // Deposits, then 6M Euribor swaps to 30 years (annual 30/360 fixed) or
 // ESTR OIS, all on `discount` (the curve itself when empty).
 struct Strip {
     std::vector<std::shared_ptr<SimpleQuote>> quotes;
     std::vector<std::shared_ptr<RateHelper>> helpers;
 
-    Strip(const kestrone::testing::MoneyMarket& market, bool ois, const Handle<YieldTermStructure>& discount) {
+    Strip(const kestrone::testing::MoneyMarket& market, Kind kind, const Handle<YieldTermStructure>& discount) {
         const auto quote = [this](double rate) {
             quotes.push_back(std::make_shared<SimpleQuote>(rate));
             return QuoteHandle(quotes.back());
@@ -39,7 +41,7 @@ struct Strip {
         const auto estr = Estr::make({}, market.settings);
         for (const int years : {1, 2, 3, 4, 5, 7, 10, 12, 15, 20, 30}) {
             const double rate = 0.033 + 0.0004 * years - 0.00001 * years * years;
-            if (ois)
+            if (kind == Kind::Ois)
                 helpers.push_back(OISRateHelper::make(
                     2, Period(years, TimeUnit::Years), quote(rate), *estr, discount, 0,
                     BusinessDayConvention::Following, Frequency::Annual, Period(0, TimeUnit::Days), {},
@@ -55,12 +57,12 @@ struct Strip {
 };
 
 template <class Curve>
-void expect_same_nodes_as_without_reuse(bool ois) {
+void expect_same_nodes_as_without_reuse(Kind kind) {
     const kestrone::testing::MoneyMarket market;
-    const Strip reusing(market, ois, {});
+    const Strip reusing(market, kind, {});
     const auto curve = Curve::make(kestrone::testing::jan15, reusing.helpers, act365);
     Handle<YieldTermStructure> own = Handle<YieldTermStructure>::empty();
-    const Strip plain(market, ois, own);
+    const Strip plain(market, kind, own);
     const auto oracle = Curve::make(kestrone::testing::jan15, plain.helpers, act365);
     own.link_to_weak(oracle);
 
@@ -82,12 +84,14 @@ void expect_same_nodes_as_without_reuse(bool ois) {
 }
 
 TEST(UnmovedFlows, FitsMatchTheFitThatValuesEveryFlow) {
-    for (const bool ois : {false, true}) {
-        SCOPED_TRACE(ois ? "OIS" : "swaps");
-        expect_same_nodes_as_without_reuse<PiecewiseLogLinearDiscount>(ois);
-        expect_same_nodes_as_without_reuse<PiecewiseLinearZero>(ois);
-        expect_same_nodes_as_without_reuse<PiecewiseFlatForward>(ois);
-        expect_same_nodes_as_without_reuse<PiecewiseGlobalLogLinearDiscount>(ois);
+    for (const Kind kind : {Kind::Swaps, Kind::Ois}) {
+        SCOPED_TRACE(kind == Kind::Swaps ? "swaps" : "OIS");
+        expect_same_nodes_as_without_reuse<PiecewiseLogLinearDiscount>(kind);
+        expect_same_nodes_as_without_reuse<PiecewiseLinearZero>(kind);
+        // Discount factors that integrate the forward.
+        expect_same_nodes_as_without_reuse<PiecewiseFlatForward>(kind);
+        expect_same_nodes_as_without_reuse<PiecewiseLinearForward>(kind);
+        expect_same_nodes_as_without_reuse<PiecewiseGlobalLogLinearDiscount>(kind);
     }
 }
 
