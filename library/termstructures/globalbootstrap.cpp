@@ -165,7 +165,9 @@ class JointCostFunction final : public CostFunction {
                 offset += sizes_[k];
             }
             residuals_.clear();
-            for (const MultiCurveContributor* contributor : contributors_) contributor->evaluate_cost_function(residuals_);
+            const bool alone = contributors_.size() == 1;
+            for (const MultiCurveContributor* contributor : contributors_)
+                contributor->evaluate_cost_function(residuals_, alone);
         } catch (const KestroneError& error) {
             if (!first_error_) first_error_ = error;
             return false;
@@ -397,7 +399,7 @@ void GlobalBootstrap::set_cost_function_argument(const Curve& curve, std::span<c
 
 template <class Curve>
 void GlobalBootstrap::evaluate_cost_function(const Curve& curve, CostFunctionSetup& setup,
-                                             std::vector<double>& residuals) {
+                                             std::vector<double>& residuals, bool alone) {
     const GlobalBootstrap& bootstrap = curve.bootstrap();
     const auto& nodes = curve.nodes(BootstrapAccess{});
     std::vector<double> penalties;
@@ -405,8 +407,12 @@ void GlobalBootstrap::evaluate_cost_function(const Curve& curve, CostFunctionSet
         penalties = bootstrap.additional_penalties_(nodes.times(), nodes.data());
         setup.penalty_count = penalties.size();
     }
+    // Only the Jacobian steps of a curve fitted alone, without penalties or
+    // variables, reuse anything (`evaluate_moved_cost_function`).
     ChangeScope reference;
-    if constexpr (!Curve::interpolator_type::global) reference.stamp = reference.base = ChangeScope::next_stamp();
+    if constexpr (!Curve::interpolator_type::global)
+        if (alone && !bootstrap.additional_penalties_ && !bootstrap.additional_variables_)
+            reference.stamp = reference.base = ChangeScope::next_stamp();
     setup.reference_stamp = 0;
     {
         const ChangeScopeGuard scope(BootstrapAccess{}, curve, reference);
@@ -548,7 +554,7 @@ void MultiCurveBootstrap::calculate() const {
     template std::vector<double> GlobalBootstrap::setup_cost_function<Curve>(const Curve&, CostFunctionSetup&); \
     template void GlobalBootstrap::set_cost_function_argument<Curve>(const Curve&, std::span<const double>);    \
     template void GlobalBootstrap::evaluate_cost_function<Curve>(const Curve&, CostFunctionSetup&,              \
-                                                                 std::vector<double>&);                         \
+                                                                 std::vector<double>&, bool);                   \
     template bool GlobalBootstrap::evaluate_moved_cost_function<Curve>(                                         \
         const Curve&, const CostFunctionSetup&, std::size_t, std::span<const double>, std::span<double>);       \
     template void GlobalBootstrap::set_to_valid<Curve>(const Curve&, std::span<const double>);                  \
