@@ -101,13 +101,13 @@ CashFlows::NpvBps CashFlows::npv_bps(const Leg& leg, const YieldTermStructure& c
                           reuse.settlement == settlement_date && reuse.include == include_settlement_date_flows;
     const bool refill = scope.is_reference();
     if (refill) {
-        // Nothing counts as kept until the pass completes.
         // A new scope asks for every flow's reads again.
         if (!reusable) {
             reuse.kept.resize(n);
             for (LegReuse::Kept& kept : reuse.kept) kept.flow = nullptr;
             reuse.dated = false;
         }
+        // Nothing counts as kept until the pass completes.
         reuse.stamp = 0;
         reuse.settlement = settlement_date;
         reuse.include = include_settlement_date_flows;
