@@ -47,8 +47,9 @@ bool CashFlows::all_occurred(const Leg& leg, const Settings& settings, std::opti
 namespace {
 
 // One flow's shares of the sums: both the plain and the reusing valuation
-// add exactly these, in leg order.
-CashFlows::LegReuse::Kept flow_shares(const CashFlow& flow, const YieldTermStructure& curve, const Settings& settings,
+// add exactly these, in leg order. Inlined, the plain valuation keeps no
+// record of them.
+[[gnu::always_inline]] inline CashFlows::LegReuse::Kept flow_shares(const CashFlow& flow, const YieldTermStructure& curve, const Settings& settings,
                                       Date settlement, std::optional<bool> include) {
     CashFlows::LegReuse::Kept shares;
     shares.flow = &flow;
@@ -65,7 +66,8 @@ CashFlows::LegReuse::Kept flow_shares(const CashFlow& flow, const YieldTermStruc
     return shares;
 }
 
-void add_shares(CashFlows::NpvBps& result, const CashFlows::LegReuse::Kept& shares) noexcept {
+[[gnu::always_inline]] inline void add_shares(CashFlows::NpvBps& result,
+                                              const CashFlows::LegReuse::Kept& shares) noexcept {
     if (!shares.live) return;
     if (shares.coupon) {
         result.bps += shares.bps;
