@@ -44,24 +44,108 @@ bool CashFlows::all_occurred(const Leg& leg, const Settings& settings, std::opti
     });
 }
 
+namespace {
+
+// One flow's shares of the sums: both the plain and the reusing valuation
+// add exactly these, in leg order. Inlined, the plain valuation keeps no
+// record of them.
+[[gnu::always_inline]] inline CashFlows::LegReuse::Kept flow_shares(const CashFlow& flow, const YieldTermStructure& curve, const Settings& settings,
+                                      Date settlement, std::optional<bool> include) {
+    CashFlows::LegReuse::Kept shares;
+    shares.flow = &flow;
+    shares.live = is_live(flow, settings, settlement, include);
+    if (!shares.live) return shares;
+    const double df = curve.discount_date(flow.date());
+    if (const Coupon* coupon = flow.as_coupon()) {
+        shares.coupon = true;
+        shares.bps = coupon->nominal() * coupon->accrual_period() * df;
+        shares.npv = coupon->amount() * df;
+    } else {
+        shares.npv = flow.amount() * df;
+    }
+    return shares;
+}
+
+[[gnu::always_inline]] inline void add_shares(CashFlows::NpvBps& result,
+                                              const CashFlows::LegReuse::Kept& shares) noexcept {
+    if (!shares.live) return;
+    if (shares.coupon) {
+        result.bps += shares.bps;
+        result.npv += shares.npv;
+    } else {
+        result.npv += shares.npv;
+        result.non_coupon_npv += shares.npv;
+    }
+}
+
+}  // namespace
+
 CashFlows::NpvBps CashFlows::npv_bps(const Leg& leg, const YieldTermStructure& curve, const Settings& settings,
                                      std::optional<bool> include_settlement_date_flows,
                                      std::optional<Date> settlement_date, std::optional<Date> npv_date) {
     const Date settlement = event_reference_date(settings, settlement_date);
     NpvBps result{0.0, 0.0, 0.0, 0.0};
-    for (const auto& flow : leg) {
-        if (!is_live(*flow, settings, settlement, include_settlement_date_flows)) continue;
-        const double df = curve.discount_date(flow->date());
-        if (const Coupon* coupon = flow->as_coupon()) {
-            result.bps += coupon->nominal() * coupon->accrual_period() * df;
-            result.npv += coupon->amount() * df;
-        } else {
-            const double value = flow->amount() * df;
-            result.npv += value;
-            result.non_coupon_npv += value;
+    for (const auto& flow : leg)
+        add_shares(result, flow_shares(*flow, curve, settings, settlement, include_settlement_date_flows));
+    result.npv_discount = curve.discount_date(npv_date.value_or(settlement));
+    return result;
+}
+
+CashFlows::NpvBps CashFlows::npv_bps(const Leg& leg, const YieldTermStructure& curve, const Settings& settings,
+                                     bool include_settlement_date_flows, Date settlement_date, Date npv_date,
+                                     const ChangeScope& scope, const CurveReads& reads, LegReuse& reuse) {
+    if (!scope.is_open())
+        return npv_bps(leg, curve, settings, include_settlement_date_flows, settlement_date, npv_date);
+    const std::size_t n = leg.size();
+    // What is kept serves when it was kept in the base state for the same
+    // flows and the same live test.
+    const bool reusable = reuse.stamp != 0 && reuse.stamp == scope.base && reuse.kept.size() == n &&
+                          reuse.settlement == settlement_date && reuse.include == include_settlement_date_flows;
+    const bool refill = scope.is_reference();
+    if (refill) {
+        // A new scope asks for every flow's reads again.
+        if (!reusable) {
+            reuse.kept.resize(n);
+            for (LegReuse::Kept& kept : reuse.kept) kept.flow = nullptr;
+            reuse.dated = false;
+        }
+        // Nothing counts as kept until the pass completes.
+        reuse.stamp = 0;
+        reuse.settlement = settlement_date;
+        reuse.include = include_settlement_date_flows;
+    }
+    bool same_flows = reuse.kept.size() == n;
+    NpvBps result{0.0, 0.0, 0.0, 0.0};
+    for (std::size_t f = 0; f < n; ++f) {
+        const CashFlow& flow = *leg[f];
+        if (same_flows && reuse.kept[f].flow != &flow) same_flows = false;
+        if (reusable) {
+            const LegReuse::Kept& kept = reuse.kept[f];
+            if (kept.flow == &flow && !scope.may_move(kept.reads.first, kept.reads.last)) {
+                add_shares(result, kept);
+                continue;
+            }
+        }
+        LegReuse::Kept shares = flow_shares(flow, curve, settings, settlement_date, include_settlement_date_flows);
+        add_shares(result, shares);
+        if (refill) {
+            shares.reads = reuse.kept[f].flow == &flow ? reuse.kept[f].reads : reads.reads(flow);
+            reuse.kept[f] = shares;
         }
     }
-    result.npv_discount = curve.discount_date(npv_date.value_or(settlement));
+    result.npv_discount = curve.discount_date(npv_date);
+    if (refill) {
+        if (!same_flows || !reuse.dated) {
+            reuse.dated = n != 0;
+            if (reuse.dated) {
+                reuse.start = start_date(leg);
+                reuse.maturity = maturity_date(leg);
+            }
+        }
+        same_flows = true;
+        reuse.stamp = scope.stamp;
+    }
+    reuse.same_flows = same_flows;
     return result;
 }
 

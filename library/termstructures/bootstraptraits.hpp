@@ -107,6 +107,9 @@ struct RateNodeTraits : ReferenceDateNodes<0.05> {
 struct Discount : detail::ReferenceDateNodes<1.0> {
     static constexpr std::size_t max_iterations = 100;
     static constexpr bool mirrors_first_node = false;
+    // The discount factor at a time reads the interpolation at that time
+    // alone (up to the last node).
+    static constexpr bool local_values = true;
 
     static double guess(std::size_t i, std::span<const double> times, std::span<const double> data, bool valid) {
         detail::check_node(i, times, data);
@@ -142,6 +145,8 @@ struct Discount : detail::ReferenceDateNodes<1.0> {
 // Continuously compounded zero rates. Node 0 repeats node 1. Beyond the last
 // node a the instantaneous forward there, z(a) + a z'(a), is held flat.
 struct ZeroYield : detail::RateNodeTraits {
+    static constexpr bool local_values = true;
+
     template <class Interpolation>
     static double discount_impl(const Interpolation& interpolation, double t) {
         const double a = interpolation.x().back();

@@ -1,6 +1,7 @@
 #include "termstructures/globalbootstrap.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -12,6 +13,7 @@
 #include "math/optimization/costfunction.hpp"
 #include "math/optimization/levenbergmarquardt.hpp"
 #include "math/optimization/problem.hpp"
+#include "termstructures/bootstrapcurve.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 
 namespace kestrone {
@@ -163,7 +165,9 @@ class JointCostFunction final : public CostFunction {
                 offset += sizes_[k];
             }
             residuals_.clear();
-            for (const MultiCurveContributor* contributor : contributors_) contributor->evaluate_cost_function(residuals_);
+            const bool alone = contributors_.size() == 1;
+            for (const MultiCurveContributor* contributor : contributors_)
+                contributor->evaluate_cost_function(residuals_, alone);
         } catch (const KestroneError& error) {
             if (!first_error_) first_error_ = error;
             return false;
@@ -395,16 +399,30 @@ void GlobalBootstrap::set_cost_function_argument(const Curve& curve, std::span<c
 
 template <class Curve>
 void GlobalBootstrap::evaluate_cost_function(const Curve& curve, CostFunctionSetup& setup,
-                                             std::vector<double>& residuals) {
+                                             std::vector<double>& residuals, bool alone) {
     const GlobalBootstrap& bootstrap = curve.bootstrap();
+    const auto& nodes = curve.nodes(BootstrapAccess{});
     std::vector<double> penalties;
     if (bootstrap.additional_penalties_) {
-        const auto& nodes = curve.nodes(BootstrapAccess{});
         penalties = bootstrap.additional_penalties_(nodes.times(), nodes.data());
         setup.penalty_count = penalties.size();
     }
-    for (std::size_t j = 0; j < setup.helpers.size(); ++j)
-        residuals.push_back(setup.helpers[j]->quote_error() * setup.weights[j]);
+    // Only the Jacobian steps of a curve fitted alone, without penalties or
+    // variables, reuse anything (`evaluate_moved_cost_function`).
+    ChangeScope reference;
+    if constexpr (!Curve::interpolator_type::global)
+        if (alone && !bootstrap.additional_penalties_ && !bootstrap.additional_variables_)
+            reference.stamp = reference.base = ChangeScope::next_stamp();
+    setup.reference_stamp = 0;
+    {
+        const ChangeScopeGuard scope(BootstrapAccess{}, curve, reference);
+        for (std::size_t j = 0; j < setup.helpers.size(); ++j)
+            residuals.push_back(setup.helpers[j]->quote_error() * setup.weights[j]);
+    }
+    if (reference.is_open()) {
+        setup.reference_nodes.assign(nodes.data().begin(), nodes.data().end());
+        setup.reference_stamp = reference.stamp;
+    }
     residuals.insert(residuals.end(), penalties.begin(), penalties.end());
 }
 
@@ -420,7 +438,22 @@ bool GlobalBootstrap::evaluate_moved_cost_function(const Curve& curve, const Cos
             out.size() != setup.helpers.size())
             return false;
         // Variable j is node j + 1, which moves the curve after node j.
-        const Date unmoved_until = curve.nodes(BootstrapAccess{}).dates()[variable];
+        const auto& nodes = curve.nodes(BootstrapAccess{});
+        const Date unmoved_until = nodes.dates()[variable];
+        // A point that differs from the last full evaluation's in the moved
+        // node alone lets the helpers reuse what that evaluation computed.
+        const std::vector<double>& data = nodes.data();
+        const std::size_t moved = variable + 1;
+        bool from_reference = setup.reference_stamp != 0 && setup.reference_nodes.size() == data.size();
+        for (std::size_t m = 0; from_reference && m < data.size(); ++m)
+            from_reference = m == moved || std::bit_cast<std::uint64_t>(data[m]) ==
+                                               std::bit_cast<std::uint64_t>(setup.reference_nodes[m]);
+        const ChangeScope scope =
+            from_reference ? local_change_scope(curve, nodes.dates(), nodes.times(), moved, data.size() - 1,
+                                                local_values<typename Curve::traits_type>(),
+                                                ChangeScope::next_stamp(), setup.reference_stamp)
+                           : ChangeScope{};
+        const ChangeScopeGuard guard(BootstrapAccess{}, curve, scope);
         for (std::size_t j = 0; j < setup.helpers.size(); ++j) {
             const RateHelper& helper = *setup.helpers[j];
             out[j] = helper.latest_relevant_date() > unmoved_until ? helper.quote_error() * setup.weights[j] : base[j];
@@ -521,7 +554,7 @@ void MultiCurveBootstrap::calculate() const {
     template std::vector<double> GlobalBootstrap::setup_cost_function<Curve>(const Curve&, CostFunctionSetup&); \
     template void GlobalBootstrap::set_cost_function_argument<Curve>(const Curve&, std::span<const double>);    \
     template void GlobalBootstrap::evaluate_cost_function<Curve>(const Curve&, CostFunctionSetup&,              \
-                                                                 std::vector<double>&);                         \
+                                                                 std::vector<double>&, bool);                   \
     template bool GlobalBootstrap::evaluate_moved_cost_function<Curve>(                                         \
         const Curve&, const CostFunctionSetup&, std::size_t, std::span<const double>, std::span<double>);       \
     template void GlobalBootstrap::set_to_valid<Curve>(const Curve&, std::span<const double>);                  \

@@ -55,6 +55,7 @@
 // priced once per variable per iteration.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,6 +104,12 @@ struct CostFunctionSetup {
     bool warm = false;
     // One node per helper, no additional helper and no variable.
     bool exact = false;
+    // The scope of the last full evaluation that completed, on a local
+    // interpolation, and the nodes it saw (stamp 0: none): a Jacobian step
+    // that moved one node from these lets the helpers reuse what they
+    // computed from the rest of the curve.
+    std::uint64_t reference_stamp = 0;
+    std::vector<double> reference_nodes;
 
     // An exact fit, whose quotes must be met: also no penalty (a penalty
     // function may return none).
@@ -131,8 +138,10 @@ class MultiCurveContributor {
     virtual std::vector<double> setup_cost_function() const = 0;
     // The curve's part of a trial point.
     virtual void set_cost_function_argument(std::span<const double> values) const = 0;
-    // Appends the residuals of the curve's trial nodes to `residuals`.
-    virtual void evaluate_cost_function(std::vector<double>& residuals) const = 0;
+    // Appends the residuals of the curve's trial nodes to `residuals`;
+    // `alone`: the curve is fitted by itself, so that its Jacobian steps may
+    // reuse what this evaluation computed.
+    virtual void evaluate_cost_function(std::vector<double>& residuals, bool alone) const = 0;
     // The residuals of the trial nodes into `out`, when they differ from
     // the point whose residuals are `base` in variable `variable` alone:
     // what that variable cannot move is copied from `base`. False, with
@@ -248,7 +257,8 @@ class GlobalBootstrap {
     // Appends the weighted helper residuals, then the penalties (computed
     // first, on the same trial nodes).
     template <class Curve>
-    static void evaluate_cost_function(const Curve& curve, CostFunctionSetup& setup, std::vector<double>& residuals);
+    static void evaluate_cost_function(const Curve& curve, CostFunctionSetup& setup, std::vector<double>& residuals,
+                                       bool alone);
     // As `evaluate_cost_function` after one variable moved
     // (`MultiCurveContributor::evaluate_moved_cost_function`). A helper's
     // quote error reads the curve up to its latest relevant date only, and
@@ -333,10 +343,10 @@ class GlobalBootstrapContributor : public MultiCurveContributor {
         if (!curve().bootstrap().setup_) detail::fail_contributor_without_state("set_cost_function_argument");
         GlobalBootstrap::set_cost_function_argument(curve(), values);
     }
-    void evaluate_cost_function(std::vector<double>& residuals) const override {
+    void evaluate_cost_function(std::vector<double>& residuals, bool alone) const override {
         const GlobalBootstrap& bootstrap = curve().bootstrap();
         if (!bootstrap.setup_) detail::fail_contributor_without_state("evaluate_cost_function");
-        GlobalBootstrap::evaluate_cost_function(curve(), *bootstrap.setup_, residuals);
+        GlobalBootstrap::evaluate_cost_function(curve(), *bootstrap.setup_, residuals, alone);
     }
     bool evaluate_moved_cost_function(std::size_t variable, std::span<const double> base,
                                       std::span<double> out) const override {

@@ -266,6 +266,15 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     using Interpolator = typename Curve::interpolator_type;
     InterpolatedCurve<Interpolator>& nodes = curve.nodes(BootstrapAccess{});
 
+    // Every trial below moves node i alone: on a local interpolation the
+    // helper may reuse what it computed from the rest of the curve.
+    ChangeScope moved;
+    if constexpr (!Interpolator::global) {
+        const std::uint64_t stamp = ChangeScope::next_stamp();
+        moved = local_change_scope(curve, nodes.dates(), nodes.times(), i, k, local_values<Traits>(), stamp, stamp);
+    }
+    const ChangeScopeGuard scope(BootstrapAccess{}, curve, moved);
+
     // Node i at x, then the helper's quote error off the curve rebuilt on
     // nodes 0..k. Nothing of the record is held across the helper's call,
     // which reads the curve back.

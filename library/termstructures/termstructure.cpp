@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "errors.hpp"
+#include "termstructures/bootstrapcurve.hpp"
 
 namespace kestrone {
 
@@ -90,6 +91,10 @@ std::uint32_t TermStructure::settlement_days() const {
     const std::optional<std::uint32_t>& days = base_.settlement_days();
     KS_REQUIRE(days.has_value(), "settlement days not provided for this instance");
     return *days;
+}
+
+void TermStructure::set_change_scope(BootstrapAccess, const ChangeScope& scope) const noexcept {
+    change_scope_ = scope;
 }
 
 }  // namespace kestrone

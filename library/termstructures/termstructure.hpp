@@ -23,11 +23,14 @@
 #include "math/comparison.hpp"
 #include "patterns/observable.hpp"
 #include "settings.hpp"
+#include "termstructures/changescope.hpp"
 #include "time/calendar.hpp"
 #include "time/date.hpp"
 #include "time/daycounter.hpp"
 
 namespace kestrone {
+
+class BootstrapAccess;
 
 // The reference date of a structure, shared with the callback of its
 // observer. For a fixed structure `date` is the date given at construction;
@@ -194,11 +197,17 @@ class TermStructure {
         base_.check_range(t, extrapolate, [this] { return max_time(); });
     }
 
+    // The promise of the fit running on the structure about the states it
+    // tries (termstructures/changescope.hpp); no scope outside a fit.
+    const ChangeScope& change_scope() const noexcept { return change_scope_; }
+    void set_change_scope(BootstrapAccess key, const ChangeScope& scope) const noexcept;
+
   protected:
     explicit TermStructure(TermStructureBase base) : base_(std::move(base)) {}
 
   private:
     TermStructureBase base_;
+    mutable ChangeScope change_scope_;
 };
 
 }  // namespace kestrone

@@ -1,5 +1,9 @@
 #include "math/interpolations/loglinear.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 #include "errors.hpp"
 
 namespace kestrone {
@@ -23,7 +27,7 @@ std::vector<double> positive_logs(std::vector<double> y) {
 }  // namespace
 
 LogLinearInterpolation::LogLinearInterpolation(std::vector<double> x, std::vector<double> y)
-    : linear_(std::move(x), positive_logs(std::move(y))) {
+    : y_(y), linear_(std::move(x), positive_logs(std::move(y))) {
     linear_.set_allow_extrapolation(true);
 }
 
@@ -32,9 +36,23 @@ void LogLinearInterpolation::assign(std::span<const double> x, std::span<const d
     // For a positive y, ln y is finite exactly when y is, and an infinite y
     // prints as its logarithm does.
     LinearInterpolation::check_nodes(x, y);
-    linear_.x_.assign(x.begin(), x.end());
-    linear_.y_.resize(y.size());
-    for (std::size_t i = 0; i < y.size(); ++i) linear_.y_[i] = std::log(y[i]);
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    const bool same_x =
+        y_.size() == y.size() && std::equal(x.begin(), x.end(), linear_.x_.begin(), linear_.x_.end(), same);
+    if (!same_x) {
+        linear_.x_.assign(x.begin(), x.end());
+        linear_.y_.resize(y.size());
+        y_.assign(y.begin(), y.end());
+        for (std::size_t i = 0; i < y.size(); ++i) linear_.y_[i] = std::log(y[i]);
+    } else {
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            if (same(y[i], y_[i])) continue;
+            y_[i] = y[i];
+            linear_.y_[i] = std::log(y[i]);
+        }
+    }
     linear_.tabulate();
 }
 

@@ -51,6 +51,10 @@ class LogLinearInterpolation {
   private:
     [[noreturn, gnu::cold]] void reject(double v) const;
 
+    // The values ln y was taken of: a rebuild on the same abscissae takes
+    // the logarithm of the values that changed only (a bootstrap trial
+    // moves one node).
+    std::vector<double> y_;
     LinearInterpolation linear_;
     bool allow_extrapolation_ = false;
 };

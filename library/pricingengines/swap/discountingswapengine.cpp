@@ -67,6 +67,8 @@ void DiscountingSwapEngine::calculate() {
     results_.leg_bps.resize(n);
     results_.start_discounts.resize(n);
     results_.end_discounts.resize(n);
+    const bool scoped = scope_ && reads_ && scope_->is_open();
+    if (scoped && reuse_.size() != n) reuse_.resize(n);
     double total = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const Leg& leg = arguments_.legs[i];
@@ -78,6 +80,9 @@ void DiscountingSwapEngine::calculate() {
         if (!leg.empty()) {
             const CashFlows::NpvBps r = [&] {
                 try {
+                    if (scoped)
+                        return CashFlows::npv_bps(leg, *curve, *settings_, include, settlement, npv_date, *scope_,
+                                                  *reads_, reuse_[i]);
                     return CashFlows::npv_bps(leg, *curve, *settings_, include, settlement, npv_date);
                 } catch (const KestroneError& e) {
                     KS_FAIL("leg #{}: {}", i + 1, e.message());
@@ -85,8 +90,12 @@ void DiscountingSwapEngine::calculate() {
             }();
             leg_npv = r.npv * 1.0 / r.npv_discount * payer;
             leg_bps = r.bps * 1.0e-4 / r.npv_discount * payer;
-            start_discount = discount_from_reference(*curve, CashFlows::start_date(leg), reference);
-            end_discount = discount_from_reference(*curve, CashFlows::maturity_date(leg), reference);
+            // The kept flows' dates are the leg's.
+            const bool dated = scoped && reuse_[i].same_flows && reuse_[i].dated;
+            start_discount =
+                discount_from_reference(*curve, dated ? reuse_[i].start : CashFlows::start_date(leg), reference);
+            end_discount =
+                discount_from_reference(*curve, dated ? reuse_[i].maturity : CashFlows::maturity_date(leg), reference);
         }
         results_.leg_npvs[i] = leg_npv;
         results_.leg_bps[i] = leg_bps;

@@ -15,7 +15,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "cashflows/cashflows.hpp"
 #include "handle.hpp"
 #include "instruments/swap.hpp"
 #include "pricingengine.hpp"
@@ -49,12 +51,26 @@ class DiscountingSwapEngine final : public GenericEngine<SwapArguments, SwapResu
     std::optional<Date> npv_date() const noexcept { return npv_date_; }
     const std::shared_ptr<Settings>& settings() const noexcept { return settings_; }
 
+    // For the owner of a swap that a curve fit values again and again, and
+    // that knows the engine discounts on the fitted curve: the valuations
+    // until the next call run under `scope` (not owned; null for none),
+    // with `reads` telling where each flow reads that curve, and keep what
+    // the scope lets them reuse (`CashFlows::npv_bps`).
+    void set_change_scope(const ChangeScope* scope, const CashFlows::CurveReads* reads) noexcept {
+        scope_ = scope;
+        reads_ = reads;
+    }
+
   private:
     Handle<YieldTermStructure> discount_curve_;
     std::shared_ptr<Settings> settings_;
     std::optional<Date> settlement_date_;
     std::optional<Date> npv_date_;
     std::optional<bool> include_settlement_date_flows_;
+    const ChangeScope* scope_ = nullptr;
+    const CashFlows::CurveReads* reads_ = nullptr;
+    // One per leg, sized at the first valuation under a scope.
+    std::vector<CashFlows::LegReuse> reuse_;
 };
 
 }  // namespace kestrone

@@ -4,8 +4,13 @@
 #include <cstdlib>
 #include <limits>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 
+#include "cashflows/couponpricer.hpp"
+#include "cashflows/fixedratecoupon.hpp"
+#include "cashflows/iborcoupon.hpp"
+#include "cashflows/overnightindexedcoupon.hpp"
 #include "instruments/makeois.hpp"
 #include "instruments/makevanillaswap.hpp"
 #include "quotes/simplequote.hpp"
@@ -352,6 +357,7 @@ void FixedVsFloatingRateHelper::set_term_structure(const std::shared_ptr<YieldTe
     link_forwarding(curve);
     std::shared_ptr<YieldTermStructure> exogenous = discount_.is_empty() ? nullptr : discount_.current_link();
     engine_discount_.link_to_weak(exogenous ? exogenous : curve);
+    discounts_on_curve_ = !exogenous;
     RateHelper::set_term_structure(curve);
 }
 
@@ -360,9 +366,61 @@ double FixedVsFloatingRateHelper::spread() const {
     return spread_.current_link()->value();
 }
 
+namespace {
+
+// Hands the curve's scope to the swap's engine for one valuation. An
+// exogenous discount curve may read the fitted curve anywhere, so then the
+// engine gets none.
+class EngineScope {
+  public:
+    EngineScope(DiscountingSwapEngine* engine, const ChangeScope& scope, const CashFlows::CurveReads& reads) noexcept
+        : engine_(engine) {
+        if (engine_) engine_->set_change_scope(&scope, &reads);
+    }
+    ~EngineScope() {
+        if (engine_) engine_->set_change_scope(nullptr, nullptr);
+    }
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+
+  private:
+    DiscountingSwapEngine* engine_;
+};
+
+}  // namespace
+
+CashFlows::FlowReads FixedVsFloatingRateHelper::SwapCurveReads::reads(const CashFlow& flow) const {
+    // The classes are final: their exact type is theirs.
+    const Date paid = flow.date();
+    const std::type_info& type = typeid(flow);
+    if (type == typeid(FixedRateCoupon)) return {paid, paid};
+    if (type == typeid(IborCoupon)) {
+        const auto& coupon = static_cast<const IborCoupon&>(flow);
+        const FloatingRateCouponPricer* pricer = coupon.pricer().get();
+        if (coupon.index().get() == index && pricer && typeid(*pricer) == typeid(IborCouponPricer)) {
+            try {
+                const IborCoupon::ForecastPeriod period = coupon.forecast_period();
+                return {std::min(paid, period.value_date), std::max(paid, period.end_date)};
+            } catch (const KestroneError&) {
+                // Such a coupon fails at every valuation: it is never kept.
+            }
+        }
+    } else if (type == typeid(OvernightIndexedCoupon)) {
+        const auto& coupon = static_cast<const OvernightIndexedCoupon&>(flow);
+        const std::span<const Date> value = coupon.value_dates();
+        const std::span<const Date> interest = coupon.interest_dates();
+        if (coupon.index().get() == index && !value.empty() && !interest.empty())
+            return {std::min({paid, value.front(), interest.front()}),
+                    std::max({paid, value.back(), interest.back()})};
+    }
+    return {Date::min_date(), Date::max_date()};
+}
+
 double FixedVsFloatingRateHelper::implied_quote() const {
     check_dates();
-    const RepricingGuard repricing(repricing_, *term_structure(), *swap_);
+    const std::shared_ptr<YieldTermStructure> curve = term_structure();
+    const EngineScope scope(discounts_on_curve_ ? engine_.get() : nullptr, curve->change_scope(), curve_reads_);
+    const RepricingGuard repricing(repricing_, *curve, *swap_);
     const double floating_npv = swap_->leg_npv(1);
     const double s = spread();
     const double floating_annuity = swap_->leg_bps(1) / basis_point;
@@ -380,6 +438,8 @@ void FixedVsFloatingRateHelper::install(std::shared_ptr<Swap> swap, Date earlies
     base.set_pillar_date(pillar);
     base.set_latest_date(latest == LatestDate::Pillar ? pillar : latest_relevant);
     swap_ = std::move(swap);
+    engine_ = std::dynamic_pointer_cast<DiscountingSwapEngine>(swap_->pricing_engine());
+    curve_reads_.index = index().get();
 }
 
 // ---- SwapRateHelper

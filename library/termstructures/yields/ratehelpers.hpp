@@ -55,6 +55,7 @@
 #include <memory>
 #include <optional>
 
+#include "cashflows/cashflows.hpp"
 #include "cashflows/rateaveraging.hpp"
 #include "errors.hpp"
 #include "handle.hpp"
@@ -63,6 +64,7 @@
 #include "instruments/fixedvsfloatingswap.hpp"
 #include "instruments/overnightindexedswap.hpp"
 #include "instruments/swap.hpp"
+#include "pricingengines/swap/discountingswapengine.hpp"
 #include "quote.hpp"
 #include "termstructures/bootstraphelper.hpp"
 #include "termstructures/yieldtermstructure.hpp"
@@ -374,14 +376,31 @@ class FixedVsFloatingRateHelper : public IborRateHelper {
     const std::shared_ptr<Swap>& installed_swap() const noexcept { return swap_; }
 
   private:
+    // Where the swap's flows read the curve being fitted, when the swap
+    // discounts on it and forecasts on the helper's own index copy: a fixed
+    // coupon at its payment date; a coupon on that index, priced plainly,
+    // also over its forecast period (an overnight one over its value
+    // dates); anything else anywhere.
+    class SwapCurveReads final : public CashFlows::CurveReads {
+      public:
+        const InterestRateIndex* index = nullptr;
+        CashFlows::FlowReads reads(const CashFlow& flow) const override;
+    };
+
     Handle<YieldTermStructure> engine_discount_;
     Handle<YieldTermStructure> discount_;
     QuoteHandle spread_;
     std::shared_ptr<Swap> swap_;
+    // The swap's engine when it is the discounting one; fits on the curve
+    // reuse the flows they did not move through it.
+    std::shared_ptr<DiscountingSwapEngine> engine_;
+    SwapCurveReads curve_reads_;
     Period tenor_;
     Period forward_start_;
     Date custom_pillar_date_;
     Pillar pillar_;
+    // The engine discounts on the linked curve (no exogenous curve).
+    bool discounts_on_curve_ = false;
     mutable bool repricing_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -317,6 +318,145 @@ TEST_F(CashFlowsTest, AllOccurredScansBackwardsAndStopsAtTheFirstLiveFlow) {
     EXPECT_FALSE(CashFlows::all_occurred(leg, s));
     EXPECT_TRUE(CashFlows::all_occurred(leg, s, std::nullopt, false));
     EXPECT_FALSE(CashFlows::all_occurred(leg, s, Date(1, 1, 2025)));
+}
+
+// Each flow reads the curve at its payment date; the `anywhere` flag makes
+// every flow read every date.
+struct PaymentReads final : CashFlows::CurveReads {
+    bool anywhere = false;
+    CashFlows::FlowReads reads(const CashFlow& flow) const override {
+        if (anywhere) return {Date::min_date(), Date::max_date()};
+        return {flow.date(), flow.date()};
+    }
+};
+
+// Under a fit's scope a flow kept in the base state adds its kept shares
+// when its reads lie outside the window, and is valued afresh otherwise.
+// The kept state is the flat 3 % curve, the valuations run on a flat 3.5 %
+// one: a reused flow shows as a 3 % share. Where nothing is reused the sums
+// are bit for bit the plain valuation's.
+TEST_F(CashFlowsTest, ReusesKeptFlowsOnlyOutsideTheMovedWindow) {
+    const Leg leg = bond_leg();
+    const FlatForward moved{today, 0.035, act365, Compounding::Continuous, Frequency::Annual};
+    const auto df_moved = [](int days) { return std::exp(-0.035 * days / 365.0); };
+    const CashFlows::NpvBps old_sums = CashFlows::npv_bps(leg, curve, settings);
+    const CashFlows::NpvBps new_sums = CashFlows::npv_bps(leg, moved, settings);
+    const Date last_payment = dates.back();
+    const Date none_first = Date::max_date(), none_last = Date::min_date();
+
+    // Coupons 1-3 at 3 %, the last coupon and the redemption at 3.5 %.
+    double mixed_npv = 0.0, mixed_bps = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double d = i < 3 ? df(payment_days[i]) : df_moved(payment_days[i]);
+        mixed_npv += 100.0 * 0.04 * accrual_days[i] / 365.0 * d;
+        mixed_bps += 100.0 * accrual_days[i] / 365.0 * d;
+    }
+    mixed_npv += 100.0 * df_moved(731);
+
+    struct Case {
+        const char* what;
+        bool kept_base;  // the scope's base is the stamp the sums were kept under
+        Date first, last;
+        bool anywhere;
+        std::optional<double> npv, bps;  // none: the plain valuation on the moved curve
+        bool all_kept = false;           // bit for bit the kept (3 %) valuation
+    } cases[] = {
+        {"everything moved", true, Date::min_date(), Date::max_date(), false, {}, {}},
+        {"nothing moved", true, none_first, none_last, false, {}, {}, true},
+        {"only the last payment date moved", true, last_payment, Date::max_date(), false, mixed_npv, mixed_bps},
+        {"from the first to the last payment date", true, Date(15, 7, 2024), last_payment, false, {}, {}},
+        {"a window just after the last payment date", true, Date(16, 1, 2026), Date::max_date(), false, {}, {},
+         true},
+        {"flows that read anywhere", true, none_first, none_last, true, {}, {}},
+        {"nothing kept under the base", false, none_first, none_last, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        PaymentReads reads;
+        reads.anywhere = c.anywhere;
+        CashFlows::LegReuse reuse;
+        const std::uint64_t base = ChangeScope::next_stamp();
+        const CashFlows::NpvBps kept =
+            CashFlows::npv_bps(leg, curve, settings, false, today, today, ChangeScope{base, base}, reads, reuse);
+        EXPECT_EQ(kept.npv, old_sums.npv) << c.what;
+        EXPECT_EQ(kept.bps, old_sums.bps) << c.what;
+        const ChangeScope scope{ChangeScope::next_stamp(), c.kept_base ? base : ChangeScope::next_stamp(), c.first,
+                                c.last};
+        const CashFlows::NpvBps r = CashFlows::npv_bps(leg, moved, settings, false, today, today, scope, reads, reuse);
+        if (c.all_kept) {
+            EXPECT_EQ(r.npv, old_sums.npv) << c.what;
+            EXPECT_EQ(r.bps, old_sums.bps) << c.what;
+            EXPECT_EQ(r.non_coupon_npv, old_sums.non_coupon_npv) << c.what;
+        } else if (c.npv) {
+            EXPECT_NEAR(r.npv, *c.npv, 1e-12) << c.what;
+            EXPECT_NEAR(r.bps, *c.bps, 1e-12) << c.what;
+            EXPECT_NEAR(r.non_coupon_npv, 100.0 * df_moved(731), 1e-12) << c.what;
+        } else {
+            EXPECT_EQ(r.npv, new_sums.npv) << c.what;
+            EXPECT_EQ(r.bps, new_sums.bps) << c.what;
+            EXPECT_EQ(r.non_coupon_npv, new_sums.non_coupon_npv) << c.what;
+        }
+        // The NPV-date discount is always read afresh.
+        EXPECT_EQ(r.npv_discount, 1.0) << c.what;
+        // A scope that is not a reference keeps nothing new: the base's
+        // shares still serve the next step.
+        const ChangeScope again{ChangeScope::next_stamp(), scope.base, none_first, none_last};
+        const CashFlows::NpvBps r2 = CashFlows::npv_bps(leg, moved, settings, false, today, today, again, reads, reuse);
+        if (c.kept_base && !c.anywhere) {
+            EXPECT_EQ(r2.npv, old_sums.npv) << c.what;
+        }
+    }
+}
+
+// What was kept serves only the live test it was kept under, and a
+// reference valuation that fails keeps nothing; a reference scope keeps
+// what each of its valuations computed, and no scope reuses nothing.
+TEST_F(CashFlowsTest, KeptSharesServeOnlyTheirOwnStateAndCompletedValuations) {
+    const Leg leg = bond_leg();
+    const FlatForward moved{today, 0.035, act365, Compounding::Continuous, Frequency::Annual};
+    const PaymentReads reads;
+    const ChangeScope nothing_moves{0, 0, Date::max_date(), Date::min_date()};
+    const auto scope_on = [&](std::uint64_t base) {
+        ChangeScope scope = nothing_moves;
+        scope.stamp = ChangeScope::next_stamp();
+        scope.base = base;
+        return scope;
+    };
+
+    // Kept at today's settlement; valued after the first payment, where the
+    // first coupon no longer counts.
+    CashFlows::LegReuse reuse;
+    const std::uint64_t base = ChangeScope::next_stamp();
+    CashFlows::npv_bps(leg, curve, settings, false, today, today, ChangeScope{base, base}, reads, reuse);
+    const Date later(16, 7, 2024);
+    EXPECT_EQ(CashFlows::npv_bps(leg, moved, settings, false, later, today, scope_on(base), reads, reuse).npv,
+              CashFlows::npv_bps(leg, moved, settings, false, later, today).npv);
+    // The include flag is part of the live test too.
+    EXPECT_EQ(CashFlows::npv_bps(leg, moved, settings, true, today, today, scope_on(base), reads, reuse).npv,
+              CashFlows::npv_bps(leg, moved, settings, true, today, today).npv);
+
+    // A curve that starts after the first payment cannot discount it: the
+    // reference valuation fails at the first flow and leaves nothing kept.
+    const FlatForward late{Date(16, 7, 2024), 0.03, act365, Compounding::Continuous, Frequency::Annual};
+    const std::uint64_t failed = ChangeScope::next_stamp();
+    EXPECT_FALSE(error_text([&] {
+                     CashFlows::npv_bps(leg, late, settings, false, today, today, ChangeScope{failed, failed}, reads,
+                                        reuse);
+                 }).empty());
+    EXPECT_EQ(CashFlows::npv_bps(leg, moved, settings, false, today, today, scope_on(failed), reads, reuse).npv,
+              CashFlows::npv_bps(leg, moved, settings, false, today, today).npv);
+
+    // Under one reference stamp every valuation refills: the second one's
+    // shares (3.5 %) are what a later step reuses.
+    const std::uint64_t reference = ChangeScope::next_stamp();
+    CashFlows::npv_bps(leg, curve, settings, false, today, today, ChangeScope{reference, reference}, reads, reuse);
+    CashFlows::npv_bps(leg, moved, settings, false, today, today,
+                       ChangeScope{reference, reference, Date::min_date(), Date::max_date()}, reads, reuse);
+    EXPECT_EQ(CashFlows::npv_bps(leg, curve, settings, false, today, today, scope_on(reference), reads, reuse).npv,
+              CashFlows::npv_bps(leg, moved, settings, false, today, today).npv);
+
+    // Without a scope nothing kept is used.
+    EXPECT_EQ(CashFlows::npv_bps(leg, curve, settings, false, today, today, ChangeScope{}, reads, reuse).npv,
+              CashFlows::npv_bps(leg, curve, settings).npv);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -248,6 +249,56 @@ TEST_F(DiscountingSwapEngineTest, DiscountLookups) {
     const auto swap = priced(coupon_leg(), amounts_leg());
     swap->npv();
     EXPECT_EQ(curve->lookups, 1 + (4 + 3) + (2 + 3));
+}
+
+// Every flow reads the curve at its payment date only.
+struct PaymentReads final : CashFlows::CurveReads {
+    CashFlows::FlowReads reads(const CashFlow& flow) const override { return {flow.date(), flow.date()}; }
+};
+
+// Under a fit's scope the engine answers what a full valuation answers,
+// start and end discounts included; under a later scope the flows before
+// the moved window keep their shares of the base state, and the discounts
+// at the legs' dates are read afresh.
+TEST_F(DiscountingSwapEngineTest, UnderAFitsScopeFlowsOutsideTheWindowKeepTheirShares) {
+    const PaymentReads reads;
+    const auto scoped_engine = engine();
+    const auto swap = priced(coupon_leg(), amounts_leg(), scoped_engine);
+    const auto plain = priced(coupon_leg(), amounts_leg());
+    const std::uint64_t base = ChangeScope::next_stamp();
+    const ChangeScope reference{base, base};
+    scoped_engine->set_change_scope(&reference, &reads);
+    swap->recalculate();
+    plain->recalculate();
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(swap->leg_npv(i), plain->leg_npv(i)) << i;
+        EXPECT_EQ(swap->leg_bps(i), plain->leg_bps(i)) << i;
+        EXPECT_EQ(swap->start_discount(i), plain->start_discount(i)) << i;
+        EXPECT_EQ(swap->end_discount(i), plain->end_discount(i)) << i;
+    }
+
+    // The curve moves from 3 % to 5 %; the fit promises nothing moved
+    // before 15 January 2025.
+    handle.link_to(TestCurve::flat(0.05));
+    const ChangeScope later{ChangeScope::next_stamp(), base, Date(15, 1, 2025), Date::max_date()};
+    scoped_engine->set_change_scope(&later, &reads);
+    swap->recalculate();
+    EXPECT_NEAR(swap->leg_npv(1), 5000.0 * df(0.03, Date(15, 4, 2024)) + 7000.0 * df(0.05, Date(15, 10, 2025)),
+                1e-9);
+    double coupons = 0.0;
+    for (std::size_t i = 1; i < coupon_dates.size(); ++i)
+        coupons += 1.0e6 * 0.04 * act365.year_fraction(coupon_dates[i - 1], coupon_dates[i]) *
+                   df(i == 1 ? 0.03 : 0.05, coupon_dates[i]);
+    EXPECT_NEAR(swap->leg_npv(0), -coupons, 1e-8);
+    EXPECT_EQ(swap->start_discount(1), df(0.05, Date(15, 4, 2024)));
+    EXPECT_EQ(swap->end_discount(0), df(0.05, coupon_dates.back()));
+    EXPECT_EQ(swap->end_discount(1), df(0.05, Date(15, 10, 2025)));
+
+    // Without a scope, a full valuation again.
+    scoped_engine->set_change_scope(nullptr, nullptr);
+    swap->recalculate();
+    plain->recalculate();
+    EXPECT_EQ(swap->npv(), plain->npv());
 }
 
 }  // namespace

@@ -69,6 +69,31 @@ TYPED_TEST(Reinterpolate, EqualsAFreshBuildKeepsStorageAndSurvivesARefusal) {
     EXPECT_EQ(interpolation.x().size(), 5u);
 }
 
+// A bootstrap trial moves one value on the same abscissae, and a new grid
+// moves the abscissae under the same values: after each step the rebuilt
+// interpolation agrees with a fresh build to the last bit (a kind that
+// keeps work from the previous build must notice either move).
+TYPED_TEST(Reinterpolate, EqualsAFreshBuildAfterOneValueOrOneAbscissaMoves) {
+    const TypeParam factory{};
+    V x{0.0, 0.5, 1.0, 2.0, 3.5};
+    V y{0.030, 0.031, 0.035, 0.032, 0.040};
+    auto interpolation = factory.interpolate(x, y);
+    const auto expect_fresh = [&](const char* step) {
+        factory.reinterpolate(interpolation, x, y);
+        const auto fresh = factory.interpolate(x, y);
+        for (double t = 0.0; t <= x.back(); t += 0.125)
+            EXPECT_EQ(probe(interpolation, t), probe(fresh, t)) << step << " at " << t;
+    };
+    y[2] = 0.036;
+    expect_fresh("value of node 2 moved");
+    y[2] = 0.034;
+    y[4] = 0.041;
+    expect_fresh("values of nodes 2 and 4 moved");
+    x[3] = 2.5;
+    expect_fresh("abscissa of node 3 moved");
+    expect_fresh("nothing moved");
+}
+
 TEST(Reinterpolate, RefusalsCarryTheConstructorsMessagesInItsOrder) {
     LinearInterpolation linear(V{0, 1}, V{1, 2});
     EXPECT_EQ(error_text([&] { linear.assign(V{0, 1, 2}, V{1, 2}); }), "x and y must have equal length (3 vs 2)");

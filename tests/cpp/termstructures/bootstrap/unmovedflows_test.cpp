@@ -1,0 +1,98 @@
+// A swap or OIS helper that discounts on the curve it fits lets the fit
+// reuse what its flows computed from the part of the curve that a trial
+// does not move. The oracle is the same fit whose helpers discount through
+// an exogenous handle linked to that very curve: the arithmetic is the
+// same, but an exogenous curve turns the reuse off.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "indexes/ibor/overnight.hpp"
+#include "indexes/ibor/euribor.hpp"
+#include "termstructures/globalbootstrap/globalbootstrap_testing.hpp"
+#include "termstructures/yields/piecewiseyieldcurve.hpp"
+#include "termstructures/yields/ratehelpers.hpp"
+
+namespace {
+
+using namespace kestrone;
+
+const DayCounter act365 = DayCounter::actual365_fixed();
+
+enum class Kind { Swaps, Ois };
+
+// Deposits, then 6M Euribor swaps to 30 years (annual 30/360 fixed) or
+// ESTR OIS, all on `discount` (the curve itself when empty).
+struct Strip {
+    std::vector<std::shared_ptr<SimpleQuote>> quotes;
+    std::vector<std::shared_ptr<RateHelper>> helpers;
+
+    Strip(const kestrone::testing::MoneyMarket& market, Kind kind, const Handle<YieldTermStructure>& discount) {
+        const auto quote = [this](double rate) {
+            quotes.push_back(std::make_shared<SimpleQuote>(rate));
+            return QuoteHandle(quotes.back());
+        };
+        int k = 0;
+        for (const int months : {1, 3, 6})
+            helpers.push_back(DepositRateHelper::make(
+                quote(0.030 + 0.001 * k++), *Euribor::make(Period(months, TimeUnit::Months), {}, market.settings)));
+        const auto estr = Estr::make({}, market.settings);
+        for (const int years : {1, 2, 3, 4, 5, 7, 10, 12, 15, 20, 30}) {
+            const double rate = 0.033 + 0.0004 * years - 0.00001 * years * years;
+            if (kind == Kind::Ois)
+                helpers.push_back(OISRateHelper::make(
+                    2, Period(years, TimeUnit::Years), quote(rate), *estr, discount, 0,
+                    BusinessDayConvention::Following, Frequency::Annual, Period(0, TimeUnit::Days), {},
+                    Pillar::LastRelevantDate, Date(), RateAveraging::Compound, market.settings));
+            else
+                helpers.push_back(SwapRateHelper::make(quote(rate), Period(years, TimeUnit::Years),
+                                                       calendars::target(), Frequency::Annual,
+                                                       BusinessDayConvention::ModifiedFollowing,
+                                                       DayCounter::thirty360(Thirty360Convention::BondBasis),
+                                                       *market.euribor6m, discount));
+        }
+    }
+};
+
+template <class Curve>
+void expect_same_nodes_as_without_reuse(Kind kind) {
+    const kestrone::testing::MoneyMarket market;
+    const Strip reusing(market, kind, {});
+    const auto curve = Curve::make(kestrone::testing::jan15, reusing.helpers, act365);
+    Handle<YieldTermStructure> own = Handle<YieldTermStructure>::empty();
+    const Strip plain(market, kind, own);
+    const auto oracle = Curve::make(kestrone::testing::jan15, plain.helpers, act365);
+    own.link_to_weak(oracle);
+
+    const auto expect_same = [&](const char* when) {
+        curve->discount(1.0);
+        oracle->discount(1.0);
+        const std::vector<double> a = curve->data(), b = oracle->data();
+        ASSERT_EQ(a.size(), b.size()) << when;
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << when << ", node " << i;
+    };
+    expect_same("cold");
+    // A warm re-solve: the nodes before the moved quote are checked, the
+    // later ones solved again.
+    for (const std::size_t moved : {std::size_t{8}, std::size_t{3}, std::size_t{13}}) {
+        reusing.quotes[moved]->set_value(reusing.quotes[moved]->value() + 0.0001);
+        plain.quotes[moved]->set_value(plain.quotes[moved]->value() + 0.0001);
+        expect_same("after a quote moved");
+    }
+}
+
+TEST(UnmovedFlows, FitsMatchTheFitThatValuesEveryFlow) {
+    for (const Kind kind : {Kind::Swaps, Kind::Ois}) {
+        SCOPED_TRACE(kind == Kind::Swaps ? "swaps" : "OIS");
+        expect_same_nodes_as_without_reuse<PiecewiseLogLinearDiscount>(kind);
+        expect_same_nodes_as_without_reuse<PiecewiseLinearZero>(kind);
+        // Discount factors that integrate the forward.
+        expect_same_nodes_as_without_reuse<PiecewiseFlatForward>(kind);
+        expect_same_nodes_as_without_reuse<PiecewiseLinearForward>(kind);
+        expect_same_nodes_as_without_reuse<PiecewiseGlobalLogLinearDiscount>(kind);
+    }
+}
+
+}  // namespace
