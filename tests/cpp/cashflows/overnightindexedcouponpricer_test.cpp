@@ -24,7 +24,11 @@
 #include "indexes/index_testing.hpp"
 #include "testing/counting_curve.hpp"
 #include "testing/error_text.hpp"
+#include "time/calendars/china.hpp"
+#include "time/calendars/israel.hpp"
+#include "time/calendars/russia.hpp"
 #include "time/calendars/target.hpp"
+#include "time/calendars/weekendsonly.hpp"
 
 namespace {
 
@@ -192,6 +196,62 @@ TEST(OvernightFixingSchedule, DaysListedLaterAreTheCalendarsDaysAtBuildTime) {
         EXPECT_EQ(a.last_dt, 1.0 / 360.0) << c.name;
         EXPECT_EQ(b.first_dt, a.first_dt) << c.name;
         EXPECT_EQ(b.last_dt, a.last_dt) << c.name;
+    }
+}
+
+// A schedule built from the calendar's end days alone has the days, end days
+// and failures of one built from the calendar's listed days, on every kind of
+// calendar: rule sets with weekends that moved or weekend days worked, the
+// null and weekends-only calendars, joint ones under both rules, and
+// calendars with holiday changes; over periods of one day to a few weeks,
+// starting on every day of a stretch with holidays at both ends.
+TEST(OvernightFixingSchedule, SchedulesFromEndDaysMatchTheListedDaysOnEveryCalendar) {
+    Calendar changed = calendars::weekends_only();
+    changed.add_holiday(Date(26, 12, 2018));
+    changed.remove_holiday(Date(29, 12, 2018));
+    const Calendar cases[] = {
+        target,
+        Calendar::null_calendar(),
+        calendars::weekends_only(),
+        calendars::russia(calendars::RussiaMarket::MOEX),
+        calendars::china(calendars::ChinaMarket::IB),
+        calendars::israel(calendars::IsraelMarket::TASE),
+        Calendar::joint({target, calendars::russia(calendars::RussiaMarket::MOEX)}, JointCalendarRule::JoinHolidays),
+        Calendar::joint({target, calendars::israel(calendars::IsraelMarket::TASE)}, JointCalendarRule::JoinBusinessDays),
+        changed,
+    };
+    using enum BusinessDayConvention;
+    for (const Calendar& calendar : cases) {
+        for (Date start(15, 12, 2018); start < Date(10, 1, 2019); start += 1) {
+            for (const int length : {0, 1, 2, 3, 4, 5, 8, 13, 31}) {
+                const Date end = Date::add_days(start, length);
+                const std::string where = std::string(calendar.name()) + " " + std::to_string(start.serial_number()) +
+                                          "+" + std::to_string(length);
+                std::shared_ptr<const OvernightFixingSchedule> built;
+                std::shared_ptr<const OvernightFixingSchedule> given;
+                const std::string built_error =
+                    error_text([&] { built = OvernightFixingSchedule::build(start, end, calendar, act360); });
+                const std::string given_error = error_text([&] {
+                    given = OvernightFixingSchedule::from_value_dates(
+                        calendar.business_day_list(calendar.adjust(start, Preceding), calendar.adjust(end, Following)),
+                        start, end, act360);
+                });
+                ASSERT_EQ(built_error, given_error) << where;
+                if (!built) continue;
+                const OvernightFixingSchedule::EndDays& a = built->end_days();
+                const OvernightFixingSchedule::EndDays& b = given->end_days();
+                EXPECT_EQ(std::vector<Date>({a.first_value, a.second_value, a.second_to_last_value, a.last_value}),
+                          std::vector<Date>({b.first_value, b.second_value, b.second_to_last_value, b.last_value}))
+                    << where;
+                EXPECT_EQ(a.first_dt, b.first_dt) << where;
+                EXPECT_EQ(a.last_dt, b.last_dt) << where;
+                EXPECT_EQ(built->last_fixing_date(), given->last_fixing_date()) << where;
+                EXPECT_EQ(to_vector(built->value_dates()), to_vector(given->value_dates())) << where;
+                EXPECT_EQ(to_vector(built->interest_dates()), to_vector(given->interest_dates())) << where;
+                EXPECT_EQ(to_vector(built->fixing_dates()), to_vector(given->fixing_dates())) << where;
+                EXPECT_EQ(to_vector(built->dt()), to_vector(given->dt())) << where;
+            }
+        }
     }
 }
 
