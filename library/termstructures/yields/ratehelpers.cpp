@@ -409,9 +409,20 @@ CashFlows::FlowReads FixedVsFloatingRateHelper::SwapCurveReads::reads(const Cash
         const auto& coupon = static_cast<const OvernightIndexedCoupon&>(flow);
         const std::span<const Date> value = coupon.value_dates();
         const std::span<const Date> interest = coupon.interest_dates();
-        if (coupon.index().get() == index && !value.empty() && !interest.empty())
-            return {std::min({paid, value.front(), interest.front()}),
-                    std::max({paid, value.back(), interest.back()})};
+        if (coupon.index().get() == index && !value.empty() && !interest.empty()) {
+            // A day forecast through the index reads the curve over the
+            // index's own period, which fixing days or a maturity calendar
+            // of its own end past the next value date; the last day's ends
+            // latest.
+            try {
+                const IborIndex& overnight = *coupon.overnight_index();
+                const Date forecast_end = overnight.maturity_date(overnight.value_date(coupon.fixing_date()));
+                return {std::min({paid, value.front(), interest.front()}),
+                        std::max({paid, value.back(), interest.back(), forecast_end})};
+            } catch (const KestroneError&) {
+                // Else the flow is taken to read anywhere.
+            }
+        }
     }
     return {Date::min_date(), Date::max_date()};
 }

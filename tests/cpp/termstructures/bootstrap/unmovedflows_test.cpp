@@ -14,6 +14,7 @@
 #include "termstructures/globalbootstrap/globalbootstrap_testing.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
+#include "time/calendars/target.hpp"
 
 namespace {
 
@@ -93,6 +94,43 @@ TEST(UnmovedFlows, FitsMatchTheFitThatValuesEveryFlow) {
         expect_same_nodes_as_without_reuse<PiecewiseLinearForward>(kind);
         expect_same_nodes_as_without_reuse<PiecewiseGlobalLogLinearDiscount>(kind);
     }
+}
+
+// An averaged overnight day forecasts over its index's own period: with two
+// fixing days, the last day of a year from 17 January 2024 (fixed Thursday
+// 16 January 2025) reads the curve on 20 and 21 January, past the coupon's
+// last value date (17 January). A deposit from 18 January 2024 maturing on
+// Monday 20 January 2025 puts a node between: the OIS node then moves what
+// that day reads.
+TEST(UnmovedFlows, OvernightDaysThatForecastPastTheirValueDates) {
+    const kestrone::testing::MoneyMarket market;
+    const auto late_overnight =
+        std::make_shared<IborIndex>("Late", Period(1, TimeUnit::Days), 2, Currency::eur(), calendars::target(),
+                                    BusinessDayConvention::Following, false, DayCounter::actual360(),
+                                    Handle<YieldTermStructure>::empty(), market.settings);
+    const IborIndex year_deposit("Year", Period(1, TimeUnit::Years), 3, Currency::eur(), calendars::target(),
+                                 BusinessDayConvention::ModifiedFollowing, false, DayCounter::actual360(),
+                                 Handle<YieldTermStructure>::empty(), market.settings);
+    const auto strip = [&](const Handle<YieldTermStructure>& discount) {
+        std::vector<std::shared_ptr<RateHelper>> helpers{
+            DepositRateHelper::from_rate(0.030, *market.euribor6m), DepositRateHelper::from_rate(0.031, year_deposit)};
+        for (const int years : {1, 2})
+            helpers.push_back(OISRateHelper::make(
+                2, Period(years, TimeUnit::Years), QuoteHandle(std::make_shared<SimpleQuote>(0.03 + 0.001 * years)),
+                *late_overnight, discount, 0, BusinessDayConvention::Following, Frequency::Annual,
+                Period(0, TimeUnit::Days), {}, Pillar::LastRelevantDate, Date(), RateAveraging::Simple,
+                market.settings));
+        return helpers;
+    };
+    const auto curve = PiecewiseLogLinearDiscount::make(kestrone::testing::jan15, strip({}), act365);
+    Handle<YieldTermStructure> own = Handle<YieldTermStructure>::empty();
+    const auto oracle = PiecewiseLogLinearDiscount::make(kestrone::testing::jan15, strip(own), act365);
+    own.link_to_weak(oracle);
+    ASSERT_EQ(curve->dates()[2], Date(20, 1, 2025));
+    ASSERT_EQ(curve->dates()[3], Date(21, 1, 2025));
+    const std::vector<double> a = curve->data(), b = oracle->data();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "node " << i;
 }
 
 }  // namespace
