@@ -410,7 +410,11 @@ CashFlows::FlowReads FixedVsFloatingRateHelper::SwapCurveReads::reads(const Cash
         // The end days bound the period without listing the days between.
         const OvernightFixingSchedule& schedule = *coupon.fixing_schedule();
         const OvernightFixingSchedule::EndDays& ends = schedule.end_days();
-        if (coupon.index().get() == index) {
+        // The pricer it was built with reads its own days; another may not.
+        const FloatingRateCouponPricer* pricer = coupon.pricer().get();
+        const bool own_pricer = pricer && (pricer == coupon.compounding_pricer().get() ||
+                                           pricer == coupon.arithmetic_pricer().get());
+        if (coupon.index().get() == index && own_pricer) {
             // A day forecast through the index reads the curve over the
             // index's own period, which fixing days or a maturity calendar
             // of its own end past the next value date; the last day's ends

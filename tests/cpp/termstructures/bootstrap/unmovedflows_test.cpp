@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "cashflows/overnightindexedcoupon.hpp"
 #include "indexes/ibor/overnight.hpp"
 #include "indexes/ibor/euribor.hpp"
 #include "termstructures/globalbootstrap/globalbootstrap_testing.hpp"
@@ -128,6 +129,38 @@ TEST(UnmovedFlows, OvernightDaysThatForecastPastTheirValueDates) {
     own.link_to_weak(oracle);
     ASSERT_EQ(curve->dates()[2], Date(20, 1, 2025));
     ASSERT_EQ(curve->dates()[3], Date(21, 1, 2025));
+    const std::vector<double> a = curve->data(), b = oracle->data();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "node " << i;
+}
+
+// A coupon given another pricer reads where that pricer does: here the
+// first coupon of a three-year OIS forecast over its third year's days.
+TEST(UnmovedFlows, OvernightCouponGivenAnotherPricer) {
+    const kestrone::testing::MoneyMarket market;
+    const auto estr = Estr::make({}, market.settings);
+    const auto strip = [&](const Handle<YieldTermStructure>& discount) {
+        std::vector<std::shared_ptr<RateHelper>> helpers;
+        std::shared_ptr<OISRateHelper> last;
+        for (const int years : {1, 2, 3}) {
+            last = OISRateHelper::make(2, Period(years, TimeUnit::Years),
+                                       QuoteHandle(std::make_shared<SimpleQuote>(0.03 + 0.002 * years)), *estr,
+                                       discount, 0, BusinessDayConvention::Following, Frequency::Annual,
+                                       Period(0, TimeUnit::Days), {}, Pillar::LastRelevantDate, Date(),
+                                       RateAveraging::Compound, market.settings);
+            helpers.push_back(last);
+        }
+        const Leg& leg = last->swap()->overnight_leg();
+        const auto first = std::dynamic_pointer_cast<OvernightIndexedCoupon>(leg.front());
+        const auto third = std::dynamic_pointer_cast<OvernightIndexedCoupon>(leg.back());
+        first->set_pricer(std::make_shared<CompoundingOvernightIndexedCouponPricer>(
+            first->overnight_index(), third->fixing_schedule(), 1.0, 0.0, false));
+        return helpers;
+    };
+    const auto curve = PiecewiseLogLinearDiscount::make(kestrone::testing::jan15, strip({}), act365);
+    Handle<YieldTermStructure> own = Handle<YieldTermStructure>::empty();
+    const auto oracle = PiecewiseLogLinearDiscount::make(kestrone::testing::jan15, strip(own), act365);
+    own.link_to_weak(oracle);
     const std::vector<double> a = curve->data(), b = oracle->data();
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "node " << i;
