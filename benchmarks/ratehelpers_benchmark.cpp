@@ -233,6 +233,18 @@ void BM_ColdBootstrapOisCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdBootstrapOisCurve)->Unit(benchmark::kMicrosecond);
 
+// New helpers each time: their coupons' first valuations and the fit's
+// first look at where each flow reads the curve.
+void BM_OisHelpersAndCurveFromScratch(benchmark::State& state) {
+    const std::size_t before = bench::allocation_count();
+    for (auto _ : state) {
+        const OisStrip strip;
+        benchmark::DoNotOptimize(strip.curve()->discount(1.0));
+    }
+    report_allocations(state, before);
+}
+BENCHMARK(BM_OisHelpersAndCurveFromScratch)->Unit(benchmark::kMicrosecond);
+
 void BM_FiveYearOisImpliedQuote(benchmark::State& state) {
     OisStrip strip;
     const auto curve = strip.curve();

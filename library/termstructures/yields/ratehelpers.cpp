@@ -407,11 +407,27 @@ CashFlows::FlowReads FixedVsFloatingRateHelper::SwapCurveReads::reads(const Cash
         }
     } else if (type == typeid(OvernightIndexedCoupon)) {
         const auto& coupon = static_cast<const OvernightIndexedCoupon&>(flow);
-        const std::span<const Date> value = coupon.value_dates();
-        const std::span<const Date> interest = coupon.interest_dates();
-        if (coupon.index().get() == index && !value.empty() && !interest.empty())
-            return {std::min({paid, value.front(), interest.front()}),
-                    std::max({paid, value.back(), interest.back()})};
+        // The end days bound the period without listing the days between.
+        const OvernightFixingSchedule& schedule = *coupon.fixing_schedule();
+        const OvernightFixingSchedule::EndDays& ends = schedule.end_days();
+        // The pricer it was built with reads its own days; another may not.
+        const FloatingRateCouponPricer* pricer = coupon.pricer().get();
+        const bool own_pricer = pricer && (pricer == coupon.compounding_pricer().get() ||
+                                           pricer == coupon.arithmetic_pricer().get());
+        if (coupon.index().get() == index && own_pricer) {
+            // A day forecast through the index reads the curve over the
+            // index's own period, which fixing days or a maturity calendar
+            // of its own end past the next value date; the last day's ends
+            // latest.
+            try {
+                const IborIndex& overnight = *coupon.overnight_index();
+                const Date forecast_end = overnight.maturity_date(overnight.value_date(coupon.fixing_date()));
+                return {std::min({paid, ends.first_value, schedule.first_interest_date()}),
+                        std::max({paid, ends.last_value, schedule.last_interest_date(), forecast_end})};
+            } catch (const KestroneError&) {
+                // Else the flow is taken to read anywhere.
+            }
+        }
     }
     return {Date::min_date(), Date::max_date()};
 }

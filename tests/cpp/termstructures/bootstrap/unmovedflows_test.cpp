@@ -9,11 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "cashflows/overnightindexedcoupon.hpp"
 #include "indexes/ibor/overnight.hpp"
 #include "indexes/ibor/euribor.hpp"
 #include "termstructures/globalbootstrap/globalbootstrap_testing.hpp"
 #include "termstructures/yields/piecewiseyieldcurve.hpp"
 #include "termstructures/yields/ratehelpers.hpp"
+#include "time/calendars/target.hpp"
 
 namespace {
 
@@ -93,6 +95,75 @@ TEST(UnmovedFlows, FitsMatchTheFitThatValuesEveryFlow) {
         expect_same_nodes_as_without_reuse<PiecewiseLinearForward>(kind);
         expect_same_nodes_as_without_reuse<PiecewiseGlobalLogLinearDiscount>(kind);
     }
+}
+
+// An averaged overnight day forecasts over its index's own period: with two
+// fixing days, the last day of a year from 17 January 2024 (fixed Thursday
+// 16 January 2025) reads the curve on 20 and 21 January, past the coupon's
+// last value date (17 January). A deposit from 18 January 2024 maturing on
+// Monday 20 January 2025 puts a node between: the OIS node then moves what
+// that day reads.
+TEST(UnmovedFlows, OvernightDaysThatForecastPastTheirValueDates) {
+    const kestrone::testing::MoneyMarket market;
+    const auto late_overnight =
+        std::make_shared<IborIndex>("Late", Period(1, TimeUnit::Days), 2, Currency::eur(), calendars::target(),
+                                    BusinessDayConvention::Following, false, DayCounter::actual360(),
+                                    Handle<YieldTermStructure>::empty(), market.settings);
+    const IborIndex year_deposit("Year", Period(1, TimeUnit::Years), 3, Currency::eur(), calendars::target(),
+                                 BusinessDayConvention::ModifiedFollowing, false, DayCounter::actual360(),
+                                 Handle<YieldTermStructure>::empty(), market.settings);
+    const auto strip = [&](const Handle<YieldTermStructure>& discount) {
+        std::vector<std::shared_ptr<RateHelper>> helpers{
+            DepositRateHelper::from_rate(0.030, *market.euribor6m), DepositRateHelper::from_rate(0.031, year_deposit)};
+        for (const int years : {1, 2})
+            helpers.push_back(OISRateHelper::make(
+                2, Period(years, TimeUnit::Years), QuoteHandle(std::make_shared<SimpleQuote>(0.03 + 0.001 * years)),
+                *late_overnight, discount, 0, BusinessDayConvention::Following, Frequency::Annual,
+                Period(0, TimeUnit::Days), {}, Pillar::LastRelevantDate, Date(), RateAveraging::Simple,
+                market.settings));
+        return helpers;
+    };
+    const auto curve = PiecewiseLogLinearDiscount::make(kestrone::testing::jan15, strip({}), act365);
+    Handle<YieldTermStructure> own = Handle<YieldTermStructure>::empty();
+    const auto oracle = PiecewiseLogLinearDiscount::make(kestrone::testing::jan15, strip(own), act365);
+    own.link_to_weak(oracle);
+    ASSERT_EQ(curve->dates()[2], Date(20, 1, 2025));
+    ASSERT_EQ(curve->dates()[3], Date(21, 1, 2025));
+    const std::vector<double> a = curve->data(), b = oracle->data();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "node " << i;
+}
+
+// A coupon given another pricer reads where that pricer does: here the
+// first coupon of a three-year OIS forecast over its third year's days.
+TEST(UnmovedFlows, OvernightCouponGivenAnotherPricer) {
+    const kestrone::testing::MoneyMarket market;
+    const auto estr = Estr::make({}, market.settings);
+    const auto strip = [&](const Handle<YieldTermStructure>& discount) {
+        std::vector<std::shared_ptr<RateHelper>> helpers;
+        std::shared_ptr<OISRateHelper> last;
+        for (const int years : {1, 2, 3}) {
+            last = OISRateHelper::make(2, Period(years, TimeUnit::Years),
+                                       QuoteHandle(std::make_shared<SimpleQuote>(0.03 + 0.002 * years)), *estr,
+                                       discount, 0, BusinessDayConvention::Following, Frequency::Annual,
+                                       Period(0, TimeUnit::Days), {}, Pillar::LastRelevantDate, Date(),
+                                       RateAveraging::Compound, market.settings);
+            helpers.push_back(last);
+        }
+        const Leg& leg = last->swap()->overnight_leg();
+        const auto first = std::dynamic_pointer_cast<OvernightIndexedCoupon>(leg.front());
+        const auto third = std::dynamic_pointer_cast<OvernightIndexedCoupon>(leg.back());
+        first->set_pricer(std::make_shared<CompoundingOvernightIndexedCouponPricer>(
+            first->overnight_index(), third->fixing_schedule(), 1.0, 0.0, false));
+        return helpers;
+    };
+    const auto curve = PiecewiseLogLinearDiscount::make(kestrone::testing::jan15, strip({}), act365);
+    Handle<YieldTermStructure> own = Handle<YieldTermStructure>::empty();
+    const auto oracle = PiecewiseLogLinearDiscount::make(kestrone::testing::jan15, strip(own), act365);
+    own.link_to_weak(oracle);
+    const std::vector<double> a = curve->data(), b = oracle->data();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "node " << i;
 }
 
 }  // namespace
