@@ -6,10 +6,13 @@
 // - `lagged_fixing` of 15 January 2029 with a three-month lag, Linear: two
 //   forecast levels (October and November 2028), each with its base-date
 //   test, the base level, a curve read by date and a power.
+// - `add_fixing` of a published level again (same value): the period, the
+//   value test, and the store comparing and re-storing 31 days.
 // - `zero_rate_date` on the curve, without and with a monthly
-//   multiplicative seasonality.
+//   multiplicative seasonality; `zero_rate` by time with extrapolation
+//   (the range check and one interpolation).
 // - `fair_rate` of a five-year swap: two lagged observations (history at the
-//   start, a forecast at maturity), no engine.
+//   start, a forecast at maturity), no engine; building that swap.
 // - A `Payer` swap revalued after its index's curve handle is relinked
 //   between two curves: the notification through index and flow, the engine
 //   run, the indexed amount forecast afresh and two discounts.
@@ -73,6 +76,22 @@ void BM_InflationLinearLaggedForecast(benchmark::State& state) {
 }
 BENCHMARK(BM_InflationLinearLaggedForecast);
 
+void BM_InflationAddFixingAgain(benchmark::State& state) {
+    const InflationMarket market;
+    for (auto _ : state) market.rpi->add_fixing(Date(1, 10, 2023), 100.0);
+}
+BENCHMARK(BM_InflationAddFixingAgain);
+
+void BM_ZeroInflationRateByTimeExtrapolated(benchmark::State& state) {
+    const auto curve = InflationMarket::flat_curve(0.025);
+    double t = 12.0;
+    bench::counting_allocations(state, [&] {
+        benchmark::DoNotOptimize(t);
+        return curve->zero_rate(t, true);
+    });
+}
+BENCHMARK(BM_ZeroInflationRateByTimeExtrapolated);
+
 void BM_ZeroInflationRateByDate(benchmark::State& state) {
     const auto curve = InflationMarket::flat_curve(0.025);
     bench::counting_allocations(state, [&] { return curve->zero_rate_date(Date(17, 7, 2027)); });
@@ -94,6 +113,12 @@ void BM_ZeroCouponInflationSwapFairRate(benchmark::State& state) {
     bench::counting_allocations(state, [&] { return swap->fair_rate(); });
 }
 BENCHMARK(BM_ZeroCouponInflationSwapFairRate);
+
+void BM_ZeroCouponInflationSwapBuild(benchmark::State& state) {
+    const InflationMarket market;
+    for (auto _ : state) benchmark::DoNotOptimize(five_year_swap(market));
+}
+BENCHMARK(BM_ZeroCouponInflationSwapBuild);
 
 void BM_ZeroCouponInflationSwapRevaluationAfterRelink(benchmark::State& state) {
     InflationMarket market;

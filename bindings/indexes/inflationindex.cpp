@@ -61,8 +61,10 @@ constexpr const char* fixing_raises =
 
 constexpr const char* add_fixing_doc =
     "Store value under the index name on every day of the inflation period containing fixing_date.\n\n"
-    "Raises:\n    ZelmarError: \"duplicated fixing ...\" when a day of the period already holds another value; "
-    "nothing of the period is stored then.";
+    "Raises:\n    ZelmarError: on a ZeroInflationIndex \"non-positive fixing <value> for index <quoted name> on "
+    "<fixing_date>: a price level must be positive\" for a level of zero or below (a YoYInflationIndex quotes "
+    "rates, which may be negative); \"non-finite fixing ...\" for NaN or an infinity; \"duplicated fixing ...\" "
+    "when a day of the period already holds another value. Nothing of the period is stored then.";
 
 constexpr const char* link_doc =
     "Forecast off curve from now on: the curve behind curve's handle at this moment is linked strongly, and "

@@ -92,7 +92,8 @@ constexpr ClassRow piecewise_yoy_class{
 
 constexpr const char* range_raises =
     "Raises:\n    ZelmarError: \"time (t) is before base date\" (whatever extrapolate says), \"time (t) is past "
-    "max curve time (T)\" without extrapolate, and a bootstrap's failure.";
+    "max curve time (T)\" without extrapolate, or for an infinite t whatever extrapolate says, and a bootstrap's "
+    "failure.";
 
 constexpr const char* date_range_raises =
     "Raises:\n    ZelmarError: \"date (d) is before base date (b)\" (whatever extrapolate says), \"date (d) is "

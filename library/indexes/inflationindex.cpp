@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "errors.hpp"
+#include "format.hpp"
 
 namespace kestrone {
 
@@ -105,8 +106,11 @@ InflationIndex::InflationIndex(std::string family_name, Region region, bool revi
 
 void InflationIndex::add_fixing(Date date, double value) const {
     const auto [start, end] = inflation_period(date, frequency_);
+    check_fixing_value(date, value);
     settings_->add_fixings_for_range(name_, start, static_cast<std::size_t>(end - start) + 1, value);
 }
+
+void InflationIndex::check_fixing_value(Date, double) const {}
 
 InflationIndex::DuePeriod InflationIndex::due_period() const {
     const std::optional<Date> today = settings_->evaluation_date();
@@ -163,6 +167,14 @@ std::shared_ptr<ZeroInflationIndex> ZeroInflationIndex::uk_hicp(std::shared_ptr<
 std::shared_ptr<ZeroInflationIndex> ZeroInflationIndex::eu_hicp(std::shared_ptr<Settings> settings) {
     return make("HICP", Region{"EU", "EU"}, false, Frequency::Monthly, Period(1, TimeUnit::Months),
                 Currency::eur(), std::move(settings));
+}
+
+void ZeroInflationIndex::check_fixing_value(Date date, double value) const {
+    // A zero level divides every growth read from it; a negative one turns
+    // forecasts negative. -inf is left to the store's non-finite check.
+    if (value <= 0.0 && std::isfinite(value)) [[unlikely]]
+        KS_FAIL("non-positive fixing {} for index {} on {}: a price level must be positive", value, quoted(name()),
+                date);
 }
 
 std::optional<double> ZeroInflationIndex::past_fixing(Date date) const {

@@ -96,11 +96,17 @@ class InflationIndex {
     const std::shared_ptr<CallbackObserver>& observer() const noexcept { return observer_; }
 
     // Stores `value` on every day of the inflation period of `date`, or
-    // nothing: "frequency not handled: {}", or "duplicated fixing {} on {}
-    // while {} is already present" when a day holds a different value.
+    // nothing: "frequency not handled: {}", the index's own refusal of the
+    // value, "non-finite fixing {} for index {} on {}", or "duplicated
+    // fixing {} on {} while {} is already present" when a day holds a
+    // different value.
     void add_fixing(Date date, double value) const;
 
   protected:
+    // Refuses a value the index cannot publish, before anything is stored.
+    // Every value passes by default: a year-on-year rate may be negative.
+    virtual void check_fixing_value(Date date, double value) const;
+
     // The inflation period due by the evaluation date: the period of the
     // evaluation date moved back by the availability lag. Throws "no
     // evaluation date set: an index fixing needs a reference date".
@@ -183,6 +189,9 @@ class ZeroInflationIndex final : public InflationIndex {
         Handle<ZeroInflationTermStructure> curve) const;
 
   private:
+    // A price level must be positive: "non-positive fixing {} for index {}
+    // on {}". Non-finite values are left to the store's own check.
+    void check_fixing_value(Date date, double value) const override;
     std::shared_ptr<ZeroInflationIndex> clone() const;
     double fixing_at(const DuePeriod& due, Date period_start) const;
     double forecast_fixing(const DuePeriod& due, Date period_start) const;

@@ -1,5 +1,6 @@
 #include "termstructures/inflation/inflationtermstructure.hpp"
 
+#include <limits>
 #include <utility>
 
 #include "errors.hpp"
@@ -67,7 +68,9 @@ void InflationTermStructure::check_inflation_range(double t, bool extrapolate) c
     const double base_time = time_from_reference(base_date_);
     if (!(t >= base_time)) [[unlikely]]
         KS_FAIL("time ({}) is before base date", t);
-    if (extrapolate || allows_extrapolation()) return;
+    // Extrapolation reaches every finite time; +inf falls through to the
+    // maximum-time test, which it always fails.
+    if ((extrapolate || allows_extrapolation()) && t < std::numeric_limits<double>::infinity()) return;
     const double max = max_time();
     if (t > max) [[unlikely]]
         KS_FAIL("time ({}) is past max curve time ({})", t, max);

@@ -77,6 +77,8 @@ class InflationTermStructure : public TermStructure {
     // The same by time from the reference date: NaN or before the base
     // date's time fails ("time ({}) is before base date"); past the maximum
     // time "time ({}) is past max curve time ({})". No tolerance either way.
+    // An infinite time is past the maximum even when extrapolating: no rate
+    // is defined there.
     void check_inflation_range(double t, bool extrapolate) const;
 
     // How a curve hands itself to its seasonality.
