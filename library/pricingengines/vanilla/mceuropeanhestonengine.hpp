@@ -46,6 +46,8 @@ class MCEuropeanHestonEngine final : public MCVanillaEngine {
 
   private:
     std::shared_ptr<HestonProcess> process_;
+    // Whether the process's values have passed `HestonModel`'s tests.
+    bool parameters_checked_ = false;
 };
 
 }  // namespace kestrone
