@@ -157,6 +157,7 @@ void define_engines(Class<PyVanillaOption>& cls) {
             "The engine gives the value only; it values European options only.\n\n"
             "Args:\n    model (HestonModel): the model.\n"
             "    integration_order (int): the points of the Gauss-Laguerre rule, 1 to 192.\n\n"
+            ZELMAR_HESTON_ACCURACY_DOC "\n\n"
             "Raises:\n    ZelmarError: \"maximum integration order (192) exceeded: got n\" or \"at least one "
             "integration point required\"; the engine attached before then stays.")
         .method(
@@ -168,7 +169,14 @@ void define_engines(Class<PyVanillaOption>& cls) {
             },
             arg("model"), arg("integration_order"),
             "Attach the analytic Heston engine as set_heston_engine does and return the NPV under it; the engine "
-            "stays attached if the valuation fails.");
+            "stays attached if the valuation fails.\n\n"
+            "Args:\n    model (HestonModel): the model.\n"
+            "    integration_order (int): the points of the Gauss-Laguerre rule, 1 to 192.\n\n"
+            ZELMAR_HESTON_ACCURACY_DOC "\n\n"
+            "Raises:\n    ZelmarError: the refusals of set_heston_engine, and the engine's: \"Heston option "
+            "value (v) lies outside its no-arbitrage bounds [lower, upper]: integration order n is too low for "
+            "this option; use a higher integration order (at most 192)\", a strike or spot that is not "
+            "positive.");
     define_shared_engine<mcengine::PyMCEuropeanEngine>(cls, "set_mc_engine", "price_mc", "MCEuropeanEngine",
                                                        "value a European option");
     define_shared_engine<mcengine::PyQMCEuropeanEngine>(cls, "set_qmc_engine", "price_qmc", "QMCEuropeanEngine",

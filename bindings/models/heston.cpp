@@ -89,7 +89,8 @@ void register_process(nb::handle module) {
         },
         arg("risk_free_rate"), arg("dividend_yield"), arg("spot"), arg("v0"), arg("kappa"), arg("theta"),
         arg("sigma"), arg("rho"), arg("reference_date"), arg("day_counter"),
-        "Build the process; nothing is checked (HestonModel checks the parameters, the engines the spot).\n\n"
+        "Build the process; nothing is checked (HestonModel and the Monte Carlo Heston engine check the "
+        "parameters, the engines the spot).\n\n"
         "Args:\n    risk_free_rate (float): the continuously compounded risk-free rate.\n"
         "    dividend_yield (float): the continuously compounded dividend yield.\n"
         "    spot (float): the spot price.\n    v0 (float): the initial variance.\n"
@@ -161,6 +162,11 @@ void register_model(nb::handle module) {
         "    method (LevenbergMarquardt): the optimiser, held exclusively during the call.\n"
         "    end_criteria (EndCriteria): the stopping rule.\n"
         "    integration_order (int): the points of the engine's Gauss-Laguerre rule, 1 to 192.\n\n"
+        ZELMAR_HESTON_ACCURACY_DOC "\n\n"
+        "A helper whose price the order cannot give within those bounds counts as a failed evaluation, as any "
+        "helper failure does: the optimiser steps back from such trial parameters, so no impossible price "
+        "enters the fit, and at the starting parameters the call fails (\"initial cost values ... are not all "
+        "finite\"); the helper's calibration_error() then names the order.\n\n"
         "Raises:\n    ZelmarError: the engine's refusal of the order, \"no instruments provided\" for no helper, "
         "\"less functions (n) than available variables (5)\" for fewer than five, or the optimiser's or a "
         "helper's failure.");

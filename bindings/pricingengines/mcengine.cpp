@@ -73,21 +73,25 @@ constexpr ClassRow mc_european_class{
     "MCEuropeanEngine(process, " ZELMAR_MC_PARAMETERS ")\n--\n\n"
     "Monte Carlo engine of European options on a Black-Scholes process, with its error estimate.\n\n"
     "Paths are exact log-normal steps on Mersenne Twister Gaussians; the process must have a constant Black "
-    "volatility. Every valuation starts again from the seed."};
+    "volatility. Every valuation starts again from the seed. A strike that is not finite is refused."};
 
 constexpr ClassRow qmc_european_class{
     module_path,
     "QMCEuropeanEngine(process, " ZELMAR_MC_PARAMETERS ")\n--\n\n"
     "Quasi-Monte Carlo engine of European options on a Black-Scholes process: Sobol points, a fixed number of "
     "samples and no error estimate.\n\n"
-    "The process must have a constant Black volatility; the seed has no effect on the points."};
+    "The process must have a constant Black volatility; the seed has no effect on the points. A strike that is "
+    "not finite is refused."};
 
 constexpr ClassRow mc_heston_class{
     module_path,
     "MCEuropeanHestonEngine(process, " ZELMAR_MC_PARAMETERS ")\n--\n\n"
     "Monte Carlo engine of European options on a Heston process, with its error estimate.\n\n"
     "Paths of the price and the variance follow Andersen's martingale-corrected quadratic-exponential scheme "
-    "on Mersenne Twister Gaussians. Every valuation starts again from the seed."};
+    "on Mersenne Twister Gaussians. Every valuation starts again from the seed. Before anything is simulated, "
+    "a process whose parameters HestonModel refuses is refused with the model's message (\"{value}: invalid "
+    "value\" for the first of theta, kappa, sigma, rho, v0 out of range), and so is a strike that is not "
+    "finite."};
 
 constexpr ClassRow mc_american_class{
     module_path,

@@ -328,3 +328,28 @@ def test_a_helper_reads_the_evaluation_date_of_its_settings():
     t = 366 / 365
     expected = black(-1, 100.0, t, 0.2) - heston_value(-1, 100.0, t, TRUTH)
     assert quoted.calibration_error() == pytest.approx(expected, abs=1e-9)
+
+
+# --- Prices outside the no-arbitrage bounds --------------------------------------------------------------------------
+
+
+def test_a_price_outside_the_bounds_is_refused_naming_the_order():
+    # S 100, r 0, q 5%, 30 days, a call at 105: the worst of 1,960 options at
+    # order 64, which priced it at -8.25e-4. Lewis's integral of the model
+    # (heston_call above) gives its value.
+    process = HestonProcess(0.0, 0.05, 100.0, 0.04, 2.0, 0.04, 1.0, -0.99, TODAY, ACT365)
+    model = HestonModel(process)
+    option = VanillaOption(OptionType.Call, 105.0, TODAY + 30, settings_on())
+    with pytest.raises(zelmar.ZelmarError) as error:
+        option.price_heston(model, 64)
+    message = str(error.value).split(": ", 1)[1]
+    assert message.startswith("Heston option value (-0.000825")
+    assert message.endswith("]: integration order 64 is too low for this option; use a higher integration order "
+                            "(at most 192)")
+    exact = heston_call(105.0, 30 / 365, 0.04, 2.0, 1.0, -0.99, 0.04, r=0.0, q=0.05)
+    assert exact == pytest.approx(1.1419e-3, abs=1e-7)
+    assert option.price_heston(model, 192) == pytest.approx(exact, abs=3e-6)
+    for doc in (VanillaOption.price_heston.__doc__, VanillaOption.set_heston_engine.__doc__,
+                HestonModel.calibrate.__doc__):
+        assert "3.3% low at order 64 and within 0.07% at 192" in doc
+        assert "names the order" in doc

@@ -12,6 +12,7 @@ import zelmar
 from support import ACT365, TODAY, assert_located, notes
 from zelmar.instruments import OptionType, VanillaOption
 from zelmar.pricingengines import MCAmericanEngine, MCEuropeanEngine, MCEuropeanHestonEngine, QMCEuropeanEngine
+from zelmar.models import HestonModel
 from zelmar.processes import BlackScholesProcess, HestonProcess
 
 N = NormalDist()
@@ -241,6 +242,59 @@ def test_heston_monte_carlo_lies_near_the_semi_analytic_value():
     # The value of the Heston integral (see test_heston.py); the scheme's
     # bias over 20 steps is well within 0.02.
     assert abs(value - 8.11348903232974) < 4 * option.error_estimate() + 0.02
+
+
+@pytest.mark.parametrize(
+    "v0, kappa, theta, sigma, rho, message",
+    [
+        # The process as given is worth 8.113489 (the value of sigma 0.5: the
+        # variance does not see the sign of sigma, the price does through
+        # rho sigma); it was priced as 8.12487, with rho of the other sign.
+        (0.04, 1.5, 0.04, -0.5, -0.7, "-0.5: invalid value"),
+        (0.04, 1.5, 0.04, 0.5, 2.0, "2: invalid value"),
+        (0.04, 1.5, -0.04, 0.5, -0.7, "-0.04: invalid value"),
+        (-0.04, 1.5, 0.04, 0.5, -0.7, "-0.04: invalid value"),
+        (0.04, -1.5, 0.04, 0.5, -0.7, "-1.5: invalid value"),
+        (0.04, 1.5, 0.04, math.nan, -0.7, "NaN: invalid value"),
+        (0.04, 1.5, 0.04, 0.5, math.nan, "NaN: invalid value"),
+        # theta is tested before v0, rho before v0.
+        (-0.25, 1.5, -0.5, 0.5, -0.7, "-0.5: invalid value"),
+        (-0.04, 1.5, 0.04, 0.5, 2.0, "2: invalid value"),
+    ],
+)
+def test_heston_monte_carlo_refuses_what_the_model_refuses(v0, kappa, theta, sigma, rho, message):
+    process = HestonProcess(0.03, 0.01, 100.0, v0, kappa, theta, sigma, rho, TODAY, ACT365)
+    with pytest.raises(zelmar.ZelmarError) as by_model:
+        HestonModel(process)
+    with pytest.raises(zelmar.ZelmarError) as by_engine:
+        call().price_mc_heston(MCEuropeanHestonEngine(process, steps=10, samples=100, seed=1))
+    assert_located(by_engine.value, message)
+    assert str(by_engine.value) == str(by_model.value)
+
+
+@pytest.mark.parametrize(
+    "engine, price",
+    [
+        (lambda: MCEuropeanEngine(market(), steps=1, samples=10, seed=1), "price_mc"),
+        (lambda: QMCEuropeanEngine(market(), steps=1, samples=10), "price_qmc"),
+        (lambda: MCEuropeanHestonEngine(heston(), steps=1, samples=10, seed=1), "price_mc_heston"),
+    ],
+)
+@pytest.mark.parametrize(
+    "option_type, strike, message",
+    [
+        # An infinite strike priced to inf with a NaN error estimate.
+        (OptionType.Call, math.inf, "strike (inf) must be finite"),
+        (OptionType.Put, math.inf, "strike (inf) must be finite"),
+        (OptionType.Put, -math.inf, "strike less than zero not allowed"),
+        (OptionType.Call, math.nan, "strike less than zero not allowed"),
+    ],
+)
+def test_the_european_engines_refuse_a_strike_that_is_not_finite(engine, price, option_type, strike, message):
+    option = VanillaOption(option_type, strike, EXPIRY, settings_on())
+    with pytest.raises(zelmar.ZelmarError) as error:
+        getattr(option, price)(engine())
+    assert_located(error.value, message)
 
 
 @pytest.mark.parametrize(

@@ -58,9 +58,20 @@ def test_strikes_below_the_floor_are_read_at_it():
     smile = SabrSmileSection(**PARAMETERS)
     floor = smile.volatility(0.00001)
     assert floor == pytest.approx(hagan(0.00001, F, T, ALPHA, BETA, NU, RHO), rel=1e-12)
-    for strike in (-0.01, 0.0, 0.000005, float("nan"), -math.inf):
+    for strike in (-0.01, 0.0, 0.000005, -math.inf):
         assert smile.volatility(strike) == floor
     assert smile.variance(-0.01) == smile.variance(0.00001)
+
+
+def test_a_nan_strike_is_refused():
+    # It was read at the floor: 8.4005, the volatility at a strike of 1e-5.
+    smile = SabrSmileSection(1.0, 0.03, 0.2, 0.5, 0.3, -0.2)
+    for query in (smile.volatility, smile.variance):
+        with pytest.raises(zelmar.ZelmarError) as error:
+            query(float("nan"))
+        assert_located(error.value, "SABR volatility at strike NaN is not defined")
+    for strike in (0.00001, 0.04):
+        assert smile.volatility(strike) == pytest.approx(hagan(strike, 0.03, 1.0, 0.2, 0.5, 0.3, -0.2), rel=1e-12)
 
 
 def test_an_expiry_of_zero_has_no_variance():

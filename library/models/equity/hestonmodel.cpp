@@ -1,6 +1,7 @@
 #include "models/equity/hestonmodel.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "errors.hpp"
 #include "math/optimization/constraint.hpp"
@@ -10,6 +11,16 @@ namespace kestrone {
 namespace {
 
 std::shared_ptr<const Constraint> positive() { return std::make_shared<const PositiveConstraint>(); }
+
+// The five parameters seeded from the process's values, tested in the order
+// theta, kappa, sigma, rho, v0 (a braced list is evaluated in order), so that
+// the first refused value is the one reported.
+std::vector<Parameter> seeded_parameters(const HestonProcess& process) {
+    return {Parameter::constant(process.theta(), positive()), Parameter::constant(process.kappa(), positive()),
+            Parameter::constant(process.sigma(), positive()),
+            Parameter::constant(process.rho(), std::make_shared<const BoundaryConstraint>(-1.0, 1.0)),
+            Parameter::constant(process.v0(), positive())};
+}
 
 }  // namespace
 
@@ -32,16 +43,13 @@ std::shared_ptr<HestonModel> HestonModel::make(std::shared_ptr<HestonProcess> pr
 }
 
 HestonModel::HestonModel(Private, std::shared_ptr<HestonProcess> process) : CalibratedModel(5) {
-    // In this order, so that the first refused value is the one reported.
-    arguments_[0] = Parameter::constant(process->theta(), positive());
-    arguments_[1] = Parameter::constant(process->kappa(), positive());
-    arguments_[2] = Parameter::constant(process->sigma(), positive());
-    arguments_[3] = Parameter::constant(process->rho(), std::make_shared<const BoundaryConstraint>(-1.0, 1.0));
-    arguments_[4] = Parameter::constant(process->v0(), positive());
+    arguments_ = seeded_parameters(*process);
     // The rebuild takes the handles from the seeding process and replaces it.
     process_ = std::move(process);
     generate_arguments();
 }
+
+void HestonModel::check_parameters(const HestonProcess& process) { seeded_parameters(process); }
 
 void HestonModel::generate_arguments() {
     const HestonProcess& current = *process_;

@@ -36,6 +36,13 @@ class HestonModel final : public CalibratedModel {
     // refused); nothing is registered when it throws. A null process stops.
     static std::shared_ptr<HestonModel> make(std::shared_ptr<HestonProcess> process);
 
+    // Refuses a process whose values are no Heston model, with the tests
+    // and messages of `make`: "{}: invalid value" for the first of theta,
+    // kappa, sigma, v0 that is not positive or a rho outside [-1, 1], NaN
+    // refused everywhere. The engines that simulate a process call it before
+    // they simulate.
+    static void check_parameters(const HestonProcess& process);
+
     // For `make` only.
     HestonModel(Private, std::shared_ptr<HestonProcess> process);
 

@@ -1,5 +1,6 @@
 #include "pricingengines/vanilla/analytichestonengine.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -23,6 +24,29 @@ std::size_t checked_order(std::size_t n) {
     KS_REQUIRE(n <= AnalyticHestonEngine::max_integration_order, "maximum integration order ({}) exceeded: got {}",
                AnalyticHestonEngine::max_integration_order, n);
     return n;
+}
+
+// How far a price may lie outside its no-arbitrage bounds, as a fraction of
+// the spot, before the rule is deemed too coarse for the option. Rounding in
+// the integral is near 1e-14 S, and where a rule is accurate it is far
+// closer than this (order 192 agreed with an exact integration to 4.2e-11 S
+// over a study of 1,960 options), so a price this far out is the rule's
+// error, never rounding; yet the tolerance is small beside any price that
+// matters (1e-7 on a spot of 100). Near |rho| = 1 with a month to expiry
+// order 64 lands up to 2e-5 S out, order 192 up to 5e-8 S.
+constexpr double bound_tolerance = 1e-9;
+
+// The refusal of a price outside [lower, upper] by more than the tolerance,
+// all three discounted, naming the rule's order.
+[[noreturn, gnu::cold, gnu::noinline]] void fail_outside_bounds(double value, double lower, double upper,
+                                                                 std::size_t order) {
+    if (order < AnalyticHestonEngine::max_integration_order)
+        KS_FAIL("Heston option value ({}) lies outside its no-arbitrage bounds [{}, {}]: integration order {} is "
+                "too low for this option; use a higher integration order (at most {})",
+                value, lower, upper, order, AnalyticHestonEngine::max_integration_order);
+    KS_FAIL("Heston option value ({}) lies outside its no-arbitrage bounds [{}, {}] even at the highest "
+            "integration order ({})",
+            value, lower, upper, order);
 }
 
 }  // namespace
@@ -122,10 +146,22 @@ void AnalyticHestonEngine::calculate() {
     const HestonIntegrand integrand = heston_integrand(t, forward, strike, control_variate, parameters);
     const double control = heston_control_variate_value(integrand);
     const double integral = rule_.integrate([&integrand](double u) { return integrand.value(u); });
-    double value = control + forward / pi * integral;
-    if (payoff->option_type() == OptionType::Put) value -= forward - strike;
+    const double call = control + forward / pi * integral;
+    const bool put = payoff->option_type() == OptionType::Put;
+    double value = call;
+    if (put) value -= forward - strike;
     // Infinite parameters pass their constraints and make every node NaN.
     KS_REQUIRE(std::isfinite(value), "Heston option value ({}) is not finite", value);
+    // A fixed rule can miss the integral by more than the option is worth.
+    // The forward call value lies within [max(0, F - K), F]; by parity that
+    // is the put's [max(0, K - F), K] too, tested on the call so that the
+    // put's subtraction of F - K adds no rounding to the test.
+    const double slack = bound_tolerance * spot / discount;
+    if (!(call >= std::max(0.0, forward - strike) - slack && call <= forward + slack)) {
+        const double intrinsic = put ? strike - forward : forward - strike;
+        fail_outside_bounds(discount * value, discount * std::max(0.0, intrinsic),
+                            discount * (put ? strike : forward), rule_.order());
+    }
     results_.instrument.npv = discount * value;
 }
 

@@ -63,9 +63,21 @@ class AnalyticHestonEngine final : public GenericEngine<OneAssetOptionArguments,
     // be positive for the analytic Heston engine" (a strike that is not
     // finite and positive); then the spot ("negative or null underlying
     // given", NaN included), the curves (handles and range checks, no
-    // extrapolation), the control variate's errors and "Heston option value
-    // ({}) is not finite". A failure leaves the results as the reset left
-    // them. Allocates nothing on success.
+    // extrapolation), the control variate's errors, "Heston option value
+    // ({}) is not finite", and a value outside the no-arbitrage bounds
+    // [max(0, DF (F - K)), DF F] of a call ([max(0, DF (K - F)), DF K] of a
+    // put) by more than 1e-9 S: "Heston option value ({}) lies outside its
+    // no-arbitrage bounds [{}, {}]: integration order {} is too low for this
+    // option; use a higher integration order (at most 192)". A value within
+    // that tolerance is reported as computed. A failure leaves the results
+    // as the reset left them. Allocates nothing on success.
+    //
+    // Accuracy against an exact integration: order 64 is within 1e-6 S for
+    // |rho| <= 0.9 and maturities of 30 days or more, but a 30-day
+    // at-the-money call with kappa 0.3, theta 0.01, sigma 1, rho 0.99, v0
+    // 0.01 (r 3 %, q 1 %) is 3.3 % low at 64 and within 0.07 % at 192. With
+    // |rho| near 1 and a month or less to expiry even order 192 can miss by
+    // a few tenths of a percent.
     void calculate() override;
 
     const std::shared_ptr<HestonModel>& model() const noexcept { return model_; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "errors.hpp"
@@ -56,6 +57,8 @@ void simulate_european(const MCVanillaEngine& core, const std::shared_ptr<BlackS
 EuropeanPathPricer::EuropeanPathPricer(OptionType type, double strike, double discount)
     : discount_(discount), strike_(strike), type_(type) {
     KS_REQUIRE(strike >= 0.0, "strike less than zero not allowed");
+    // An infinite strike would price to inf with a NaN error estimate.
+    KS_REQUIRE(strike < std::numeric_limits<double>::infinity(), "strike ({}) must be finite", strike);
 }
 
 const PlainVanillaPayoff& european_payoff(const OneAssetOptionArguments& arguments, std::source_location where) {

@@ -31,7 +31,8 @@ namespace kestrone {
 // The discounted payoff at the last value of a path.
 class EuropeanPathPricer {
   public:
-    // "strike less than zero not allowed" for a negative or NaN strike.
+    // "strike less than zero not allowed" for a negative or NaN strike,
+    // "strike ({}) must be finite" for an infinite one.
     EuropeanPathPricer(OptionType type, double strike, double discount);
 
     double value(const Path& path) const { return value_at(path.back()); }

@@ -4,6 +4,7 @@
 
 #include "errors.hpp"
 #include "math/randomnumbers/rngtraits.hpp"
+#include "models/equity/hestonmodel.hpp"
 
 namespace kestrone {
 
@@ -16,6 +17,13 @@ MCEuropeanHestonEngine::MCEuropeanHestonEngine(std::shared_ptr<HestonProcess> pr
 
 void MCEuropeanHestonEngine::calculate() {
     const PlainVanillaPayoff& payoff = european_payoff(arguments_);
+    // The scheme would step any values, a negative sigma or a rho of 2
+    // included, into a price of no model at all. The process's values never
+    // change, so one passed check holds for every later calculation.
+    if (!parameters_checked_) {
+        HestonModel::check_parameters(*process_);
+        parameters_checked_ = true;
+    }
     require_simulable_spot(process_->spot()->value());
     TimeGrid grid = time_grid(*process_);
     const double discount = process_->risk_free_rate()->discount(grid.back(), false);

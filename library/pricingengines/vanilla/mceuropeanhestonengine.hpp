@@ -18,7 +18,8 @@ namespace kestrone {
 // The European path pricer on the price path (asset 0) of a multi-path.
 class EuropeanHestonPathPricer {
   public:
-    // "strike less than zero not allowed" for a negative or NaN strike.
+    // "strike less than zero not allowed" for a negative or NaN strike,
+    // "strike ({}) must be finite" for an infinite one.
     EuropeanHestonPathPricer(OptionType type, double strike, double discount) : pricer_(type, strike, discount) {}
 
     double value(const MultiPath& path) const { return pricer_.value(path[0]); }
@@ -34,15 +35,19 @@ class MCEuropeanHestonEngine final : public MCVanillaEngine {
     // ({}) must be positive". Observes the process.
     MCEuropeanHestonEngine(std::shared_ptr<HestonProcess> process, const McEngineSettings& settings);
 
-    // The European checks, the grid on the process's clock, the risk-free
-    // discount at the last grid time, the strike, then the simulation. A
-    // variance scheme the process cannot step fails with its message.
+    // The European checks, the process's five values as `HestonModel`
+    // tests them ("{}: invalid value"), the spot, the grid on the process's
+    // clock, the risk-free discount at the last grid time, the strike, then
+    // the simulation. A variance scheme the process cannot step fails with
+    // its message.
     void calculate() override;
 
     const std::shared_ptr<HestonProcess>& process() const noexcept { return process_; }
 
   private:
     std::shared_ptr<HestonProcess> process_;
+    // Whether the process's values have passed `HestonModel`'s tests.
+    bool parameters_checked_ = false;
 };
 
 }  // namespace kestrone

@@ -1,5 +1,6 @@
 #include "termstructures/volatility/sabrsmilesection.hpp"
 
+#include <cmath>
 #include <limits>
 
 #include "errors.hpp"
@@ -21,6 +22,10 @@ SmileSectionBase checked_base(double exercise_time, double forward, double alpha
     return SmileSectionBase{std::nullopt, DayCounter::actual365_fixed(), exercise_time, shift, volatility_type};
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void fail_nan_strike(double strike) {
+    KS_FAIL("SABR volatility at strike {} is not defined", strike);
+}
+
 }  // namespace
 
 SabrSmileSection::SabrSmileSection(double exercise_time, double forward, double alpha, double beta, double nu,
@@ -34,7 +39,8 @@ SabrSmileSection::SabrSmileSection(double exercise_time, double forward, double 
 
 double SabrSmileSection::volatility_impl(double strike) const {
     const double floor = 1e-5 - shift();
-    // A NaN strike fails the comparison and is read at the floor too.
+    // A NaN strike would fail the comparison and be read at the floor.
+    if (std::isnan(strike)) fail_nan_strike(strike);
     const double k = strike > floor ? strike : floor;
     return sabr_volatility(k, forward_, exercise_time(), alpha_, beta_, nu_, rho_, volatility_type());
 }

@@ -6,8 +6,9 @@
 // Every section is shifted-lognormal with no shift, measured under
 // Actual/365 (Fixed) and without a reference date; a built section holds
 // alpha > 0, 0 <= beta <= 1, nu >= 0, rho^2 < 1, a positive forward and a
-// finite, non-negative exercise time. Strikes below 1e-5 (and a NaN strike)
-// are read at 1e-5, where the formula is still defined.
+// finite, non-negative exercise time. Strikes below 1e-5 are read at 1e-5,
+// where the formula is still defined; a NaN strike is refused ("SABR
+// volatility at strike NaN is not defined").
 
 #include "termstructures/volatility/smilesection.hpp"
 

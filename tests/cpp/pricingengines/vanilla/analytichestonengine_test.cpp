@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -283,6 +285,78 @@ TEST(AnalyticHestonEngine, RefusesANonFiniteValue) {
         const Priced priced({p, 0.03, 0.01, 365}, 64);
         const auto o = priced.option(OptionType::Call, 100, today + 365);
         EXPECT_EQ(error_text([&] { o->npv(); }), "Heston option value (NaN) is not finite");
+    }
+}
+
+// A fixed rule can miss the integral by more than the option is worth. Such
+// a price lies outside the bounds no price can leave, [max(0, DF (F - K)),
+// DF F] for a call and [max(0, DF (K - F)), DF K] for a put, and is refused
+// with the rule's order; a price within 1e-9 S of them stands as computed.
+// References by Lewis's integral in 30-digit arithmetic (mpmath, adaptive
+// to infinity), puts by parity; "refused" where the rule cannot get there.
+TEST(AnalyticHestonEngine, RefusesAPriceOutsideItsNoArbitrageBounds) {
+    // The worst of 1,960 options at order 64: a 30-day call at 105 priced at
+    // -8.25e-4 where it is worth 1.1419e-3.
+    const HestonSet w{{0.04, 2.0, 1.0, -0.99, 0.04}, 0.0, 0.05, 30};
+    // A 30-day call at 95 that order 64 and even 192 price below its
+    // intrinsic value; its put is worth 1.7e-8.
+    const HestonSet v{{0.01, 0.3, 0.3, 0.99, 0.01}, 0.0, 0.05, 30};
+    // A one-year call at 1 that a one-point rule prices above S e^(-qT).
+    const HestonSet u{{0.04, 1.5, 1.0, 0.9, 0.04}, 0.03, 0.01, 365};
+    const double refused = std::numeric_limits<double>::quiet_NaN();
+    const double w_forward = 100.0 * std::exp(-0.05 * 30.0 / 365.0);
+    const struct {
+        const char* name;
+        const HestonSet* set;
+        OptionType type;
+        double strike;
+        std::size_t order;
+        double reference, tolerance;
+        bool upper;  // refused above its upper bound rather than below its lower one
+    } cases[] = {
+        {"W call below 0", &w, OptionType::Call, 105, 64, refused, 0, false},
+        {"W put below K - F", &w, OptionType::Put, 105, 64, refused, 0, false},
+        {"W call", &w, OptionType::Call, 105, 192, 1.14191455656864e-3, 3e-6, false},
+        {"W put", &w, OptionType::Put, 105, 192, 1.14191455656864e-3 + 105.0 - w_forward, 3e-6, false},
+        {"W call at 128", &w, OptionType::Call, 105, 128, 1.14191455656864e-3, 2e-4, false},
+        {"V call below F - K", &v, OptionType::Call, 95, 64, refused, 0, false},
+        {"V call at the highest order", &v, OptionType::Call, 95, 192, refused, 0, false},
+        {"V put below 0", &v, OptionType::Put, 95, 64, refused, 0, false},
+        {"V put at 128", &v, OptionType::Put, 95, 128, 1.67301634758118e-8, 3e-5, false},
+        {"U call above S e^-qT", &u, OptionType::Call, 1, 1, refused, 0, true},
+        {"U put above K e^-rT", &u, OptionType::Put, 1, 1, refused, 0, true},
+        {"U call", &u, OptionType::Call, 1, 192, 100.0 * std::exp(-0.01) - std::exp(-0.03), 1e-9, false},
+    };
+    for (const auto& c : cases) {
+        const Priced priced(*c.set, c.order);
+        const auto o = priced.option(c.type, c.strike, today + c.set->days);
+        if (!std::isnan(c.reference)) {
+            EXPECT_NEAR(o->npv(), c.reference, c.tolerance) << c.name;
+            continue;
+        }
+        const std::string text = error_text([&] { o->npv(); });
+        // "Heston option value (x) lies outside its no-arbitrage bounds [lo, hi]: ..."
+        double value = 0.0, lower = 0.0, upper = 0.0;
+        ASSERT_EQ(std::sscanf(text.c_str(), "Heston option value (%lf) lies outside its no-arbitrage bounds [%lf, %lf]",
+                              &value, &lower, &upper),
+                  3)
+            << c.name << ": " << text;
+        const double t = c.set->days / 365.0;
+        const double df = std::exp(-c.set->r * t);
+        const double forward = 100.0 * std::exp((c.set->r - c.set->q) * t);
+        const bool call = c.type == OptionType::Call;
+        EXPECT_NEAR(lower, df * std::max(0.0, call ? forward - c.strike : c.strike - forward), 1e-12) << c.name;
+        EXPECT_NEAR(upper, df * (call ? forward : c.strike), 1e-12) << c.name;
+        if (c.upper)
+            EXPECT_GT(value, upper + 1e-9 * 100.0) << c.name;
+        else
+            EXPECT_LT(value, lower - 1e-9 * 100.0) << c.name;
+        const std::string advice =
+            c.order == AnalyticHestonEngine::max_integration_order
+                ? "] even at the highest integration order (192)"
+                : "]: integration order " + std::to_string(c.order) +
+                      " is too low for this option; use a higher integration order (at most 192)";
+        EXPECT_TRUE(text.ends_with(advice)) << c.name << ": " << text;
     }
 }
 

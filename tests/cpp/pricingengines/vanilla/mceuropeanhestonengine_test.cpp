@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "instruments/payoffs.hpp"
 #include "instruments/vanillaoption.hpp"
 #include "math/randomnumbers/rngtraits.hpp"
+#include "models/equity/hestonmodel.hpp"
 #include "quotes/simplequote.hpp"
 #include "settings.hpp"
 #include "testing/equity_market.hpp"
@@ -94,6 +97,91 @@ TEST(MCEuropeanHestonEngine, SequencesSeedsAndChecks) {
               "QuadraticExponential and QuadraticExponentialMartingale are available");
 }
 
+// The scheme steps whatever values it is given: a sigma of -0.5 was priced
+// as rho of the other sign (8.12487, where the closed form of the process as
+// given is 8.113489), a rho of 2 or a negative variance ended only in the
+// statistics' NaN check. Such a process is no Heston model, and is refused as
+// the model refuses it, with the same located text, before any path is drawn.
+TEST(MCEuropeanHestonEngine, RefusesAProcessThatIsNoHestonModel) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double v0, kappa, theta, sigma, rho;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0.04, 1.5, 0.04, -0.5, -0.7, "-0.5: invalid value"},
+        {0.04, 1.5, 0.04, 0.5, 2.0, "2: invalid value"},
+        {0.04, 1.5, 0.04, 0.5, -1.0000001, "-1.0000001: invalid value"},
+        {0.04, 1.5, -0.04, 0.5, -0.7, "-0.04: invalid value"},
+        {-0.04, 1.5, 0.04, 0.5, -0.7, "-0.04: invalid value"},
+        {0.04, -1.5, 0.04, 0.5, -0.7, "-1.5: invalid value"},
+        {0.04, 0.0, 0.04, 0.5, -0.7, "0: invalid value"},
+        {0.04, 1.5, 0.04, 0.0, -0.7, "0: invalid value"},
+        {0.0, 1.5, 0.04, 0.5, -0.7, "0: invalid value"},
+        {0.04, 1.5, 0.04, nan, -0.7, "NaN: invalid value"},
+        {0.04, 1.5, 0.04, 0.5, nan, "NaN: invalid value"},
+        {nan, 1.5, 0.04, 0.5, -0.7, "NaN: invalid value"},
+        // The first refused in the order theta, kappa, sigma, rho, v0.
+        {-0.25, 1.5, -0.5, 0.5, -0.7, "-0.5: invalid value"},
+        {-0.25, 1.5, 0.04, 0.5, 3.0, "3: invalid value"},
+    };
+    for (const Case& c : cases) {
+        const auto process = HestonProcess::with_discretization(
+            kestrone::testing::flat_curve(today, 0.03, act365), kestrone::testing::flat_curve(today, 0.01, act365),
+            QuoteHandle(std::make_shared<SimpleQuote>(100.0)), c.v0, c.kappa, c.theta, c.sigma, c.rho,
+            HestonDiscretization::QuadraticExponentialMartingale);
+        const auto o =
+            option(OptionType::Call, std::make_shared<MCEuropeanHestonEngine>(process, fixed_samples(10, 100, 7)));
+        std::string engine_text = "<no error>", model_text = "<no error>";
+        try {
+            o->npv();
+        } catch (const KestroneError& e) {
+            engine_text = e.what();
+            EXPECT_EQ(e.message(), c.message);
+        }
+        try {
+            HestonModel::make(process);
+        } catch (const KestroneError& e) {
+            model_text = e.what();
+        }
+        EXPECT_EQ(engine_text, model_text) << c.message;
+    }
+    // Both ends of the correlation's range are a model.
+    for (const double rho : {-1.0, 1.0}) {
+        const auto process = HestonProcess::with_discretization(
+            kestrone::testing::flat_curve(today, 0.03, act365), kestrone::testing::flat_curve(today, 0.01, act365),
+            QuoteHandle(std::make_shared<SimpleQuote>(100.0)), 0.04, 1.5, 0.04, 0.5, rho,
+            HestonDiscretization::QuadraticExponentialMartingale);
+        const auto o =
+            option(OptionType::Call, std::make_shared<MCEuropeanHestonEngine>(process, fixed_samples(10, 100, 7)));
+        EXPECT_TRUE(std::isfinite(o->npv())) << rho;
+    }
+}
+
+// An infinite strike priced to inf with a NaN error estimate; -inf and NaN
+// keep the refusal of a strike below zero.
+TEST(MCEuropeanHestonEngine, RefusesAStrikeThatIsNotFinite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        OptionType type;
+        double strike;
+        const char* message;
+    } cases[] = {
+        {OptionType::Call, inf, "strike (inf) must be finite"},
+        {OptionType::Put, inf, "strike (inf) must be finite"},
+        {OptionType::Put, -inf, "strike less than zero not allowed"},
+        {OptionType::Call, std::numeric_limits<double>::quiet_NaN(), "strike less than zero not allowed"},
+    };
+    const auto engine = std::make_shared<MCEuropeanHestonEngine>(heston(), fixed_samples(10, 100, 7));
+    auto settings = std::make_shared<Settings>();
+    settings->set_evaluation_date(today);
+    for (const auto& c : cases) {
+        VanillaOption o(std::make_shared<PlainVanillaPayoff>(c.type, c.strike),
+                        std::make_shared<EuropeanExercise>(today + 365), settings);
+        o.set_pricing_engine(engine);
+        EXPECT_EQ(error_text([&] { o.npv(); }), c.message) << c.strike;
+    }
+}
 
 // A non-zero seed repeats bit for bit after the spot moves and comes back.
 TEST(MCEuropeanHestonEngine, AMarketChangeAndBackRepeatsBitForBit) {

@@ -154,7 +154,8 @@ TEST(SabrSmileSection, ReadsTheFormulaAtFlooredStrikes) {
     EXPECT_EQ(section.volatility_impl(0.04), section.volatility(0.04));
     const double floor = section.volatility(1e-5);
     EXPECT_LT(relative_error(floor, 1.4891579471009696), 1e-14);
-    for (double k : {-0.01, 0.0, 1e-6, 9.9e-6, nan}) EXPECT_EQ(section.volatility(k), floor) << k;
+    for (double k : {-0.01, 0.0, 1e-6, 9.9e-6, -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(section.volatility(k), floor) << k;
     EXPECT_EQ(section.variance(0.04), section.volatility(0.04) * section.volatility(0.04) * 3.0);
 
     EXPECT_EQ(section.exercise_time(), 3.0);
@@ -172,6 +173,17 @@ TEST(SabrSmileSection, ReadsTheFormulaAtFlooredStrikes) {
     // At expiry every variance is 0.
     const SabrSmileSection at_expiry(0.0, 0.03, 0.04, 0.5, 0.4, -0.3);
     for (double k : {0.0, 0.01, 0.03, 0.1}) EXPECT_EQ(at_expiry.variance(k), 0.0);
+}
+
+// A NaN strike was read at the floor and answered as if it were 1e-5.
+TEST(SabrSmileSection, RefusesANaNStrike) {
+    const SabrSmileSection section(1.0, 0.03, 0.2, 0.5, 0.3, -0.2);
+    const SabrSmileSection at_expiry(0.0, 0.03, 0.2, 0.5, 0.3, -0.2);
+    const char* message = "SABR volatility at strike NaN is not defined";
+    EXPECT_EQ(error_text([&] { (void)section.volatility(nan); }), message);
+    EXPECT_EQ(error_text([&] { (void)section.volatility_impl(nan); }), message);
+    EXPECT_EQ(error_text([&] { (void)section.variance(nan); }), message);
+    EXPECT_EQ(error_text([&] { (void)at_expiry.variance(nan); }), message);
 }
 
 TEST(SabrSmileSection, OptionPriceIsBlackOffTheSmile) {
