@@ -21,6 +21,20 @@
 // solve; under `dont_throw` the run ends all the same, and its nodes are
 // then not marked valid.
 //
+// A cold bracket of the traits' own (the options fix neither end) whose
+// ends have quote errors of one sign holds no root, or an even number that
+// a fit cannot choose between: before the fit fails, traits that widen
+// their cold bracket (`widen_cold_bracket`) move its ends out step by step
+// to a bound of their own, and every widened bracket is searched in full.
+// A warm bracket spans the whole curve's range pushed away from zero, so it
+// can hold a root that the first cold bracket does not; with the widening
+// a fresh curve reaches it too. A warm node outside the widest cold bracket
+// (`within_cold_reach`) restarts the run cold, whose fit, or failure, is
+// then the answer: a curve's nodes depend on its helpers' quotes and dates
+// alone, never on the quotes it held before. Where a quote error is
+// monotone in its node (the traits say when) the root is unique, so the
+// warm solve and the widened cold search find the same one.
+//
 // A warm start keeps the previous nodes and skips the solve of a node that
 // still meets its quote. Fits that repeat their passes always start cold:
 // on a global interpolation a node moves the curve before it, so the fit
@@ -37,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -72,6 +87,16 @@ namespace detail {
 
 // The largest |a[m] - b[m]| over m = 1..n; NaN differences are skipped.
 double largest_change(const std::vector<double>& a, const std::vector<double>& b, std::size_t n) noexcept;
+
+// Traits whose cold bracket widens before a fit fails. `widen_cold_bracket`
+// moves the ends of a cold bracket that held no root one step out and says
+// false, leaving them, once they are at the traits' bound;
+// `within_cold_reach` says whether a node value lies in the widest bracket.
+template <class Traits>
+concept WidensColdBracket = requires(double& x_min, double& x_max, double x) {
+    { Traits::widen_cold_bracket(x_min, x_max) } noexcept -> std::same_as<bool>;
+    { Traits::within_cold_reach(x) } noexcept -> std::same_as<bool>;
+};
 
 }  // namespace detail
 
@@ -289,25 +314,34 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     std::optional<KestroneError> reason;
     detail::SolveTrail trail;
     // The quote error at the node's previous value, once known, is not
-    // asked for again (the warm solve starts there).
+    // asked for again (the warm solve starts there; a widened cold bracket
+    // keeps its lower end).
     std::optional<std::pair<double, double>> known;
+    // The evaluations of the current attempt, and the first two quote
+    // errors: a bracketed solve asks for its ends first.
+    std::size_t evaluations = 0;
+    double end_errors[2] = {0.0, 0.0};
     const auto objective = [&](double x) {
-        if (known && x == known->first) {
-            trail.record(x, known->second);
-            return known->second;
-        }
         double e;
-        try {
-            e = pillar_error(x);
-        } catch (const KestroneError& error) {
-            reason = error;
-            return std::numeric_limits<double>::quiet_NaN();
-        }
-        if (!std::isfinite(e)) {
-            reason = detail::nonfinite_quote_error();
-            return std::numeric_limits<double>::quiet_NaN();
+        if (known && x == known->first) {
+            e = known->second;
+        } else {
+            try {
+                e = pillar_error(x);
+            } catch (const KestroneError& error) {
+                reason = error;
+                ++evaluations;
+                return std::numeric_limits<double>::quiet_NaN();
+            }
+            if (!std::isfinite(e)) {
+                reason = detail::nonfinite_quote_error();
+                ++evaluations;
+                return std::numeric_limits<double>::quiet_NaN();
+            }
         }
         trail.record(x, e);
+        if (evaluations < 2) end_errors[evaluations] = e;
+        ++evaluations;
         return e;
     };
 
@@ -366,6 +400,15 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                                      : Traits::min_value_after(i, nodes.times(), nodes.data(), valid_data);
     double x_max = options.max_value ? *options.max_value
                                      : Traits::max_value_after(i, nodes.times(), nodes.data(), valid_data);
+    // The traits' widening and reach hold for the traits' own bracket.
+    const bool traits_bracket = !options.min_value && !options.max_value;
+    // A warm node that a fresh fit could not reach.
+    const auto beyond_cold_reach = [&](double x) noexcept {
+        if constexpr (detail::WidensColdBracket<Traits>)
+            return warm && traits_bracket && !Traits::within_cold_reach(x);
+        else
+            return false;
+    };
     // A node of a full earlier solution that still meets its quote (the
     // quotes before it did not move) needs no solve, when it lies in the
     // bracket the solve would search.
@@ -379,6 +422,7 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                 // says how close, and places it.
                 if (detail::at_rounding_level(e, helper.quote().current_link()->value()))
                     if (const std::optional<double> met = zero_near(x, e)) {
+                        if (beyond_cold_reach(*met)) return NodeOutcome::restart_cold;
                         Traits::set_node(nodes.data(), i, *met);
                         nodes.extend_interpolation(k);
                         return NodeOutcome::solved;
@@ -392,7 +436,7 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     }
 
     const Solver1D settings{options.max_evaluations, std::nullopt, std::nullopt};
-    for (std::size_t attempt = 1;; ++attempt) {
+    for (std::size_t attempt = 1;;) {
         const bool usable = std::isfinite(x_min) && std::isfinite(x_max) && x_min < x_max &&
                             std::isfinite(x_max - x_min);
         if (!usable) {
@@ -405,13 +449,22 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
 
         reason.reset();
         trail = {};
+        evaluations = 0;
         std::optional<double> root;
+        // The solver refused the bracket after asking for its ends alone,
+        // both of one sign (an end whose error is zero up to rounding is a
+        // root): the bracket holds no root it can find.
+        bool no_root_between_ends = false;
         try {
             root = valid_data ? FiniteDifferenceNewtonSafe(settings).solve(objective, accuracy, guess, x_min, x_max)
                               : Brent(settings).solve(objective, accuracy, guess, x_min, x_max);
         } catch (const KestroneError& error) {
             // The helper's own error, when there is one, is the reason.
-            if (!reason) reason = error;
+            if (!reason) {
+                reason = error;
+                no_root_between_ends =
+                    evaluations == 2 && std::signbit(end_errors[0]) == std::signbit(end_errors[1]);
+            }
             root.reset();
         }
         if (reason) root.reset();
@@ -429,6 +482,7 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                     detail::probe_distance(detail::node_tolerance(accuracy, checked.first)))
                 met = meeting_node(probed_zero);
             if (met) {
+                if (beyond_cold_reach(*met)) return NodeOutcome::restart_cold;
                 Traits::set_node(nodes.data(), i, *met);
                 nodes.extend_interpolation(k);
                 return NodeOutcome::solved;
@@ -438,8 +492,20 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                                                2.0 * detail::node_tolerance(accuracy, checked.first));
         }
         if (warm) return NodeOutcome::restart_cold;
+        if constexpr (detail::WidensColdBracket<Traits>) {
+            // Not an attempt of the options': the traits' first bracket
+            // grows to their bound before the options' widening takes it on.
+            if (!valid_data && traits_bracket && no_root_between_ends) {
+                const double lower = x_min;
+                if (Traits::widen_cold_bracket(x_min, x_max)) {
+                    if (x_min == lower) known.emplace(lower, end_errors[0]);
+                    continue;
+                }
+            }
+        }
         if (attempt < options.max_attempts) {
             widen(x_min, x_max, options);
+            ++attempt;
             continue;
         }
         if (options.dont_throw) {

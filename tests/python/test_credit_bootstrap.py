@@ -194,3 +194,71 @@ def test_the_credit_example_runs(run_python):
     path = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "credit.py")
     output = run_python(f"import runpy; runpy.run_path({os.path.abspath(path)!r}, run_name='__main__')")
     assert "pillar" in output and "implied hazard rate" in output and "ISDA NPV" in output
+
+
+# --- A fresh curve fits what a re-fit fits ---------------------------------------
+
+# Spreads of 1, 2, 3, 5, 7 and 10 years on 15 January 2025; the curve's last
+# hazard rate is below 100 % at first.
+REFIT_DATE = Date(15, 1, 2025)
+REFIT_YEARS = (1, 2, 3, 5, 7, 10)
+REFIT_SPREADS = [0.0039, 0.0069, 0.0090, 0.0103, 0.0111, 0.0631]
+# Where no hazard rate can reach (a search on [2^-52, 16] a year).
+NO_ROOT = "root not bracketed: f[0.0000000000000002220446049250313, 16] -> ["
+
+
+def refit_curve(model, spreads, curve_type=PiecewiseDefaultCurve):
+    settings = zelmar.Settings()
+    settings.set_evaluation_date(REFIT_DATE)
+    discount = FlatForward(REFIT_DATE, 0.03, ACT365)
+    quotes = [SimpleQuote(s) for s in spreads]
+    helpers = [SpreadCdsHelper.with_terms(q, Period(years, "Years"), 1, WEEKENDS, Frequency.Quarterly,
+                                          BDC.Following, DateGeneration.CDS, ACT360, RECOVERY, discount, settings,
+                                          model=model)
+               for q, years in zip(quotes, REFIT_YEARS)]
+    return quotes, helpers, curve_type(REFIT_DATE, helpers, ACT365)
+
+
+@pytest.mark.parametrize("model", [PricingModel.Midpoint, PricingModel.Isda])
+def test_a_fresh_curve_fits_the_quotes_a_refit_fits(model):
+    # The 10-year spread moves from 6.31 % to 7.23 %: the re-fit's last hazard
+    # rate leaves the first cold bracket [2^-52, 1], and a fresh curve on the
+    # same quotes finds it all the same.
+    quotes, _, refit = refit_curve(model, REFIT_SPREADS)
+    assert refit.data()[-1] < 1.0
+    quotes[-1].set_value(0.0723)
+    warm = refit.data()
+    assert warm[-1] > 1.5
+    final = [q.value() for q in quotes]
+    _, helpers, fresh = refit_curve(model, final)
+    assert fresh.data() == pytest.approx(warm, rel=0, abs=1e-12)
+    assert fresh.dates() == refit.dates()
+    for spread, helper in zip(final, helpers):
+        assert helper.implied_quote() == pytest.approx(spread, rel=0, abs=1e-15)
+
+
+@pytest.mark.parametrize("model, first_spread, last_spread", [
+    (PricingModel.Midpoint, 0.0631, 0.1),    # above what any hazard rate gives
+    (PricingModel.Isda, 0.0631, 0.1),
+    (PricingModel.Midpoint, 0.0631, 0.005),  # below: the last hazard rate would be negative
+    (PricingModel.Isda, 0.0631, 0.005),
+    # From a last hazard rate of 15.5 a re-fit's bracket reaches 31 and used
+    # to fit 7.801 %; a fresh curve's stops at 16, where no fit is meaningful.
+    (PricingModel.Midpoint, 0.078, 0.07801),
+], ids=["midpoint-high", "isda-high", "midpoint-low", "isda-low", "midpoint-beyond-16"])
+def test_quotes_without_a_fit_fail_the_same_fresh_and_warm(model, first_spread, last_spread):
+    quotes, _, refit = refit_curve(model, REFIT_SPREADS[:-1] + [first_spread])
+    refit.calculate()
+    quotes[-1].set_value(last_spread)
+    with pytest.raises(zelmar.ZelmarError) as warm:
+        refit.data()
+    _, _, fresh = refit_curve(model, REFIT_SPREADS[:-1] + [last_spread])
+    with pytest.raises(zelmar.ZelmarError) as cold:
+        fresh.data()
+    assert str(warm.value) == str(cold.value)
+    pillar = "2035-03-21" if model == PricingModel.Isda else "2035-03-20"
+    assert f"bootstrap failed at pillar {pillar} (maturity {pillar}): {NO_ROOT}" in str(cold.value)
+    # Both curves fit again once the quote comes back.
+    quotes[-1].set_value(first_spread)
+    assert refit.data()[-1] == pytest.approx(refit_curve(model, REFIT_SPREADS[:-1] + [first_spread])[2].data()[-1],
+                                             rel=0, abs=1e-12)

@@ -334,6 +334,81 @@ def test_failed_bootstrap_surfaces_at_each_read():
             read()
 
 
+# --- A fresh curve fits what a re-fit fits -----------------------------------------
+
+# Year-on-year swaps of 1, 2, 3, 5, 7 and 10 years on the RPI ratio index.
+REFIT_YEARS = (1, 2, 3, 5, 7, 10)
+REFIT_QUOTES = [0.0384, 0.0378, 0.0391, 0.0428, 0.0378, 0.0367]
+YOY_BASE_RATE = 0.0294
+
+
+def ratio_yoy_curve(quoted):
+    settings = settings_on()
+    index = YoYInflationIndex.from_underlying(rpi_with_fixings(settings))
+    quotes = [SimpleQuote(q) for q in quoted]
+    helpers = [YearOnYearInflationSwapHelper(q, LAG, Date(15, 1, 2025 + years), TARGET, MF, ACT365, index,
+                                             CpiInterpolationType.Flat, nominal_curve(), settings)
+               for q, years in zip(quotes, REFIT_YEARS)]
+    curve = PiecewiseYoYInflationCurve(TODAY, NODE_DATES[0], YOY_BASE_RATE, MONTHLY, ACT365, helpers)
+    return quotes, helpers, curve
+
+
+def test_a_fresh_yoy_curve_fits_the_quotes_a_refit_fits():
+    # The 10-, 7- and 5-year quotes move in turn, each re-fit starting warm
+    # from the last: the last node ends below the first cold bracket
+    # [-0.5, 0.5], where a fresh curve on the final quotes finds it too.
+    quotes, _, refit = ratio_yoy_curve(REFIT_QUOTES)
+    assert all(-0.5 < y < 0.5 for _, y in refit.nodes())
+    for k, value in ((5, 0.0), (4, 0.077), (3, 0.0)):
+        quotes[k].set_value(value)
+        refit.nodes()
+    warm = [y for _, y in refit.nodes()]
+    assert warm[-1] < -0.5
+    final = [q.value() for q in quotes]
+    fresh = ratio_yoy_curve(final)[2]
+    assert [y for _, y in fresh.nodes()] == pytest.approx(warm, rel=0, abs=1e-12)
+    assert fresh.nodes()[0] == (NODE_DATES[0], YOY_BASE_RATE)
+
+
+# A search on [-1 + 2^-9, 128]: -0.5 moved halfway to -100 % eight times,
+# 0.5 doubled eight times.
+YOY_NO_ROOT = ("bootstrap failed at pillar 2034-10-01 (maturity 2034-10-01): "
+               "root not bracketed: f[-0.998046875, 128] -> [")
+
+
+@pytest.mark.parametrize("last_quote", [-0.2, 40.0], ids=["below-minus-100", "above-12800"])
+def test_yoy_quotes_without_a_fit_fail_the_same_fresh_and_warm(last_quote):
+    # A 10-year quote of -20 % asks for a last node below -100 %, one of
+    # 4,000 % for one above 12,800 %.
+    quotes, _, refit = ratio_yoy_curve(REFIT_QUOTES)
+    refit.calculate()
+    quotes[-1].set_value(last_quote)
+    with pytest.raises(zelmar.ZelmarError) as warm:
+        refit.nodes()
+    with pytest.raises(zelmar.ZelmarError) as cold:
+        ratio_yoy_curve(REFIT_QUOTES[:-1] + [last_quote])[2].nodes()
+    assert str(warm.value) == str(cold.value)
+    assert YOY_NO_ROOT in str(cold.value)
+
+
+@pytest.mark.parametrize("quote", [0.8, 3.0, 100.0, -0.7, -0.99])
+def test_zero_curve_nodes_outside_the_first_bracket(quote):
+    # Each helper's node is its quote (see the round trip above), far outside
+    # [-0.5, 0.5] here: a fresh curve and a warm re-fit from the round trip's
+    # nodes both find it.
+    settings = settings_on()
+    quotes, helpers = zero_helpers(settings, rpi_with_fixings(settings))
+    warm = PiecewiseZeroInflationCurve(TODAY, NODE_DATES[0], MONTHLY, ACT365, helpers)
+    warm.calculate()
+    quotes[-1].set_value(quote)
+    fresh_quotes = [SimpleQuote(q.value()) for q in quotes]
+    _, fresh_helpers = zero_helpers(settings, rpi_with_fixings(settings), fresh_quotes)
+    fresh = PiecewiseZeroInflationCurve(TODAY, NODE_DATES[0], MONTHLY, ACT365, fresh_helpers)
+    for curve in (warm, fresh):
+        assert curve.nodes()[-1][1] == pytest.approx(quote, rel=1e-12)
+    assert [z for _, z in fresh.nodes()] == pytest.approx([z for _, z in warm.nodes()], rel=0, abs=1e-12)
+
+
 # --- Class tree and thread rule --------------------------------------------------
 
 INFLATION_CLASS_TREE = [

@@ -6,7 +6,9 @@
 // may be non-finite but never fail. Node 0 sits on the curve's reference
 // date.
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 
 #include "termstructures/bootstraptraits.hpp"
@@ -15,9 +17,23 @@ namespace kestrone {
 
 // Hazard rates. Node 0 repeats node 1. The cold bracket runs from the
 // smallest positive double step above zero (machine epsilon) to 100%.
+//
+// A cold bracket without a root widens upwards, its upper end doubling to
+// at most 16 a year, its lower end staying at machine epsilon (a hazard
+// rate is positive). With every node at most 16 a year, the survival
+// probability stays above zero in doubles over 45 years (e^-720), so the
+// engines' logarithms of survival stay finite across the widened search;
+// a node above it is a default expected within weeks, which no quote of a
+// live contract asks for. A default curve's quote error falls strictly as
+// one node rises where the discount factors do not grow over the node's
+// segment: the protection leg gains and the premium leg's risky annuity
+// loses. Its root is then unique, and the widened cold search finds the
+// one a warm solve finds.
 struct HazardRate : detail::ReferenceDateNodes<0.01> {
     static constexpr std::size_t max_iterations = 30;
     static constexpr bool mirrors_first_node = true;
+    // The upper end of the widest cold bracket, per year.
+    static constexpr double widest_cold_rate = 16.0;
 
     static double guess(std::size_t i, std::span<const double> times, std::span<const double> data, bool valid);
     static double min_value_after(std::size_t i, std::span<const double> times, std::span<const double> data,
@@ -27,9 +43,18 @@ struct HazardRate : detail::ReferenceDateNodes<0.01> {
     static void set_node(std::span<double> data, std::size_t i, double x) noexcept {
         detail::set_node_mirrored(data, i, x);
     }
+    static bool widen_cold_bracket(double&, double& x_max) noexcept {
+        if (!(x_max < widest_cold_rate)) return false;
+        x_max = std::fmin(2.0 * x_max, widest_cold_rate);
+        return true;
+    }
+    static bool within_cold_reach(double x) noexcept {
+        return x >= std::numeric_limits<double>::epsilon() && x <= widest_cold_rate;
+    }
 };
 
-// Default densities, with the constants of hazard rates.
+// Default densities, with the constants of hazard rates and their widened
+// cold bracket: a density of 16 a year spends all survival within weeks.
 struct DefaultDensity : HazardRate {};
 
 // Survival probabilities. Node 0 stays at 1. The cold guess carries the

@@ -19,9 +19,23 @@
 namespace kestrone {
 
 // Zero-coupon inflation rates. Node 0 repeats node 1.
+//
+// A cold bracket without a root widens at both ends, eight times at most:
+// the lower end halves its distance to -100% each time (a rate at or below
+// it would take the index to zero or below, where its level has no
+// meaning), the upper end doubles, from [-0.5, 0.5] to [-1 + 2^-9, 128]
+// (12,800% a year, beyond any inflation a market quotes). Every step is
+// exact in doubles. A helper's quote error is monotone in its node: a
+// year-on-year swap's rate is linear in the curve's rates, a zero-coupon
+// swap's rises with them. Its root is then unique, and the widened cold
+// search finds the one a warm solve finds.
 struct ZeroInflationTraits {
     static constexpr std::size_t max_iterations = 40;
     static constexpr bool mirrors_first_node = true;
+    // The ends of the widest cold bracket: -0.5 moved halfway to -1 eight
+    // times, and 0.5 doubled eight times.
+    static constexpr double widest_cold_rate = 128.0;
+    static constexpr double lowest_cold_rate = -1.0 + 1.0 / 512.0;
 
     template <class Curve>
     static Date initial_date(const Curve& curve) {
@@ -39,10 +53,17 @@ struct ZeroInflationTraits {
     static void set_node(std::span<double> data, std::size_t i, double x) noexcept {
         detail::set_node_mirrored(data, i, x);
     }
+    static bool widen_cold_bracket(double& x_min, double& x_max) noexcept {
+        if (!(x_max < widest_cold_rate)) return false;
+        x_min = -1.0 + (1.0 + x_min) / 2.0;
+        x_max = 2.0 * x_max;
+        return true;
+    }
+    static bool within_cold_reach(double x) noexcept { return x >= lowest_cold_rate && x <= widest_cold_rate; }
 };
 
-// Year-on-year inflation rates, with the guesses and brackets of zero-coupon
-// rates. Node 0 stays at the curve's base rate.
+// Year-on-year inflation rates, with the guesses, brackets and widening of
+// zero-coupon rates. Node 0 stays at the curve's base rate.
 struct YoYInflationTraits {
     static constexpr std::size_t max_iterations = 40;
     static constexpr bool mirrors_first_node = false;
@@ -68,6 +89,10 @@ struct YoYInflationTraits {
         return ZeroInflationTraits::max_value_after(i, times, data, valid);
     }
     static void set_node(std::span<double> data, std::size_t i, double x) noexcept { data[i] = x; }
+    static bool widen_cold_bracket(double& x_min, double& x_max) noexcept {
+        return ZeroInflationTraits::widen_cold_bracket(x_min, x_max);
+    }
+    static bool within_cold_reach(double x) noexcept { return ZeroInflationTraits::within_cold_reach(x); }
 };
 
 // Year-on-year optionlet volatilities. Node 0 stays at the curve's base

@@ -241,6 +241,130 @@ TEST(IterativeBootstrap, FailedAttemptsWidenTheBracketThenReportTheLastReason) {
                     .starts_with("bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): root not bracketed"));
 }
 
+// Zero rates whose cold bracket [-1, 1] widens as a hazard rate's does: the
+// upper end doubles, here up to 8, the lower end stays.
+struct WideningZeroYield : ZeroYield {
+    static bool widen_cold_bracket(double&, double& x_max) noexcept {
+        if (!(x_max < 8.0)) return false;
+        x_max *= 2.0;
+        return true;
+    }
+    static bool within_cold_reach(double x) noexcept { return x >= -1.0 && x <= 8.0; }
+};
+static_assert(detail::WidensColdBracket<WideningZeroYield>);
+static_assert(!detail::WidensColdBracket<ZeroYield>);
+
+// One helper on a one-year pillar quoting the zero rate there: its node is
+// its quote. Records the nodes it is priced at.
+struct ZeroRateQuote {
+    Strip strip{{365}};
+    std::vector<double> trials;
+
+    explicit ZeroRateQuote(double quote) {
+        strip.quotes.quotes[0]->set_value(quote);
+        strip.helpers[0]->pricer = [this](const YieldTermStructure& c) {
+            trials.push_back(-std::log(c.discount(1.0)));
+            return trials.back();
+        };
+    }
+    void set(double quote) {
+        strip.quotes.quotes[0]->set_value(quote);
+        trials.clear();
+    }
+};
+
+TEST(IterativeBootstrap, AColdBracketWithoutRootWidensToTheTraitsBound) {
+    // Quote 3: [-1, 1] has errors 4 and 2; [-1, 2] reuses the lower end's
+    // error and prices 2 alone; [-1, 4] holds the root.
+    ZeroRateQuote three(3.0);
+    auto curve = make_curve<WideningZeroYield, Linear>(three.strip.list());
+    curve->run();
+    EXPECT_NEAR(curve->record().data()[1], 3.0, 1e-12);
+    ASSERT_GE(three.trials.size(), 4u);
+    const std::vector<double> ends{-1.0, 1.0, 2.0, 4.0};
+    for (std::size_t k = 0; k < ends.size(); ++k) EXPECT_NEAR(three.trials[k], ends[k], 1e-14) << k;
+
+    // Without the widening the first bracket is the last.
+    ZeroRateQuote plain(3.0);
+    auto unwidened = make_curve<ZeroYield, Linear>(plain.strip.list());
+    EXPECT_EQ(error_text([&] { unwidened->run(); }),
+              "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): root not bracketed: f[-1, 1] -> [4, 2]");
+
+    // Beyond the bound the widest bracket names the failure: [-1, 8], whose
+    // errors for quote 9 are 10 and 1; each end is priced once.
+    ZeroRateQuote nine(9.0);
+    auto beyond = make_curve<WideningZeroYield, Linear>(nine.strip.list());
+    EXPECT_EQ(error_text([&] { beyond->run(); }),
+              "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): root not bracketed: f[-1, 8] -> [10, 1]");
+    ASSERT_EQ(nine.trials.size(), 5u);
+    const std::vector<double> widened{-1.0, 1.0, 2.0, 4.0, 8.0};
+    for (std::size_t k = 0; k < widened.size(); ++k) EXPECT_NEAR(nine.trials[k], widened[k], 1e-14) << k;
+
+    // Options that fix an end replace the traits' bracket, and its widening.
+    IterativeBootstrapOptions options;
+    options.max_value = 1.0;
+    ZeroRateQuote fixed(3.0);
+    auto bounded = make_curve<WideningZeroYield, Linear>(fixed.strip.list());
+    EXPECT_EQ(error_text([&] { bounded->run(options); }),
+              "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): root not bracketed: f[-1, 1] -> [4, 2]");
+}
+
+TEST(IterativeBootstrap, OnlyABracketWhoseEndsShareASignWidens) {
+    // The helper fails above 1.5: the widened end's error is the reason.
+    ZeroRateQuote quote(3.0);
+    quote.strip.helpers[0]->pricer = [&](const YieldTermStructure& c) {
+        const double rate = -std::log(c.discount(1.0));
+        quote.trials.push_back(rate);
+        if (rate > 1.5) KS_FAIL("helper broke");
+        return rate;
+    };
+    auto curve = make_curve<WideningZeroYield, Linear>(quote.strip.list());
+    EXPECT_EQ(error_text([&] { curve->run(); }),
+              "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): helper broke");
+    EXPECT_EQ(quote.trials.size(), 3u);
+}
+
+TEST(IterativeBootstrap, AWarmNodeBeyondTheColdReachRefitsCold) {
+    ZeroRateQuote quote(3.0);
+    auto curve = make_curve<WideningZeroYield, Linear>(quote.strip.list());
+    ZeroRateQuote plain(3.0);
+    auto unwidened = make_curve<ZeroYield, Linear>(plain.strip.list());
+    // Warm from 3 ([1.5, 6]) to 5, then from 5 ([2.5, 10]) to 7.5: within the
+    // reach the warm fit is that of traits that do not widen, bit for bit,
+    // and a fresh curve finds the same node.
+    // Both start from one cold fit on the options' bracket [-1, 4].
+    IterativeBootstrapOptions seed;
+    seed.min_value = -1.0;
+    seed.max_value = 4.0;
+    curve->run(seed);
+    unwidened->run(seed);
+    ASSERT_EQ(curve->record().data(), unwidened->record().data());
+    for (double moved : {5.0, 7.5}) {
+        quote.set(moved);
+        plain.set(moved);
+        curve->run();
+        unwidened->run();
+        EXPECT_EQ(curve->record().data(), unwidened->record().data()) << moved;
+        ZeroRateQuote again(moved);
+        auto fresh = make_curve<WideningZeroYield, Linear>(again.strip.list());
+        fresh->run();
+        EXPECT_NEAR(fresh->record().data()[1], curve->record().data()[1], 1e-12) << moved;
+    }
+    // From 7.5 the warm bracket [3.75, 15] holds 9, which a fresh curve
+    // cannot reach: the run refits cold and fails as the fresh curve does.
+    quote.set(9.0);
+    plain.set(9.0);
+    unwidened->run();
+    EXPECT_NEAR(unwidened->record().data()[1], 9.0, 1e-12);
+    const std::string message = error_text([&] { curve->run(); });
+    EXPECT_EQ(message,
+              "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): root not bracketed: f[-1, 8] -> [10, 1]");
+    ZeroRateQuote again(9.0);
+    auto fresh = make_curve<WideningZeroYield, Linear>(again.strip.list());
+    EXPECT_EQ(error_text([&] { fresh->run(); }), message);
+    EXPECT_FALSE(curve->record().valid());
+}
+
 TEST(IterativeBootstrap, TheHelpersOwnErrorIsTheReasonOfAFailedSolve) {
     Strip strip({90, 180});
     strip.helpers[1]->pricer = [](const YieldTermStructure&) -> double { KS_FAIL("helper broke"); };

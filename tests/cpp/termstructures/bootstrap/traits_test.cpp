@@ -117,6 +117,65 @@ TEST(BootstrapTraits, CreditQuantities) {
     EXPECT_EQ(SurvivalProbability::max_iterations, 50u);
 }
 
+// The brackets a cold fit searches in turn while none holds a root, from
+// the traits' first one, and the reach they end at.
+template <class Traits>
+std::vector<Bracket> cold_widening(Bracket first) {
+    std::vector<Bracket> brackets{first};
+    while (Traits::widen_cold_bracket(first.low, first.high)) brackets.push_back(first);
+    // Once at the bound a bracket stays as it is.
+    EXPECT_EQ(first.low, brackets.back().low);
+    EXPECT_EQ(first.high, brackets.back().high);
+    return brackets;
+}
+
+TEST(BootstrapTraits, ColdBracketsWidenToTheirBound) {
+    // Hazard rates and default densities: the upper end doubles to 16 a
+    // year, the lower end stays at 2^-52.
+    const double eps = 2.220446049250313e-16;
+    const std::vector<Bracket> hazard{{eps, 1.0}, {eps, 2.0}, {eps, 4.0}, {eps, 8.0}, {eps, 16.0}};
+    for (const auto& brackets : {cold_widening<HazardRate>({eps, 1.0}), cold_widening<DefaultDensity>({eps, 1.0})}) {
+        ASSERT_EQ(brackets.size(), hazard.size());
+        for (std::size_t k = 0; k < hazard.size(); ++k) {
+            EXPECT_EQ(brackets[k].low, hazard[k].low);
+            EXPECT_EQ(brackets[k].high, hazard[k].high);
+        }
+    }
+    // Inflation rates: the lower end halves its distance to -1, the upper
+    // end doubles, eight times: -1 + 0.5 / 2^k and 0.5 * 2^k.
+    for (const auto& brackets :
+         {cold_widening<ZeroInflationTraits>({-0.5, 0.5}), cold_widening<YoYInflationTraits>({-0.5, 0.5})}) {
+        ASSERT_EQ(brackets.size(), 9u);
+        for (std::size_t k = 0; k <= 8; ++k) {
+            EXPECT_EQ(brackets[k].low, -1.0 + 0.5 / std::ldexp(1.0, static_cast<int>(k)));
+            EXPECT_EQ(brackets[k].high, 0.5 * std::ldexp(1.0, static_cast<int>(k)));
+        }
+        EXPECT_EQ(brackets.back().low, -0.998046875);
+        EXPECT_EQ(brackets.back().high, 128.0);
+    }
+
+    // The reach is the widest bracket, ends included.
+    struct Reach {
+        double x;
+        bool hazard, inflation;
+    } reaches[] = {{0.0, false, true},
+                   {eps / 2.0, false, true},
+                   {eps, true, true},
+                   {16.0, true, true},
+                   {std::nextafter(16.0, 17.0), false, true},
+                   {128.0, false, true},
+                   {std::nextafter(128.0, 129.0), false, false},
+                   {-0.998046875, false, true},
+                   {std::nextafter(-0.998046875, -1.0), false, false},
+                   {std::nan(""), false, false}};
+    for (const Reach& r : reaches) {
+        EXPECT_EQ(HazardRate::within_cold_reach(r.x), r.hazard) << r.x;
+        EXPECT_EQ(DefaultDensity::within_cold_reach(r.x), r.hazard) << r.x;
+        EXPECT_EQ(ZeroInflationTraits::within_cold_reach(r.x), r.inflation) << r.x;
+        EXPECT_EQ(YoYInflationTraits::within_cold_reach(r.x), r.inflation) << r.x;
+    }
+}
+
 TEST(BootstrapTraits, YearOnYearOptionletVolatilities) {
     // Base volatility 0.01: [max(0.01 - 0.02, 0), 0.03], guess 0.002.
     const V t{0.0, 1.0, 2.0};
