@@ -90,9 +90,8 @@ TEST(SobolRsg, FirstPointsByHand) {
 }
 
 TEST(SobolRsg, PublishedSetsTakeRandomValuesPastTheirTables) {
-    // Dimensions 1 ... T - 1 come from the table whatever the seed; dimension
-    // T on are random, drawn from the seed, and degree 1 is the only degree
-    // whose random m_1 is forced (1).
+    // Dimensions 1 ... T - 1 come from the table whatever the seed; dimensions
+    // T on take random values drawn from the low 32 bits of the seed.
     struct Case {
         DirectionIntegers set;
         std::size_t table_size;
@@ -105,7 +104,8 @@ TEST(SobolRsg, PublishedSetsTakeRandomValuesPastTheirTables) {
         const SobolRsg one(dimension, 1, c.set, true);
         const SobolRsg wrapped(dimension, (std::uint64_t{1} << 32) + 1, c.set, true);
         for (std::size_t j = 0; j < SobolRsg::bits; ++j) {
-            for (std::size_t k = 0; k < c.table_size; ++k) ASSERT_EQ(zero.direction_integer(j, k), one.direction_integer(j, k));
+            for (std::size_t k = 0; k < c.table_size; ++k)
+                ASSERT_EQ(zero.direction_integer(j, k), one.direction_integer(j, k));
             for (std::size_t k = c.table_size; k < dimension; ++k)
                 ASSERT_EQ(wrapped.direction_integer(j, k), one.direction_integer(j, k));
         }
