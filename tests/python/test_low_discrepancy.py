@@ -1,6 +1,9 @@
 """Sobol points, their direction-integer sets, Gaussian sequences mapped from
 them, and Halton points, as NumPy arrays."""
 
+import pathlib
+import re
+
 import numpy as np
 import pytest
 
@@ -10,7 +13,8 @@ from zelmar.randomnumbers import DirectionIntegers, GaussianLowDiscrepancySequen
 
 MEMBERS = ["Unit", "Jaeckel", "SobolLevitan", "SobolLevitanLemieux", "JoeKuoD5", "JoeKuoD6", "JoeKuoD7", "Kuo",
            "Kuo2", "Kuo3"]
-UNAVAILABLE = [name for name in MEMBERS if name not in ("Unit", "JoeKuoD6")]
+AVAILABLE = ["Unit", "SobolLevitan", "JoeKuoD5", "JoeKuoD6", "JoeKuoD7"]
+UNAVAILABLE = [name for name in MEMBERS if name not in AVAILABLE]
 LAST = 2**32 - 2  # the last point of the 32-bit period
 
 
@@ -93,7 +97,7 @@ class TestSobolRefusals:
             SobolRsg(dimension)
         assert str(error.value) == f"dimension {dimension} outside [1, 21200]"
 
-    @pytest.mark.parametrize("name", ["Unit", "JoeKuoD6"])
+    @pytest.mark.parametrize("name", AVAILABLE)
     def test_largest_dimension(self, name):
         sobol = SobolRsg(21200, direction_integers=getattr(DirectionIntegers, name))
         assert sobol.next_sequences(2).shape == (2, 21200)
@@ -103,7 +107,8 @@ class TestSobolRefusals:
         with pytest.raises(zelmar.ZelmarError) as error:
             SobolRsg(3, direction_integers=getattr(DirectionIntegers, name))
         assert_located(error.value,
-                       f"Sobol direction integers {name} are not available in this build; use JoeKuoD6 or Unit")
+                       f"Sobol direction integers {name} are not available in this build; use JoeKuoD6, "
+                       "JoeKuoD5, JoeKuoD7, SobolLevitan or Unit")
         # the dimension is checked first
         with pytest.raises(zelmar.ZelmarError) as error:
             SobolRsg(0, direction_integers=getattr(DirectionIntegers, name))
@@ -185,6 +190,136 @@ class TestAgainstScipy:
             engine.fast_forward(n + 1)
             point = (engine.random(1)[0] * 2.0**32).astype(np.uint64)
             assert (SobolRsg(dimension).skip_to(n) == point).all(), n
+
+
+TABLES = pathlib.Path(__file__).resolve().parents[2] / "library" / "math" / "randomnumbers" / "sobol"
+
+
+def read_table(name):
+    """The committed table: {dimension k: (degree, polynomial encoding, [m_1 ... m_s])}
+    for Sobol dimensions k = d - 1 >= 1."""
+    rows = {}
+    for line in (TABLES / name).read_text().splitlines():
+        match = re.fullmatch(r"KS_\w+_ROW\(([\d,]+)\)", line)
+        if match:
+            d, s, a, *m = map(int, match.group(1).split(","))
+            rows[d - 1] = (s, a, m)
+    return rows
+
+
+class MersenneTwister:
+    """MT19937 (Matsumoto and Nishimura 1998) with its single-seed
+    initialisation, written out from the paper."""
+
+    def __init__(self, seed):
+        self.state = [seed & 0xFFFFFFFF]
+        for i in range(1, 624):
+            previous = self.state[-1]
+            self.state.append((1812433253 * (previous ^ (previous >> 30)) + i) & 0xFFFFFFFF)
+        self.index = 624
+
+    def next_word(self):
+        if self.index == 624:
+            mt = self.state
+            for i in range(624):
+                y = (mt[i] & 0x80000000) | (mt[(i + 1) % 624] & 0x7FFFFFFF)
+                mt[i] = mt[(i + 397) % 624] ^ (y >> 1) ^ (0x9908B0DF if y & 1 else 0)
+            self.index = 0
+        y = self.state[self.index]
+        self.index += 1
+        y ^= y >> 11
+        y ^= (y << 7) & 0x9D2C5680
+        y ^= (y << 15) & 0xEFC60000
+        return y ^ (y >> 18)
+
+    def next_real(self):
+        return (self.next_word() + 0.5) * 2.0**-32
+
+
+def random_m(degree, seed):
+    """Initial numbers of the first dimension past a table: each m_l the first
+    odd trunc(u 2^l) of the seed's uniforms u."""
+    twister, m = MersenneTwister(seed), []
+    for l in range(1, degree + 1):
+        while True:
+            value = int(min(twister.next_real() * 2.0**l, 4294967295.0))
+            if value % 2:
+                m.append(value)
+                break
+    return m
+
+
+def direction_numbers(degree, encoding, m):
+    """The 32 direction integers v_j = m_(j+1) 2^(31-j) of a dimension, by
+    Sobol's recurrence on the m values themselves:
+    m_l = 2 a_1 m_(l-1) ^ 4 a_2 m_(l-2) ^ ... ^ 2^(s-1) a_(s-1) m_(l-s+1) ^ 2^s m_(l-s) ^ m_(l-s)."""
+    m = list(m)
+    a = [(encoding >> (degree - 1 - j)) & 1 for j in range(1, degree)]  # a_1 ... a_(s-1)
+    for l in range(degree + 1, 33):
+        value = (m[l - degree - 1] << degree) ^ m[l - degree - 1]
+        for j in range(1, degree):
+            if a[j - 1]:
+                value ^= m[l - j - 1] << j
+        m.append(value)
+    return [m[j] << (31 - j) for j in range(32)]
+
+
+def point(directions, n, gray):
+    """Coordinate of point n (n >= 0): the XOR of the direction integers over
+    the bits of N = n + 1, or of its Gray code N ^ (N >> 1)."""
+    bits = (n + 1) ^ ((n + 1) >> 1) if gray else n + 1
+    value = 0
+    for j in range(32):
+        if bits >> j & 1:
+            value ^= directions[j]
+    return value
+
+
+# Each set with its table, its size T (dimensions 1 ... T - 1 tabulated), and
+# the polynomial of dimension T, the first one past the table: the fourth of
+# Sobol and Levitan's degree-8 list (14, 56, 21, 22, ...) for their set, and
+# for the Joe-Kuo sets the D6 table's row of that dimension, whose polynomial
+# column the D5 and D7 tables share.
+PUBLISHED = [
+    ("SobolLevitan", "sobol-levitan.39.inc", 40, (8, 22)),
+    ("JoeKuoD5", "new-joe-kuo-5.1999.inc", 2000, None),
+    ("JoeKuoD7", "new-joe-kuo-7.1899.inc", 1900, None),
+]
+
+
+class TestPublishedDirectionIntegers:
+    @pytest.mark.parametrize("name, table, size, next_polynomial", PUBLISHED)
+    def test_table_integrity(self, name, table, size, next_polynomial):
+        rows = read_table(table)
+        assert sorted(rows) == list(range(1, size))
+        values = [m for _, _, ms in rows.values() for m in ms]
+        assert len(values) == {"SobolLevitan": 233, "JoeKuoD5": 25802, "JoeKuoD7": 24302}[name]
+        for k, (s, _, m) in rows.items():
+            assert len(m) == s and all(v % 2 == 1 and v < 2**l for l, v in enumerate(m, start=1)), k
+
+    @pytest.mark.parametrize("gray", [True, False])
+    @pytest.mark.parametrize("seed", [0, 2**32 + 7])
+    @pytest.mark.parametrize("name, table, size, next_polynomial", PUBLISHED)
+    def test_points_by_the_recurrence(self, name, table, size, next_polynomial, seed, gray):
+        rows = read_table(table)
+        if next_polynomial is None:
+            degree, encoding, _ = read_table("new-joe-kuo-6.21201.inc")[size]
+        else:
+            degree, encoding = next_polynomial
+        rows[size] = (degree, encoding, random_m(degree, seed & 0xFFFFFFFF))
+        # Dimensions 1, 2, 39, 40 (counting the first as 1), the last
+        # tabulated one and the first random one: indices 0, 1, 38, 39, T - 1, T.
+        checked = sorted({0, 1, 38, 39, size - 1, size})
+        directions = {k: direction_numbers(*rows[k]) if k else [1 << (31 - j) for j in range(32)] for k in checked}
+
+        sobol = SobolRsg(size + 1, seed, getattr(DirectionIntegers, name), gray)
+        drawn = sobol.next_sequences(70)[:, checked]
+        indices = list(range(70)) if gray else [0] + list(range(69))  # natural order gives point 0 twice
+        expected = [[point(directions[k], n, gray) * 2.0**-32 for k in checked] for n in indices]
+        assert drawn.tolist() == expected
+        for n in (1000, 123456789, 2**32 - 2):
+            skipped = SobolRsg(size + 1, seed, getattr(DirectionIntegers, name), gray).skip_to(n)
+            assert skipped[checked].tolist() == [point(directions[k], n, gray) for k in checked], n
 
 
 class TestDirectionIntegers:

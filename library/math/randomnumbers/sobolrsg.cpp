@@ -41,7 +41,7 @@ void to_unit_interval(const std::uint32_t* __restrict point, double* __restrict 
 }  // namespace
 
 bool SobolRsg::is_available(DirectionIntegers direction_integers) noexcept {
-    return direction_integers == DirectionIntegers::Unit || direction_integers == DirectionIntegers::JoeKuoD6;
+    return sobol::is_available(direction_integers);
 }
 
 SobolRsg::SobolRsg(std::size_t dimension, std::uint64_t seed, DirectionIntegers direction_integers,
@@ -52,7 +52,8 @@ SobolRsg::SobolRsg(std::size_t dimension, std::uint64_t seed, DirectionIntegers 
                    "dimensionality {} exceeds the number of available primitive polynomials modulo two ({})",
                    dimension, max_dimension);
     KS_REQUIRE(is_available(direction_integers),
-               "Sobol direction integers {} are not available in this build; use JoeKuoD6 or Unit",
+               "Sobol direction integers {} are not available in this build; use JoeKuoD6, JoeKuoD5, "
+               "JoeKuoD7, SobolLevitan or Unit",
                direction_integers);
 
     const auto& table = sobol::initial_value_table(direction_integers);

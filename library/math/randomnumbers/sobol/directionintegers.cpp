@@ -6,6 +6,7 @@
 #include "errors.hpp"
 #include "math/randomnumbers/mt19937uniformrng.hpp"
 #include "math/randomnumbers/sobol/joekuod6.hpp"
+#include "math/randomnumbers/sobol/publishedtables.hpp"
 
 namespace kestrone {
 
@@ -89,34 +90,54 @@ std::vector<Polynomial> polynomial_walk(std::size_t dimension, PolynomialOrderin
     return walk;
 }
 
-// Every set but Unit and JoeKuoD6 lacks its table in this build (see the
-// README): they keep their sizes and orderings.
+// Jaeckel, SobolLevitanLemieux, Kuo, Kuo2 and Kuo3 lack their tables in this
+// build (see the README): they keep their sizes and orderings.
 const InitialValueTable& initial_value_table(DirectionIntegers set) {
     using Set = DirectionIntegers;
     static const InitialValueTable unit{0, PolynomialOrdering::Standard, {}, {}};
     static const InitialValueTable jaeckel{32, PolynomialOrdering::Standard, {}, {}};
-    static const InitialValueTable sobol_levitan{40, PolynomialOrdering::Alternative, {}, {}};
+    static const InitialValueTable sobol_levitan_table{sobol_levitan::rows + 1, PolynomialOrdering::Alternative,
+                                                       sobol_levitan::table().values, sobol_levitan::table().offsets};
     static const InitialValueTable sobol_levitan_lemieux{360, PolynomialOrdering::Alternative, {}, {}};
-    static const InitialValueTable joe_kuo_d5{2000, PolynomialOrdering::Standard, {}, {}};
+    static const InitialValueTable joe_kuo_d5_table{joe_kuo_d5::rows + 1, PolynomialOrdering::Standard,
+                                                    joe_kuo_d5::table().values, joe_kuo_d5::table().offsets};
     static const InitialValueTable joe_kuo_d6_table{joe_kuo_d6::rows + 1, PolynomialOrdering::Standard,
                                                     joe_kuo_d6::values(), joe_kuo_d6::offsets()};
-    static const InitialValueTable joe_kuo_d7{1900, PolynomialOrdering::Standard, {}, {}};
+    static const InitialValueTable joe_kuo_d7_table{joe_kuo_d7::rows + 1, PolynomialOrdering::Standard,
+                                                    joe_kuo_d7::table().values, joe_kuo_d7::table().offsets};
     static const InitialValueTable kuo{4926, PolynomialOrdering::Alternative, {}, {}};
     static const InitialValueTable kuo2{3947, PolynomialOrdering::Alternative, {}, {}};
     static const InitialValueTable kuo3{4587, PolynomialOrdering::Alternative, {}, {}};
     switch (set) {
         case Set::Unit: return unit;
         case Set::Jaeckel: return jaeckel;
-        case Set::SobolLevitan: return sobol_levitan;
+        case Set::SobolLevitan: return sobol_levitan_table;
         case Set::SobolLevitanLemieux: return sobol_levitan_lemieux;
-        case Set::JoeKuoD5: return joe_kuo_d5;
+        case Set::JoeKuoD5: return joe_kuo_d5_table;
         case Set::JoeKuoD6: return joe_kuo_d6_table;
-        case Set::JoeKuoD7: return joe_kuo_d7;
+        case Set::JoeKuoD7: return joe_kuo_d7_table;
         case Set::Kuo: return kuo;
         case Set::Kuo2: return kuo2;
         case Set::Kuo3: return kuo3;
     }
     KS_STOP("unknown Sobol direction integers {}", static_cast<unsigned>(set));
+}
+
+bool is_available(DirectionIntegers set) noexcept {
+    using Set = DirectionIntegers;
+    switch (set) {
+        case Set::Unit: return true;
+        case Set::Jaeckel:
+        case Set::SobolLevitan:
+        case Set::SobolLevitanLemieux:
+        case Set::JoeKuoD5:
+        case Set::JoeKuoD6:
+        case Set::JoeKuoD7:
+        case Set::Kuo:
+        case Set::Kuo2:
+        case Set::Kuo3: return !initial_value_table(set).values.empty();
+    }
+    return false;
 }
 
 std::vector<std::uint32_t> random_initial_values(std::span<const std::uint32_t> degrees, std::uint64_t seed) {

@@ -19,9 +19,10 @@
 
 namespace kestrone {
 
-// The published sets of initial direction numbers. Only Unit and JoeKuoD6 are
-// available in this build; the others keep their table sizes and polynomial
-// orderings so that a table added later is data only.
+// The published sets of initial direction numbers. Unit, SobolLevitan,
+// JoeKuoD5, JoeKuoD6 and JoeKuoD7 are available in this build; the others
+// keep their table sizes and polynomial orderings so that a table added later
+// is data only.
 enum class DirectionIntegers : std::uint8_t {
     Unit = 0,
     Jaeckel = 1,
@@ -82,6 +83,10 @@ struct InitialValueTable {
 
 // Stops on a value outside the enumeration.
 const InitialValueTable& initial_value_table(DirectionIntegers set);
+
+// True for Unit and for the sets whose table this build has; false for a
+// value outside the enumeration.
+bool is_available(DirectionIntegers set) noexcept;
 
 // Random initial values for dimensions past a table, of the given degrees in
 // order: a Mersenne Twister from the low 32 bits of the seed, used literally

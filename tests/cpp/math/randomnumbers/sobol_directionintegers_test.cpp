@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "math/randomnumbers/sobol/joekuod6.hpp"
+#include "math/randomnumbers/sobol/publishedtables.hpp"
 
 namespace kestrone::sobol {
 namespace {
@@ -119,6 +120,72 @@ TEST(SobolTables, JoeKuoD6Integrity) {
                                                       27367, 26869, 114603, 86317}));
 }
 
+TEST(SobolTables, PublishedTablesIntegrity) {
+    // Sizes, totals, first and last rows as the published tables print them
+    // (the totals summed over the published columns), and every row's
+    // polynomial is the one the set's walk gives its dimension.
+    using Row = std::vector<std::uint32_t>;
+    struct Case {
+        const char* name;
+        const PublishedTable& table;
+        PolynomialOrdering ordering;
+        std::size_t rows;
+        std::size_t values;
+        std::uint64_t m_sum;
+        std::uint64_t a_sum;
+        std::vector<Row> first_rows;
+        Polynomial last_polynomial;
+        Row last_row;
+    };
+    using O = PolynomialOrdering;
+    const std::vector<Case> cases{
+        {"SobolLevitan", sobol_levitan::table(), O::Alternative, 39, 233, 3029, 814,
+         {{1}, {1, 1}, {1, 3, 7}, {1, 1, 5}}, {8, 21}, {1, 3, 3, 9, 9, 25, 107, 39}},
+        {"JoeKuoD5", joe_kuo_d5::table(), O::Standard, 1999, 25802, 23290398, 4767608,
+         {{1}, {1, 3}, {1, 3, 1}, {1, 1, 1}}, {15, 1163},
+         {1, 1, 1, 9, 21, 33, 115, 145, 169, 669, 43, 2795, 5621, 5431, 20131}},
+        {"JoeKuoD7", joe_kuo_d7::table(), O::Standard, 1899, 24302, 19839598, 4694818,
+         {{1}, {1, 3}, {1, 3, 1}, {1, 1, 1}}, {15, 285},
+         {1, 3, 7, 1, 25, 37, 103, 217, 259, 769, 1789, 2825, 3859, 2149, 26325}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& t = c.table;
+        ASSERT_EQ(t.degrees.size(), c.rows);
+        ASSERT_EQ(t.encodings.size(), c.rows);
+        ASSERT_EQ(t.values.size(), c.values);
+        ASSERT_EQ(t.offsets.size(), c.rows + 1);
+        EXPECT_EQ(std::accumulate(t.values.begin(), t.values.end(), std::uint64_t{0}), c.m_sum);
+        EXPECT_EQ(std::accumulate(t.encodings.begin(), t.encodings.end(), std::uint64_t{0}), c.a_sum);
+        EXPECT_EQ(t.offsets.front(), 0u);
+        const auto walk = polynomial_walk(c.rows + 1, c.ordering);
+        for (std::size_t k = 1; k <= c.rows; ++k) {
+            const std::uint32_t g = t.degrees[k - 1];
+            ASSERT_EQ((Polynomial{g, t.encodings[k - 1]}), walk[k]) << "dimension " << k;
+            ASSERT_EQ(t.offsets[k] - t.offsets[k - 1], g) << "dimension " << k;
+            for (std::uint32_t l = 1; l <= g; ++l) {
+                const std::uint32_t m = t.values[t.offsets[k - 1] + l - 1];
+                ASSERT_TRUE(m % 2 == 1 && m < (1u << l)) << "dimension " << k << ", m_" << l << " = " << m;
+            }
+        }
+        const auto row = [&](std::size_t k) {
+            return Row(t.values.begin() + t.offsets[k - 1], t.values.begin() + t.offsets[k]);
+        };
+        for (std::size_t k = 1; k <= c.first_rows.size(); ++k) EXPECT_EQ(row(k), c.first_rows[k - 1]) << k;
+        EXPECT_EQ((Polynomial{t.degrees.back(), t.encodings.back()}), c.last_polynomial);
+        EXPECT_EQ(row(c.rows), c.last_row);
+    }
+    // Sobol and Levitan's order shows from dimension 8 on: 13 where the
+    // standard list has 4 next.
+    EXPECT_EQ(sobol_levitan::table().encodings[7], 13u);
+    // The Joe-Kuo tables share their polynomial column with the D6 table.
+    for (const PublishedTable* t : {&joe_kuo_d5::table(), &joe_kuo_d7::table()})
+        for (std::size_t k = 0; k < t->degrees.size(); ++k) {
+            ASSERT_EQ(t->degrees[k], joe_kuo_d6::degrees()[k]) << k;
+            ASSERT_EQ(t->encodings[k], joe_kuo_d6::encodings()[k]) << k;
+        }
+}
+
 TEST(SobolTables, PolynomialWalk) {
     // Standard order: dimensions 1 ... 9 take x + 1, then the degree-2, -3, -4
     // and -5 lists in turn.
@@ -171,9 +238,17 @@ TEST(SobolTables, TableSizesMatchTheWalk) {
         for (const auto& polynomial : walk) values += polynomial.degree;
         if (c.table_size > max_dimension) values += joe_kuo_d6::degrees().back();
         EXPECT_EQ(values, c.values) << to_string(c.set);
-        EXPECT_EQ(table.values.empty(), c.set != Set::JoeKuoD6) << to_string(c.set);
+        const bool tabulated = c.set == Set::SobolLevitan || c.set == Set::JoeKuoD5 || c.set == Set::JoeKuoD6 ||
+                               c.set == Set::JoeKuoD7;
+        EXPECT_EQ(table.values.empty(), !tabulated) << to_string(c.set);
+        EXPECT_EQ(is_available(c.set), tabulated) << to_string(c.set);
+        if (tabulated) {
+            EXPECT_EQ(table.values.size(), c.values) << to_string(c.set);
+            EXPECT_EQ(table.offsets.size(), c.table_size) << to_string(c.set);
+        }
     }
-    EXPECT_EQ(initial_value_table(Set::JoeKuoD6).values.size(), 354613u);
+    EXPECT_TRUE(is_available(Set::Unit));
+    EXPECT_FALSE(is_available(static_cast<Set>(10)));
 }
 
 TEST(SobolTables, RandomInitialValues) {

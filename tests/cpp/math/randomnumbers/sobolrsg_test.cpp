@@ -41,7 +41,8 @@ TEST(SobolRsg, FirstPointsByHand) {
     // set) has v_j = v_(j-1) XOR v_(j-1) >> 1: 0.5, 0.75, 0.625, ...
     // Gray-code points 0..4 use the rows of G = N XOR N >> 1 for N = 1..5:
     // {0}, {0,1}, {1}, {1,2}, {0,1,2}. Natural points use the rows of N.
-    for (auto set : {DirectionIntegers::Unit, DirectionIntegers::JoeKuoD6}) {
+    for (auto set : {DirectionIntegers::Unit, DirectionIntegers::JoeKuoD6, DirectionIntegers::SobolLevitan,
+                     DirectionIntegers::JoeKuoD5, DirectionIntegers::JoeKuoD7}) {
         SobolRsg gray(2, 0, set, true);
         EXPECT_EQ(floats(gray, 5), (Points{{0.5, 0.5}, {0.75, 0.25}, {0.25, 0.75}, {0.375, 0.375}, {0.875, 0.875}}))
             << to_string(set);
@@ -58,12 +59,62 @@ TEST(SobolRsg, FirstPointsByHand) {
                                             {1073741824u, 3221225472u, 1073741824u},
                                             {1610612736u, 1610612736u, 2684354560u}}));
 
-    // Joe-Kuo D6, dimension 5: m = (1), (1, 3), (1, 3, 1), (1, 1, 1).
-    SobolRsg d6(5, 0, DirectionIntegers::JoeKuoD6, true);
-    EXPECT_EQ(floats(d6, 4), (Points{{0.5, 0.5, 0.5, 0.5, 0.5},
-                                     {0.75, 0.25, 0.25, 0.25, 0.75},
-                                     {0.25, 0.75, 0.75, 0.75, 0.25},
-                                     {0.375, 0.375, 0.625, 0.875, 0.375}}));
+    // Joe-Kuo D6, dimension 5: m = (1), (1, 3), (1, 3, 1), (1, 1, 1). The D5
+    // and D7 tables start with the same rows.
+    for (auto set : {DirectionIntegers::JoeKuoD6, DirectionIntegers::JoeKuoD5, DirectionIntegers::JoeKuoD7}) {
+        SobolRsg joe_kuo(5, 0, set, true);
+        EXPECT_EQ(floats(joe_kuo, 4), (Points{{0.5, 0.5, 0.5, 0.5, 0.5},
+                                              {0.75, 0.25, 0.25, 0.25, 0.75},
+                                              {0.25, 0.75, 0.75, 0.75, 0.25},
+                                              {0.375, 0.375, 0.625, 0.875, 0.375}}))
+            << to_string(set);
+    }
+
+    // Sobol-Levitan, dimension 5: m = (1), (1, 1), (1, 3, 7), (1, 1, 5) on
+    // x + 1, x^2 + x + 1, x^3 + x + 1, x^3 + x^2 + 1. Rows 0 ... 2 (as
+    // binary fractions): dimension 0 .1, .01, .001; dimension 1 .1, .11
+    // (.1 XOR .01), .101 (.11 XOR .011); dimension 2 .1, .01, .111 (.1 XOR
+    // .001 XOR .01); dimension 3 .1, .11, .111; dimension 4 .1, .01, .101.
+    // Gray points 0 ... 3 take rows {0}, {0, 1}, {1}, {1, 2}.
+    SobolRsg levitan(5, 0, DirectionIntegers::SobolLevitan, true);
+    EXPECT_EQ(floats(levitan, 4), (Points{{0.5, 0.5, 0.5, 0.5, 0.5},
+                                          {0.75, 0.25, 0.75, 0.25, 0.75},
+                                          {0.25, 0.75, 0.25, 0.75, 0.25},
+                                          {0.375, 0.375, 0.625, 0.125, 0.875}}));
+    // Natural points 0 ... 3 take rows {0}, {0}, {1}, {0, 1}.
+    SobolRsg levitan_natural(5, 0, DirectionIntegers::SobolLevitan, false);
+    EXPECT_EQ(floats(levitan_natural, 4), (Points{{0.5, 0.5, 0.5, 0.5, 0.5},
+                                                  {0.5, 0.5, 0.5, 0.5, 0.5},
+                                                  {0.25, 0.75, 0.25, 0.75, 0.25},
+                                                  {0.75, 0.25, 0.75, 0.25, 0.75}}));
+}
+
+TEST(SobolRsg, PublishedSetsTakeRandomValuesPastTheirTables) {
+    // Dimensions 1 ... T - 1 come from the table whatever the seed; dimensions
+    // T on take random values drawn from the low 32 bits of the seed.
+    struct Case {
+        DirectionIntegers set;
+        std::size_t table_size;
+    };
+    for (const Case& c : {Case{DirectionIntegers::SobolLevitan, 40}, Case{DirectionIntegers::JoeKuoD5, 2000},
+                          Case{DirectionIntegers::JoeKuoD7, 1900}}) {
+        SCOPED_TRACE(to_string(c.set));
+        const std::size_t dimension = c.table_size + 3;
+        const SobolRsg zero(dimension, 0, c.set, true);
+        const SobolRsg one(dimension, 1, c.set, true);
+        const SobolRsg wrapped(dimension, (std::uint64_t{1} << 32) + 1, c.set, true);
+        for (std::size_t j = 0; j < SobolRsg::bits; ++j) {
+            for (std::size_t k = 0; k < c.table_size; ++k)
+                ASSERT_EQ(zero.direction_integer(j, k), one.direction_integer(j, k));
+            for (std::size_t k = c.table_size; k < dimension; ++k)
+                ASSERT_EQ(wrapped.direction_integer(j, k), one.direction_integer(j, k));
+        }
+        bool differs = false;
+        for (std::size_t j = 0; j < SobolRsg::bits; ++j)
+            for (std::size_t k = c.table_size; k < dimension; ++k)
+                differs = differs || zero.direction_integer(j, k) != one.direction_integer(j, k);
+        EXPECT_TRUE(differs);
+    }
 }
 
 TEST(SobolRsg, HighDimensionsFromThePublishedTable) {
@@ -193,12 +244,12 @@ TEST(SobolRsg, EndOfThePeriod) {
 
 TEST(SobolRsg, DirectionIntegerSets) {
     using Set = DirectionIntegers;
-    const std::vector<Set> unavailable{Set::Jaeckel, Set::SobolLevitan, Set::SobolLevitanLemieux, Set::JoeKuoD5,
-                                       Set::JoeKuoD7, Set::Kuo,          Set::Kuo2,                Set::Kuo3};
+    const std::vector<Set> unavailable{Set::Jaeckel, Set::SobolLevitanLemieux, Set::Kuo, Set::Kuo2, Set::Kuo3};
     for (Set set : unavailable) {
         EXPECT_FALSE(SobolRsg::is_available(set));
         const std::string expected = "Sobol direction integers " + std::string(to_string(set)) +
-                                     " are not available in this build; use JoeKuoD6 or Unit";
+                                     " are not available in this build; use JoeKuoD6, JoeKuoD5, JoeKuoD7, "
+                                     "SobolLevitan or Unit";
         EXPECT_EQ(error_text([&] { SobolRsg(1, 0, set, true); }), expected);
         EXPECT_EQ(error_text([&] { SobolRsg(SobolRsg::max_dimension, 0, set, false); }), expected);
         // The dimension stops come first.
@@ -208,6 +259,10 @@ TEST(SobolRsg, DirectionIntegerSets) {
               "<stop: dimensionality 21201 exceeds the number of available primitive polynomials modulo two "
               "(21200)>");
 
+    for (Set set : {Set::SobolLevitan, Set::JoeKuoD5, Set::JoeKuoD7}) {
+        EXPECT_TRUE(SobolRsg::is_available(set));
+        EXPECT_EQ(SobolRsg(SobolRsg::max_dimension, 0, set, false).dimension(), SobolRsg::max_dimension);
+    }
     for (Set set : {Set::Unit, Set::JoeKuoD6}) {
         EXPECT_TRUE(SobolRsg::is_available(set));
         // No random initial values: the seed changes nothing, 2^32 + 1 included.
