@@ -249,8 +249,8 @@ void register_cds(nb::handle module) {
             "Return the flat hazard rate at which the contract, priced under model, is worth target_npv.\n\n"
             "A private engine on a private flat curve moving with the contract's evaluation date is used; the "
             "installed engine and the cached results are left alone.\n\n"
-            "Raises:\n    ZelmarError: every valuation failure as \"function value must be finite, got f(h) = "
-            "NaN\", and the solver's own refusals.");
+            "Raises:\n    ZelmarError: a recovery_rate outside [0, 1] before any valuation, every valuation "
+            "failure as \"function value must be finite, got f(h) = NaN\", and the solver's own refusals.");
 }
 
 void register_builder(nb::handle module) {

@@ -25,7 +25,8 @@ constexpr ClassRow midpoint_class{
     "MidPointCdsEngine(probability, recovery, discount, settings)\n--\n\n"
     "Prices a CreditDefaultSwap period by period, the default placed at each period's mid-point.\n\n"
     "Curves are read by date without extrapolation. The engine is meant to share the contract's Settings; "
-    "nothing compares them. Every precondition is reported when a contract prices."};
+    "nothing compares them. A recovery rate outside [0, 1] is refused when the engine is built; every other "
+    "precondition is reported when a contract prices."};
 
 constexpr ClassRow isda_class{
     module_path,
@@ -35,12 +36,12 @@ constexpr ClassRow isda_class{
     "curves.\n\n"
     "The defaults are NumericalFix.Taylor, AccrualBias.HalfDayBias and ForwardsInCouponPeriod.Piecewise. Both "
     "curves must be flat-forward interpolated on Actual/365 (Fixed) and referenced at the evaluation date. The "
-    "engine is meant to share the contract's Settings; nothing compares them. Every precondition is reported when "
-    "a contract prices."};
+    "engine is meant to share the contract's Settings; nothing compares them. A recovery rate outside [0, 1] is "
+    "refused when the engine is built; every other precondition is reported when a contract prices."};
 
 constexpr const char* engine_args_doc =
     "Args:\n    probability (DefaultProbabilityTermStructure): the credit curve, shared.\n"
-    "    recovery (float): the recovery rate.\n    discount (YieldTermStructure): the discount curve, shared.\n"
+    "    recovery (float): the recovery rate, within [0, 1].\n    discount (YieldTermStructure): the discount curve, shared.\n"
     "    settings (Settings): today's date and the cash-flow flags.";
 
 void register_midpoint(nb::handle module) {
@@ -103,8 +104,9 @@ void register_credit_engines(Modules& modules) {
     using namespace creditengine;
     const nb::handle module = modules.pricingengines;
     NumericalFixEnum::define(module, module_path,
-                             "How the ISDA integrals keep their denominators away from zero: NoFix adds 1e-50, "
-                             "Taylor expands the quotient below 1e-4.");
+                             "How the ISDA integrals keep their denominators away from zero: Taylor expands the "
+                             "quotient below 1e-4, NoFix only where its magnitude is below 1e-4 and adds 1e-50 "
+                             "elsewhere.");
     AccrualBiasEnum::define(module, module_path,
                             "Whether the ISDA premium accrual starts half a day early (HalfDayBias) or not (NoBias).");
     ForwardsInCouponPeriodEnum::define(module, module_path,

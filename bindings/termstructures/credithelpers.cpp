@@ -56,7 +56,8 @@ constexpr ClassRow spread_helper_class{
     "A CDS quoted by its fair running spread, dated from the evaluation date of its Settings.\n\n"
     "The protection starts settlement_days calendar days after the evaluation date; under the CDS rules the "
     "maturity is the standard CDS maturity of the tenor. The helper's contract is built when a curve adopts it; "
-    "a new evaluation date dates it again. with_terms takes the contract terms and the pricing model."};
+    "a new evaluation date dates it again. with_terms takes the contract terms and the pricing model. A recovery "
+    "rate outside [0, 1] is refused when the helper is built."};
 
 constexpr ClassRow upfront_helper_class{
     module_path,
@@ -66,7 +67,8 @@ constexpr ClassRow upfront_helper_class{
     "rebates_accrual=True)\n--\n\n"
     "A CDS quoted by its fair upfront, as a fraction of the notional, on top of a fixed running spread.\n\n"
     "The upfront is paid upfront_settlement_days business days of the calendar after the evaluation date. The "
-    "fair upfront is valued with today's cash flows included; the Settings flag is put back as it was."};
+    "fair upfront is valued with today's cash flows included; the Settings flag is put back as it was. A "
+    "recovery rate outside [0, 1] is refused when the helper is built."};
 
 constexpr const char* helper_signature_head =
     "tenor: zelmar.time.Period, settlement_days: int, calendar: zelmar.time.Calendar, "

@@ -18,6 +18,12 @@
 
 namespace kestrone {
 
+void check_recovery_rate(double recovery_rate, std::source_location where) {
+    // NaN and the infinities fail the comparison too.
+    if (!(recovery_rate >= 0.0 && recovery_rate <= 1.0)) [[unlikely]]
+        fail_at(where, "recovery rate ({}) must lie in [0, 1]", recovery_rate);
+}
+
 void CreditDefaultSwapArguments::validate() const {
     KS_REQUIRE(side.has_value(), "side not set");
     KS_REQUIRE(!is_null(notional), "notional not set");
@@ -52,7 +58,16 @@ Leg premium_leg(double notional, double spread, const Schedule& schedule, Busine
     builder.with_notional(notional)
         .with_coupon_rate(spread, day_counter, Compounding::Simple, Frequency::Annual)
         .with_payment_adjustment(payment_convention);
-    if (last_period_day_counter) builder.with_last_period_day_counter(*last_period_day_counter);
+    if (last_period_day_counter) {
+        // The leg builder keeps the last-period day counter for legs of two
+        // coupons or more; a contract's only coupon is its last one all the
+        // same and counts the maturity day like the last coupon of a longer
+        // contract, so it takes the day counter as its first-period one.
+        if (schedule.size() == 2)
+            builder.with_first_period_day_counter(*last_period_day_counter);
+        else
+            builder.with_last_period_day_counter(*last_period_day_counter);
+    }
     return FixedRateLeg::into_leg(builder.build());
 }
 
@@ -135,9 +150,20 @@ CreditDefaultSwap::CreditDefaultSwap(Passkey, ProtectionSide side, double notion
     KS_REQUIRE(upfront_date >= protection_start_,
                "The cash settlement date must not be before the protection start date.");
     upfront_payment_ = std::make_shared<SimpleCashFlow>(upfront ? notional * *upfront : 0.0, upfront_date);
-    if (terms.rebates_accrual)
-        accrual_rebate_ =
-            std::make_shared<SimpleCashFlow>(accrual_rebate_amount(leg_, trade_date_, first), upfront_date);
+    if (terms.rebates_accrual) {
+        double rebate = 0.0;
+        if (leg_.size() == 1 && terms.last_period_day_counter && trade_date_ >= first) {
+            // The rebate counts the premium accrued up to trade date + 1 in
+            // the premium day counter, without the maturity day that the
+            // only coupon of the contract pays for.
+            rebate = accrual_rebate_amount(
+                premium_leg(notional, spread, schedule, payment_convention, day_counter, std::nullopt), trade_date_,
+                first);
+        } else {
+            rebate = accrual_rebate_amount(leg_, trade_date_, first);
+        }
+        accrual_rebate_ = std::make_shared<SimpleCashFlow>(rebate, upfront_date);
+    }
 
     settings_->evaluation_date_observable().register_observer(observer());
     claim_ = terms.claim ? terms.claim : std::make_shared<FaceValueClaim>();
@@ -219,6 +245,7 @@ void CreditDefaultSwap::fetch_results(const PricingEngineResults& results) const
 double CreditDefaultSwap::implied_hazard_rate(double target_npv, const Handle<YieldTermStructure>& discount,
                                               const DayCounter& day_counter, double recovery_rate, double accuracy,
                                               PricingModel model) const {
+    check_recovery_rate(recovery_rate);
     const auto hazard_rate = std::make_shared<SimpleQuote>(0.0);
     const Handle<DefaultProbabilityTermStructure> probability(FlatHazardRate::from_parts(
         TermStructureBase::moving(0, calendars::weekends_only(), day_counter, settings_), QuoteHandle(hazard_rate)));

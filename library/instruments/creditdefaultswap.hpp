@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <source_location>
 
 #include "cashflows/cashflow.hpp"
 #include "cashflows/simplecashflow.hpp"
@@ -46,6 +47,12 @@ enum class PricingModel : std::uint8_t {
     Midpoint = 0,
     Isda = 1,
 };
+
+// The one check of a recovery rate, shared by the CDS engines, the CDS
+// helpers and the implied hazard rate: a fraction of the notional, finite
+// and within [0, 1]. Throws "recovery rate ({}) must lie in [0, 1]", located
+// at the caller.
+void check_recovery_rate(double recovery_rate, std::source_location where = std::source_location::current());
 
 // The amount paid on default.
 class Claim {
@@ -80,7 +87,9 @@ struct CdsTerms {
     std::optional<Date> trade_date = std::nullopt;
     // Null: a face-value claim.
     std::shared_ptr<Claim> claim = nullptr;
-    // Of the last premium period. Unset: the premium day counter.
+    // Of the last premium period, also when it is the only one (the accrual
+    // rebate of a one-coupon contract still counts in the premium day
+    // counter). Unset: the premium day counter.
     std::optional<DayCounter> last_period_day_counter = std::nullopt;
     std::uint32_t cash_settlement_days = 3;
     // The premium accrued up to default is paid on default.
@@ -214,7 +223,8 @@ class CreditDefaultSwap final : public Instrument {
     // private engine on a private flat curve that moves with the swap's
     // evaluation date (no settlement days, weekends only, `day_counter`);
     // its own engine, results and flags are left alone. Throws the
-    // argument-block refusals and the solver's; a valuation that fails
+    // recovery-rate refusal first, then the argument-block refusals and the
+    // solver's; a valuation that fails
     // shows as the solver's "function value must be finite, got f({}) =
     // NaN".
     double implied_hazard_rate(double target_npv, const Handle<YieldTermStructure>& discount,

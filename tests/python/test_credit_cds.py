@@ -16,9 +16,10 @@ from zelmar.instruments import CreditDefaultSwap, MakeCreditDefaultSwap, Pricing
 from zelmar.pricingengines import (AccrualBias, ForwardsInCouponPeriod, IsdaCdsEngine, MidPointCdsEngine,
                                    NumericalFix)
 from zelmar.quotes import SimpleQuote
-from zelmar.termstructures import FlatForward, FlatHazardRate, InterpolatedDefaultDensityCurve, ZeroCurve
+from zelmar.termstructures import (DiscountCurve, FlatForward, FlatHazardRate, InterpolatedDefaultDensityCurve,
+                                   SpreadCdsHelper, UpfrontCdsHelper, ZeroCurve)
 from zelmar.time import BusinessDayConvention as BDC
-from zelmar.time import Calendar, Date, DateGeneration, Frequency, Schedule
+from zelmar.time import Calendar, Date, DateGeneration, Frequency, Period, Schedule
 
 TODAY = Date(20, 3, 2024)
 WEEKENDS = Calendar.weekends_only()
@@ -285,6 +286,109 @@ def test_the_published_standard_contract():
         attach(engine)
         assert contract.coupon_leg_npv() == pytest.approx(-(88000 + 94000 + 91000 + 91000 + 90000), rel=1e-12)
         assert contract.npv() == pytest.approx(-403000, rel=1e-12)
+
+
+@pytest.mark.parametrize("trade_date, coupons, rebate", [
+    # Five coupons: 88000 + 94000 + 91000 + 91000 + 90000 and 51 days of
+    # rebate from 22 December 2008.
+    (Date(10, 2, 2009), 454000.0, 51000.0),
+    # One coupon, 21 December 2009 - 20 March 2010: 89 days and the maturity
+    # day; the rebate counts the 26 days from 21 December to 16 January.
+    (Date(15, 1, 2010), 90000.0, 26000.0),
+])
+def test_the_last_coupon_pays_for_the_maturity_day(trade_date, coupons, rebate):
+    settings = zelmar.Settings()
+    settings.set_evaluation_date(trade_date)
+    contract = MakeCreditDefaultSwap(Date(20, 3, 2010), 0.01, settings, nominal=36e6).build()
+    assert contract.accrual_rebate_amount() == pytest.approx(rebate, rel=1e-11)
+    # Without discounting or default the coupon leg is the premium itself.
+    credit = FlatHazardRate.with_rate(trade_date, 0.0, ACT365)
+    contract.set_isda_engine(IsdaCdsEngine(credit, RECOVERY, FlatForward(trade_date, 0.0, ACT365), settings))
+    assert contract.coupon_leg_npv() == pytest.approx(-coupons, rel=1e-12)
+
+
+def test_isda_protection_runs_to_maturity_past_the_last_node():
+    # Discount nodes at 20 March 2024, 2025 and 2027 on e^(-0.03 t), a
+    # contract to 20 June 2029: protection over the 1918 days from today is
+    # 0.6e6 (2/5) (1 - e^(-0.05 * 1918/365)), as on the flat curve.
+    market = Market()
+    nodes = [TODAY, Date(20, 3, 2025), Date(20, 3, 2027)]
+    discounts = [math.exp(-0.03 * (d - TODAY) / 365) for d in nodes]
+    protection = 0.6e6 * 0.4 * -math.expm1(-0.05 * 1918 / 365)
+    assert protection == pytest.approx(55453.92, abs=0.005)
+    flat = MakeCreditDefaultSwap(Date(20, 6, 2029), 0.01, market.settings, nominal=1e6).build()
+    flat.set_isda_engine(market.isda())
+    extrapolated = DiscountCurve(nodes, discounts, ACT365)
+    extrapolated.enable_extrapolation()
+    contract = MakeCreditDefaultSwap(Date(20, 6, 2029), 0.01, market.settings, nominal=1e6).build()
+    contract.set_isda_engine(market.isda(discount=extrapolated))
+    assert contract.default_leg_npv() == pytest.approx(protection, rel=1e-6)
+    assert contract.default_leg_npv() == pytest.approx(flat.default_leg_npv(), rel=1e-11)
+    assert contract.fair_spread() == pytest.approx(flat.fair_spread(), rel=1e-11)
+    strict = MakeCreditDefaultSwap(Date(20, 6, 2029), 0.01, market.settings, nominal=1e6).build()
+    strict.set_isda_engine(market.isda(discount=DiscountCurve(nodes, discounts, ACT365)))
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        strict.npv()
+    assert_located(caught.value, "time (5.254794520547946) is past max curve time (3)")
+
+
+@pytest.mark.parametrize("shift", [0.0, 1e-14, -1e-14, 1e-9, -1e-9])
+def test_unfixed_isda_model_where_forwards_cancel_the_hazard(shift):
+    # Flat forwards of -2% + shift against a flat 2% hazard: at shift 0 the
+    # protection is 0.6e6 * 0.02 over the 365 days to maturity and the NPV
+    # 1862.72 (a quadrature of the contract); near it the unfixed model
+    # agrees with the Taylor fix.
+    market = Market()
+    discount = FlatForward(TODAY, -0.02 + shift, ACT365)
+    unfixed = market.contract()
+    unfixed.set_isda_engine(market.isda(NumericalFix.NoFix, discount=discount))
+    taylor = market.contract()
+    taylor.set_isda_engine(market.isda(NumericalFix.Taylor, discount=discount))
+    assert unfixed.default_leg_npv() == pytest.approx(12000.0 * (1 - shift / 2), rel=1e-12)
+    assert unfixed.npv() == pytest.approx(taylor.npv(), rel=1e-10)
+    assert unfixed.coupon_leg_npv() == pytest.approx(taylor.coupon_leg_npv(), rel=1e-10)
+    assert unfixed.npv() == pytest.approx(1862.72, abs=0.005)
+
+
+def test_unfixed_isda_model_far_from_the_cancellation():
+    # 3% forwards against 2% hazard: the exact integral
+    # 0.6e6 h / (r + h) (1 - e^-(r + h)), as under the Taylor fix.
+    market = Market()
+    unfixed = market.contract()
+    unfixed.set_isda_engine(market.isda(NumericalFix.NoFix))
+    assert unfixed.default_leg_npv() == pytest.approx(0.6e6 * 0.4 * -math.expm1(-0.05), rel=1e-12)
+    assert unfixed.npv() == pytest.approx(1879.3203308928778, rel=1e-12)
+
+
+RECOVERY_USERS = {
+    "MidPointCdsEngine": lambda m, r: MidPointCdsEngine(m.credit, r, m.discount, m.settings),
+    "IsdaCdsEngine": lambda m, r: IsdaCdsEngine(m.credit, r, m.discount, m.settings),
+    "SpreadCdsHelper": lambda m, r: SpreadCdsHelper(
+        SimpleQuote(0.01), Period(1, "Years"), 1, WEEKENDS, Frequency.Quarterly, BDC.Following, DateGeneration.CDS,
+        ACT360, r, m.discount, m.settings),
+    "UpfrontCdsHelper": lambda m, r: UpfrontCdsHelper(
+        SimpleQuote(0.01), 0.05, Period(1, "Years"), 1, WEEKENDS, Frequency.Quarterly, BDC.Following,
+        DateGeneration.CDS, ACT360, r, m.discount, m.settings),
+    "implied_hazard_rate": lambda m, r: m.priced.implied_hazard_rate(0.0, m.discount, ACT365, r, 1e-12,
+                                                                      PricingModel.Isda),
+}
+
+
+@pytest.mark.parametrize("user", list(RECOVERY_USERS))
+@pytest.mark.parametrize("recovery, text", [
+    (-0.5, "-0.5"), (1.5, "1.5"), (math.nan, "NaN"), (math.inf, "inf"), (-math.inf, "-inf"),
+])
+def test_recovery_rates_outside_the_unit_interval_are_refused(user, recovery, text):
+    market = Market()
+    market.priced = market.contract()
+    market.priced.set_engine(market.midpoint())
+    npv = market.priced.npv()
+    with pytest.raises(zelmar.ZelmarError) as caught:
+        RECOVERY_USERS[user](market, recovery)
+    assert_located(caught.value, f"recovery rate ({text}) must lie in [0, 1]")
+    # The priced swap is left as it was; the control row still builds.
+    assert market.priced.is_calculated() and market.priced.npv() == npv
+    RECOVERY_USERS[user](market, RECOVERY)
 
 
 def test_contracts_and_engines_are_bound_to_their_thread():

@@ -16,6 +16,17 @@ namespace {
 // Below this integrated rate over an interval the Taylor fix takes the
 // series.
 constexpr double taylor_threshold = 1e-4;
+// Below this |fhat + hhat| the unfixed model takes the series as well. The
+// exact quotients divide a difference of two nearly equal products by x =
+// fhat + hhat: the protection's relative rounding error grows like eps / |x|
+// and the accrual's second term like eps / x^2, while the series, cut after
+// x^4 (protection) or x^3 (accrual), err by under |x|^4 / 100. At 1e-4 the
+// exact forms keep about 12 (protection) or 8 (accrual) digits and the
+// series all of them, so below it the series is the better of the two; above
+// it the exact forms are left as they were. With the Taylor fix's threshold
+// the two fixes give the same bits for every |x| < 1e-4, and at x = 0 the
+// series is the interval's limit P0 Q0 hhat.
+constexpr double no_fix_series_threshold = 1e-4;
 // What the unfixed model adds to the denominator.
 constexpr double no_fix_guard = 1e-50;
 
@@ -32,7 +43,8 @@ IntervalRates interval_rates(double p0, double p1, double q0, double q1) noexcep
 
 bool uses_series(NumericalFix fix, double fhphh) noexcept {
     // NaN takes the exact form.
-    return fix == NumericalFix::Taylor && fhphh < taylor_threshold;
+    if (fix == NumericalFix::Taylor) return fhphh < taylor_threshold;
+    return std::fabs(fhphh) < no_fix_series_threshold;
 }
 
 double guard(NumericalFix fix) noexcept { return fix == NumericalFix::NoFix ? no_fix_guard : 0.0; }
@@ -125,10 +137,10 @@ void IsdaCdsEngine::calculate() {
     const NumericalFix fix = numerical_fix_;
     LegValues legs;
 
-    // Protection from the day before the effective start, cut at every grid
-    // date after it, up to maturity or the last grid date.
+    // Protection from the day before the effective start to maturity, cut at
+    // every grid date after the effective start.
     {
-        const Date d0 = effective_start - 1;
+        Date d0 = effective_start - 1;
         double p0 = discount->discount_date(d0);
         double q0 = probability->survival_probability_date(d0);
         double sum = 0.0;
@@ -138,9 +150,18 @@ void IsdaCdsEngine::calculate() {
             const double p1 = discount->discount_date(d1);
             const double q1 = probability->survival_probability_date(d1);
             sum += isda_protection_interval(p0, p1, q0, q1, fix);
+            d0 = d1;
             p0 = p1;
             q0 = q1;
             if (node > a.maturity) break;
+        }
+        // A grid that ends before maturity leaves the last interval to the
+        // curves' own extrapolation: a curve that does not extrapolate
+        // refuses the read past its end as it refuses any other.
+        if (grid.back() < a.maturity && d0 < a.maturity) {
+            const double p1 = discount->discount_date(a.maturity);
+            const double q1 = probability->survival_probability_date(a.maturity);
+            sum += isda_protection_interval(p0, p1, q0, q1, fix);
         }
         legs.default_leg = sum * a.claim->amount(Date(), a.notional, recovery_);
     }

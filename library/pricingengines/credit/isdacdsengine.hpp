@@ -12,8 +12,13 @@
 // is worth (P0 Q0 - P1 Q1) hhat / (fhat + hhat) per unit of loss. The
 // accrual paid on default adds the time accrued since the coupon's start.
 // Near fhat + hhat = 0 both quotients lose their digits; the `Taylor` fix
-// replaces them by their series below 1e-4, `NoFix` adds 1e-50 to the
-// denominator instead (exact otherwise, and 0 for a vanishing interval).
+// replaces them by their series below 1e-4 (negative values included),
+// `NoFix` only for |fhat + hhat| below 1e-4 and adds 1e-50 to the
+// denominator of the exact form it keeps elsewhere. At fhat + hhat = 0 the
+// series is the interval's limit, P0 Q0 hhat for the protection.
+//
+// Protection runs to maturity: past the last date of the grid, on the
+// curves' own extrapolation.
 //
 // The model takes only what it was written for: curves of that shape
 // (`IsdaNodeGrid`) counting Actual/365 (Fixed) from today, coupons counting
@@ -56,22 +61,21 @@ enum class ForwardsInCouponPeriod : std::uint8_t {
 };
 
 // The protection of one interval per unit of loss: (P0 Q0 - P1 Q1) hhat /
-// (fhat + hhat), or under `Taylor` with fhat + hhat < 1e-4 its series to the
-// fifth term.
+// (fhat + hhat), or its series to the fifth term under `Taylor` with
+// fhat + hhat < 1e-4 and under `NoFix` with |fhat + hhat| < 1e-4.
 double isda_protection_interval(double p0, double p1, double q0, double q1, NumericalFix fix);
 
 // The accrual on default of one interval from t0 to t1 of a coupon whose
 // accrual counts from `tstart`, per unit of annual accrual rate: the
 // integral of (t - tstart) P(t) dS over the interval, with P and Q
-// exponential between the ends; under `Taylor` with fhat + hhat < 1e-4 its
-// series.
+// exponential between the ends; its series where the protection takes it.
 double isda_accrual_interval(double p0, double p1, double q0, double q1, double t0, double t1, double tstart,
                              NumericalFix fix);
 
 class IsdaCdsEngine final : public CdsEngine {
   public:
-    // Cannot fail; the options start as `Taylor`, `HalfDayBias` and
-    // `Piecewise`.
+    // Refuses only a recovery rate outside [0, 1] (or not finite); the
+    // options start as `Taylor`, `HalfDayBias` and `Piecewise`.
     IsdaCdsEngine(Handle<DefaultProbabilityTermStructure> probability, double recovery,
                   Handle<YieldTermStructure> discount, std::optional<bool> include_settlement_date_flows,
                   std::shared_ptr<Settings> settings);

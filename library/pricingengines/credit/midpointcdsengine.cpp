@@ -18,6 +18,7 @@ CdsEngine::CdsEngine(Handle<DefaultProbabilityTermStructure> probability, double
       settings_(std::move(settings)),
       recovery_(recovery),
       include_settlement_date_flows_(include_settlement_date_flows) {
+    check_recovery_rate(recovery);
     probability_.register_observer(observer());
     discount_.register_observer(observer());
 }

@@ -35,7 +35,9 @@ class CdsEngine : public GenericEngine<CreditDefaultSwapArguments, CreditDefault
     const std::shared_ptr<Settings>& settings() const noexcept { return settings_; }
 
   protected:
-    // Registers the engine's observer with both handles; cannot fail.
+    // Refuses a recovery rate that is not finite or lies outside [0, 1]
+    // ("recovery rate ({}) must lie in [0, 1]"), then registers the
+    // engine's observer with both handles.
     CdsEngine(Handle<DefaultProbabilityTermStructure> probability, double recovery,
               Handle<YieldTermStructure> discount, std::optional<bool> include_settlement_date_flows,
               std::shared_ptr<Settings> settings);
@@ -67,8 +69,8 @@ class CdsEngine : public GenericEngine<CreditDefaultSwapArguments, CreditDefault
 
 class MidPointCdsEngine final : public CdsEngine {
   public:
-    // Cannot fail: empty handles and a missing evaluation date show at the
-    // valuation. Without `include_settlement_date_flows` the settings decide
+    // Refuses only a recovery rate outside [0, 1] (or not finite): empty
+    // handles and a missing evaluation date show at the valuation. Without `include_settlement_date_flows` the settings decide
     // whether a flow on the settlement date counts.
     MidPointCdsEngine(Handle<DefaultProbabilityTermStructure> probability, double recovery,
                       Handle<YieldTermStructure> discount, std::optional<bool> include_settlement_date_flows,

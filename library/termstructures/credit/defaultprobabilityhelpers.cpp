@@ -57,6 +57,7 @@ CdsHelperCore::CdsHelperCore(QuoteHandle quote, Period tenor, std::int32_t settl
       frequency_(frequency),
       payment_convention_(payment_convention),
       rule_(rule) {
+    check_recovery_rate(recovery_rate);
     discount_curve_.register_observer(base().observer());
 }
 

@@ -106,7 +106,9 @@ class CdsHelperCore : public DefaultProbabilityHelper {
     struct Private {};
 
     // Builds the relative-date base over `settings` (following its
-    // evaluation date) and registers its observer with `discount_curve`.
+    // evaluation date), refuses a recovery rate that is not finite or lies
+    // outside [0, 1] ("recovery rate ({}) must lie in [0, 1]") and registers
+    // its observer with `discount_curve`.
     CdsHelperCore(QuoteHandle quote, Period tenor, std::int32_t settlement_days, Calendar calendar,
                   Frequency frequency, BusinessDayConvention payment_convention, DateGeneration rule,
                   DayCounter day_counter, double recovery_rate, Handle<YieldTermStructure> discount_curve,
@@ -178,12 +180,13 @@ class CdsHelperCore : public DefaultProbabilityHelper {
 // A contract quoted by its fair running spread.
 class SpreadCdsHelper final : public CdsHelperCore {
   public:
-    // With the default terms. Fails without an evaluation date ("a
-    // relative-date helper always tracks an evaluation date"), for a
-    // frequency without a period ("no period equivalent for the given
-    // frequency: ..."), with the errors of `cds_maturity`, and with "the
-    // CDS2015 contract quoted at a zero tenor on {} has already matured
-    // (creditdefaultswap:494)".
+    // With the default terms. Fails for a recovery rate that is not finite
+    // or lies outside [0, 1] ("recovery rate ({}) must lie in [0, 1]"),
+    // without an evaluation date ("a relative-date helper always tracks an
+    // evaluation date"), for a frequency without a period ("no period
+    // equivalent for the given frequency: ..."), with the errors of
+    // `cds_maturity`, and with "the CDS2015 contract quoted at a zero tenor
+    // on {} has already matured (creditdefaultswap:494)".
     static std::shared_ptr<SpreadCdsHelper> make(QuoteHandle running_spread, Period tenor,
                                                  std::int32_t settlement_days, Calendar calendar, Frequency frequency,
                                                  BusinessDayConvention payment_convention, DateGeneration rule,

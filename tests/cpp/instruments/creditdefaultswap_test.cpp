@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -10,6 +12,12 @@
 
 #include "cashflows/coupon.hpp"
 #include "instruments/swap.hpp"
+#include "pricingengines/credit/isdacdsengine.hpp"
+#include "pricingengines/credit/midpointcdsengine.hpp"
+#include "quotes/simplequote.hpp"
+#include "termstructures/credit/defaultprobabilityhelpers.hpp"
+#include "termstructures/credit/flathazardrate.hpp"
+#include "termstructures/yields/flatforward.hpp"
 #include "testing/error_text.hpp"
 #include "time/calendars/weekendsonly.hpp"
 
@@ -245,6 +253,67 @@ TEST(CreditDefaultSwap, ArgumentsValidateInOrder) {
     // A NaN notional passes.
     a.notional = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(error_text([&] { a.validate(); }), "<no error>");
+}
+
+TEST(CreditDefaultSwap, RecoveryRatesOutsideTheUnitIntervalAreRefused) {
+    // Every user of a recovery rate refuses, when built or called, one that
+    // is not finite or lies outside [0, 1]; a refused implied hazard rate
+    // leaves the swap as it was.
+    const Date today(20, 3, 2024);
+    const auto settings = settings_on(today);
+    const DayCounter act365 = DayCounter::actual365_fixed();
+    const Handle<YieldTermStructure> discount(std::make_shared<FlatForward>(today, 0.03, act365));
+    const Handle<DefaultProbabilityTermStructure> probability(FlatHazardRate::with_rate(today, 0.02, act365));
+    const auto swap = CreditDefaultSwap::from_terms(ProtectionSide::Buyer, 1e6, std::nullopt, 0.01,
+                                                    quarterly(DateGeneration::CDS), BusinessDayConvention::Following,
+                                                    act360, CdsTerms{.trade_date = today}, settings);
+    swap->set_pricing_engine(std::make_shared<MidPointCdsEngine>(probability, 0.4, discount, std::nullopt, settings));
+    const double npv = swap->npv();
+
+    const std::vector<std::pair<const char*, std::function<void(double)>>> users{
+        {"MidPointCdsEngine",
+         [&](double r) { std::make_shared<MidPointCdsEngine>(probability, r, discount, std::nullopt, settings); }},
+        {"IsdaCdsEngine",
+         [&](double r) { std::make_shared<IsdaCdsEngine>(probability, r, discount, std::nullopt, settings); }},
+        {"SpreadCdsHelper",
+         [&](double r) {
+             SpreadCdsHelper::make(quote_handle_from_value(0.01), Period(1, TimeUnit::Years), 1,
+                                   calendars::weekends_only(), Frequency::Quarterly, BusinessDayConvention::Following,
+                                   DateGeneration::CDS, act360, r, discount, settings);
+         }},
+        {"UpfrontCdsHelper",
+         [&](double r) {
+             UpfrontCdsHelper::make(quote_handle_from_value(0.01), 0.05, Period(1, TimeUnit::Years), 1,
+                                    calendars::weekends_only(), Frequency::Quarterly,
+                                    BusinessDayConvention::Following, DateGeneration::CDS, act360, r, discount, 3, {},
+                                    settings);
+         }},
+        {"implied_hazard_rate (mid-point)",
+         [&](double r) { swap->implied_hazard_rate(npv, discount, act365, r, 1e-12, PricingModel::Midpoint); }},
+        {"implied_hazard_rate (ISDA)",
+         [&](double r) { swap->implied_hazard_rate(npv, discount, act365, r, 1e-12, PricingModel::Isda); }},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char*> refused[] = {
+        {-0.5, "recovery rate (-0.5) must lie in [0, 1]"},
+        {1.5, "recovery rate (1.5) must lie in [0, 1]"},
+        {std::nextafter(1.0, 2.0), "recovery rate (1.0000000000000002) must lie in [0, 1]"},
+        {std::numeric_limits<double>::quiet_NaN(), "recovery rate (NaN) must lie in [0, 1]"},
+        {inf, "recovery rate (inf) must lie in [0, 1]"},
+        {-inf, "recovery rate (-inf) must lie in [0, 1]"},
+    };
+    for (const auto& [name, use] : users) {
+        SCOPED_TRACE(name);
+        for (const auto& [rate, message] : refused) EXPECT_EQ(error_text([&] { use(rate); }), message);
+        // The bounds themselves are recovery rates (whatever the solver then
+        // makes of a guess of spread / (1 - 1)).
+        for (const double rate : {0.0, 1.0})
+            EXPECT_EQ(error_text([&] { use(rate); }).rfind("recovery rate", 0), std::string::npos) << rate;
+    }
+    EXPECT_TRUE(swap->is_calculated());
+    EXPECT_EQ(swap->npv(), npv);
+    // The control: the rate implied at the rate the swap was valued with.
+    EXPECT_NEAR(swap->implied_hazard_rate(npv, discount, act365, 0.4, 1e-14, PricingModel::Midpoint), 0.02, 1e-10);
 }
 
 }  // namespace

@@ -81,6 +81,56 @@ TEST(MakeCreditDefaultSwap, StandardContractCoupons) {
     EXPECT_EQ(swap->protection_start(), Date(10, 2, 2009));
 }
 
+TEST(MakeCreditDefaultSwap, PublishedStandardContracts) {
+    // 100 bp on 36 million to 2010-03-20, Actual/360 with the maturity day
+    // counted in the last coupon, whether it is the contract's fifth or its
+    // only one. The rebate returns the premium accrued from the accrual start
+    // to trade date + 1, without that extra day: 51 days from 2008-12-22 to
+    // 2009-02-11, 26 days from 2009-12-21 to 2010-01-16.
+    struct Case {
+        Date trade_date;
+        std::vector<double> amounts;
+        double total;
+        double rebate;
+        Date first_accrual;
+    };
+    const Case cases[] = {
+        {Date(10, 2, 2009), {88000.0, 94000.0, 91000.0, 91000.0, 90000.0}, 454000.0, 51000.0, Date(22, 12, 2008)},
+        // 2009-12-21 to 2010-03-20: 89 days, 90 with the maturity day.
+        {Date(15, 1, 2010), {90000.0}, 90000.0, 26000.0, Date(21, 12, 2009)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trade_date);
+        const auto swap = MakeCreditDefaultSwap::from_term_date(Date(20, 3, 2010), 0.01, settings_on(c.trade_date))
+                              .with_nominal(36e6)
+                              .build();
+        const Leg& coupons = swap->coupons();
+        ASSERT_EQ(coupons.size(), c.amounts.size());
+        double total = 0.0;
+        for (std::size_t i = 0; i < coupons.size(); ++i) {
+            EXPECT_NEAR(coupons[i]->amount(), c.amounts[i], 1e-6) << i;
+            total += coupons[i]->amount();
+        }
+        EXPECT_NEAR(total, c.total, 1e-6);
+        EXPECT_EQ(coupons.front()->as_coupon()->accrual_start_date(), c.first_accrual);
+        EXPECT_EQ(coupons.back()->date(), Date(22, 3, 2010));
+        EXPECT_EQ(coupons.back()->as_coupon()->day_counter().name(), "Actual/360 (inc)");
+        // To the 12 digits that the accrued amount, a compound factor less
+        // one, keeps.
+        EXPECT_NEAR(swap->accrual_rebate()->amount(), c.rebate, 1e-11 * c.rebate);
+    }
+
+    // With the premium day counter for the last period the only coupon
+    // counts 89 days.
+    const auto plain = MakeCreditDefaultSwap::from_term_date(Date(20, 3, 2010), 0.01, settings_on(Date(15, 1, 2010)))
+                           .with_nominal(36e6)
+                           .with_last_period_day_counter(DayCounter::actual360())
+                           .build();
+    ASSERT_EQ(plain->coupons().size(), 1u);
+    EXPECT_NEAR(plain->coupons().front()->amount(), 89000.0, 1e-6);
+    EXPECT_NEAR(plain->accrual_rebate()->amount(), 26000.0, 1e-11 * 26000.0);
+}
+
 TEST(MakeCreditDefaultSwap, TenorsUnderTheRules) {
     const Date today(21, 3, 2024);
     const auto settings = settings_on(today);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "instruments/makecds.hpp"
 #include "quotes/simplequote.hpp"
 #include "termstructures/bootstrap/testhelpers.hpp"
 #include "termstructures/credit/flathazardrate.hpp"
@@ -173,6 +176,89 @@ TEST(IsdaCdsEngine, IntervalFormsSwitchAtTheThreshold) {
     EXPECT_EQ(isda_accrual_interval(0.9, 0.9, 0.8, 0.8, 1.0, 1.0, 0.5, NumericalFix::NoFix), 0.0);
 }
 
+TEST(IsdaCdsEngine, UnfixedIntervalsNearZeroTakeTheirLimit) {
+    // One interval with P0 = 0.9, Q0 = 0.8, hhat = 0.005 and fhat + hhat = x.
+    // Its protection is P0 Q0 hhat (1 - e^-x) / x and its accrual (from
+    // t0 = 0.5 to t1 = 0.75, counted from 0.25) P0 Q0 hhat [0.25 (1 - e^-x) / x
+    // + 0.25 (1 - (1 + x) e^-x) / x^2], with the limits P0 Q0 hhat and
+    // P0 Q0 hhat (0.25 + 0.25 / 2) at x = 0. Near 0 the unfixed form agrees
+    // with the Taylor fix to 1e-10; far from it both are the exact integral.
+    const double p0 = 0.9;
+    const double q0 = 0.8;
+    const double hhat = 0.005;
+    const auto closed_forms = [&](double x) {
+        // (1 - e^-x) / x and (1 - (1 + x) e^-x) / x^2 by their series where
+        // the quotients would cancel.
+        const double a = std::fabs(x) < 1e-3 ? 1.0 - x / 2.0 + x * x / 6.0 - x * x * x / 24.0 : -std::expm1(-x) / x;
+        const double b = std::fabs(x) < 1e-3 ? 0.5 - x / 3.0 + x * x / 8.0 - x * x * x / 30.0
+                                             : (-std::expm1(-x) - x * std::exp(-x)) / (x * x);
+        return std::pair{p0 * q0 * hhat * a, p0 * q0 * hhat * (0.25 * a + 0.25 * b)};
+    };
+    struct Case {
+        double x;
+        bool near_zero;
+    };
+    const Case cases[] = {{0.0, true},  {1e-14, true}, {-1e-14, true}, {1e-9, true},
+                          {-1e-9, true}, {0.05, false}, {-0.03, false}, {2e-4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const double q1 = q0 * std::exp(-hhat);
+        const double p1 = p0 * std::exp(-(c.x - hhat));
+        const auto [protection, accrual] = closed_forms(c.x);
+        const double unfixed = isda_protection_interval(p0, p1, q0, q1, NumericalFix::NoFix);
+        const double unfixed_accrual = isda_accrual_interval(p0, p1, q0, q1, 0.5, 0.75, 0.25, NumericalFix::NoFix);
+        if (c.near_zero) {
+            const double taylor = isda_protection_interval(p0, p1, q0, q1, NumericalFix::Taylor);
+            const double taylor_accrual =
+                isda_accrual_interval(p0, p1, q0, q1, 0.5, 0.75, 0.25, NumericalFix::Taylor);
+            EXPECT_NEAR(unfixed, taylor, 1e-10 * std::fabs(taylor));
+            EXPECT_NEAR(unfixed_accrual, taylor_accrual, 1e-10 * std::fabs(taylor_accrual));
+        }
+        // The exact form keeps about eps / x^2 of the accrual: 1e-8 at 2e-4.
+        EXPECT_NEAR(unfixed, protection, 1e-12 * protection);
+        EXPECT_NEAR(unfixed_accrual, accrual, (c.x == 2e-4 ? 1e-7 : 1e-12) * accrual);
+    }
+}
+
+TEST(IsdaCdsEngine, UnfixedModelAtForwardsOfMinusTheHazard) {
+    // A flat 2% hazard against flat forwards of -2% + e: for e = 0 the
+    // discounting cancels the survival, so the protection is (1 - R) N h
+    // over the 365 days from today to maturity, 12,000, and the NPV 1,862.72
+    // (an independent quadrature of the contract). For small e the unfixed
+    // model agrees with the Taylor fix to 1e-10; for a large one it is the
+    // exact integral (1 - R) N h / (r + h) (1 - e^-(r + h)).
+    struct Case {
+        double e;
+        double default_leg;
+    };
+    const Case cases[] = {
+        {0.0, 0.6e6 * 0.02},
+        {1e-14, 0.6e6 * 0.02},
+        {-1e-14, 0.6e6 * 0.02},
+        {1e-9, 0.6e6 * 0.02 * (1.0 - 0.5e-9)},
+        {-1e-9, 0.6e6 * 0.02 * (1.0 + 0.5e-9)},
+        {0.05, 0.6e6 * 0.02 / 0.05 * -std::expm1(-0.05)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.e);
+        const Market market(-0.02 + c.e, 0.02);
+        const auto unfixed_engine = market.engine();
+        unfixed_engine->set_numerical_fix(NumericalFix::NoFix);
+        const auto unfixed = market.swap(unfixed_engine);
+        const auto taylor = market.swap(market.engine());
+        EXPECT_NEAR(unfixed->default_leg_npv(), c.default_leg, 1e-12 * c.default_leg);
+        if (c.e == 0.0) {
+            EXPECT_NEAR(unfixed->npv(), 1862.72, 0.005);
+        }
+        if (std::fabs(c.e) < 1e-4) {
+            EXPECT_NEAR(unfixed->npv(), taylor->npv(), 1e-10 * std::fabs(taylor->npv()));
+            EXPECT_NEAR(unfixed->coupon_leg_npv(), taylor->coupon_leg_npv(),
+                        1e-10 * std::fabs(taylor->coupon_leg_npv()));
+            EXPECT_NEAR(unfixed->default_leg_npv(), taylor->default_leg_npv(), 1e-10 * c.default_leg);
+        }
+    }
+}
+
 TEST(IsdaCdsEngine, CurvesWithNodes) {
     // Five grid dates: the discount nodes 2024-11-15 and 2025-06-20, the
     // hazard nodes 2024-08-01 and 2025-03-20, and today.
@@ -282,18 +368,67 @@ TEST(IsdaCdsEngine, NodeGridOfBootstrappedYieldCurves) {
     EXPECT_NEAR(on_fitted->coupon_leg_npv(), on_given->coupon_leg_npv(), 1e-12 * 9853.4);
 }
 
-TEST(IsdaCdsEngine, ProtectionStopsAtTheLastGridDate) {
-    // A credit curve extrapolated past its last node, 2024-09-20: the grid
-    // ends there, so does protection: (1 - R) N h / (r + h) (1 - e^-0.05t).
-    Market market;
-    const auto hazard = std::make_shared<InterpolatedHazardRateCurve>(
-        std::vector<Date>{today, Date(20, 9, 2024)}, std::vector<double>{0.02, 0.02}, act365);
-    hazard->enable_extrapolation();
-    market.probability.link_to(hazard);
-    const auto swap = market.swap(market.engine());
-    EXPECT_NEAR(swap->default_leg_npv(), 0.6e6 * 0.4 * -std::expm1(-0.05 * t_of(Date(20, 9, 2024))), 1e-8);
-    // The coupons are still valued to maturity, as on the flat curve.
-    EXPECT_NEAR(swap->coupon_leg_npv(), -9853.384153533794, 1e-8);
+TEST(IsdaCdsEngine, ProtectionRunsToMaturityPastTheLastGridDate) {
+    // Curves whose nodes end before maturity: the last interval runs to
+    // maturity on the curve's own extrapolation, which on these curves
+    // continues the flat rates, so the swap is worth what it is worth on the
+    // flat curves. Without extrapolation the read past the curve's end is
+    // refused (the curves read dates as Act/365 times).
+    struct Case {
+        const char* name;
+        Date maturity;
+        std::function<void(Market&, bool)> link;
+        const char* refusal;
+    };
+    const auto discount_nodes = [](Market& m, bool extrapolates) {
+        // Nodes at 2024, 2025 and 2027 on e^(-0.03 t); the contract runs to
+        // 2029-06-20.
+        std::vector<Date> dates{today, Date(20, 3, 2025), Date(20, 3, 2027)};
+        std::vector<double> discounts;
+        for (const Date d : dates) discounts.push_back(std::exp(-0.03 * t_of(d)));
+        auto curve = std::make_shared<DiscountCurve>(dates, discounts, act365);
+        if (extrapolates) curve->enable_extrapolation();
+        m.discount.link_to(curve);
+    };
+    const auto hazard_nodes = [](Market& m, bool extrapolates) {
+        auto curve = std::make_shared<InterpolatedHazardRateCurve>(std::vector<Date>{today, Date(20, 9, 2024)},
+                                                                   std::vector<double>{0.02, 0.02}, act365);
+        if (extrapolates) curve->enable_extrapolation();
+        m.probability.link_to(curve);
+    };
+    const Case cases[] = {
+        {"discount nodes to 2027", Date(20, 6, 2029), discount_nodes,
+         "time (5.254794520547946) is past max curve time (3)"},
+        {"hazard nodes to 2024-09", maturity, hazard_nodes, "time (1) is past max curve time (0.5041095890410959)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto swap_on = [&](const Market& m) {
+            const auto swap = MakeCreditDefaultSwap::from_term_date(c.maturity, 0.01, m.settings)
+                                  .with_nominal(1e6)
+                                  .build();
+            swap->set_pricing_engine(m.engine());
+            return swap;
+        };
+        const Market flat;
+        Market nodes;
+        c.link(nodes, true);
+        const auto on_flat = swap_on(flat);
+        const auto on_nodes = swap_on(nodes);
+        // Protection from today (the day before the effective start) to
+        // maturity: (1 - R) N h / (r + h) (1 - e^-(r + h) t).
+        const double protection = 0.6e6 * 0.4 * -std::expm1(-0.05 * t_of(c.maturity));
+        EXPECT_NEAR(on_nodes->default_leg_npv(), protection, 1e-6 * protection);
+        EXPECT_NEAR(on_nodes->default_leg_npv(), on_flat->default_leg_npv(), 1e-11 * protection);
+        EXPECT_NEAR(on_nodes->coupon_leg_npv(), on_flat->coupon_leg_npv(), 1e-11 * protection);
+        EXPECT_NEAR(on_nodes->fair_spread(), on_flat->fair_spread(), 1e-12);
+
+        Market strict;
+        c.link(strict, false);
+        EXPECT_EQ(error_text([&] { swap_on(strict)->npv(); }), c.refusal);
+    }
+    // The reproducer's protection to 2029-06-20, 1918 days.
+    EXPECT_NEAR(0.6e6 * 0.4 * -std::expm1(-0.05 * 1918.0 / 365.0), 55453.92, 0.005);
 }
 
 TEST(IsdaCdsEngine, CouponPaidBeforeProtectionStartsAccruesNothing) {
