@@ -21,6 +21,7 @@ void YoYInflationCapFloorArguments::validate() const {
     KS_REQUIRE(gearings.size() == n, "gearing count mismatch");
     KS_REQUIRE(spreads.size() == n, "spread count mismatch");
     KS_REQUIRE(nominals.size() == n, "nominal count mismatch");
+    KS_REQUIRE(observations.size() == n, "observation count mismatch");
 }
 
 namespace {
@@ -124,6 +125,8 @@ void YoYInflationCapFloor::setup_arguments(PricingEngineArguments& arguments) co
     const std::size_t n = coupons_.size();
     reset_argument_lists(n, {&a.start_dates, &a.fixing_dates, &a.payment_dates},
                          {&a.accrual_times, &a.cap_rates, &a.floor_rates, &a.gearings, &a.spreads, &a.nominals});
+    a.observations.clear();
+    a.observations.reserve(n);
     const bool caps = uses_cap_rates(type_);
     const bool floors = uses_floor_rates(type_);
     for (std::size_t i = 0; i < n; ++i) {
@@ -137,6 +140,7 @@ void YoYInflationCapFloor::setup_arguments(PricingEngineArguments& arguments) co
         a.nominals.push_back(coupon.nominal());
         a.gearings.push_back(gearing);
         a.spreads.push_back(spread);
+        a.observations.push_back({coupon.accrual_end_date(), coupon.observation_lag(), coupon.interpolation()});
         a.cap_rates.push_back(caps ? (cap_rates_[i] - spread) / gearing : null_real);
         a.floor_rates.push_back(floors ? (floor_rates_[i] - spread) / gearing : null_real);
     }

@@ -12,6 +12,21 @@
 
 namespace kestrone {
 
+namespace {
+
+// Whether the coupon's reading of the index takes any forecast: the level of
+// the lagged period, and under Linear away from the start of the date's own
+// period also the next one, which is forecast whenever the first is.
+bool reads_forecast(const YoYInflationIndex& index, const YoYIndexObservation& observation) {
+    const auto [lagged_start, lagged_end] = inflation_period(observation.date - observation.lag, index.frequency());
+    if (observation.interpolation == CpiInterpolationType::Flat ||
+        observation.date == inflation_period(observation.date, index.frequency()).first)
+        return index.needs_forecast(lagged_start);
+    return index.needs_forecast(lagged_end + 1);
+}
+
+}  // namespace
+
 YoYInflationCapFloorEngine::YoYInflationCapFloorEngine(std::shared_ptr<YoYInflationIndex> index,
                                                        YoYOptionletVolatilityHandle volatility,
                                                        Handle<YieldTermStructure> nominal_curve,
@@ -58,7 +73,9 @@ void YoYInflationCapFloorEngine::calculate() {
     const Date today = nominal->reference_date();
     const std::shared_ptr<YoYOptionletVolatilitySurface> surface = volatility_.current_link();
     const Date base = surface->base_date();
-    const std::shared_ptr<YoYInflationTermStructure> curve = index_->curve().current_link();
+    // An unlinked index fails here, even for a leg whose fixings are all
+    // published.
+    static_cast<void>(index_->curve().current_link());
     const YoYInflationCapFloorArguments& a = arguments_;
     KS_REQUIRE(a.type.has_value(), "cap/floor type not set");
     const CapFloorType type = *a.type;
@@ -76,10 +93,14 @@ void YoYInflationCapFloorEngine::calculate() {
         if (payment <= today) continue;
         const Date fixing = a.fixing_dates[i];
         const double discount = a.nominals[i] * a.gearings[i] * nominal->discount_date(payment) * a.accrual_times[i];
-        const double forward = curve->yoy_rate_date(fixing);
+        // The coupon's own fixing, read as the coupon reads it: the stored
+        // rate once published, else the forecast off the index's curve.
+        const YoYIndexObservation& observation = a.observations[i];
+        const double forward = index_->lagged_fixing(observation.date, observation.lag, observation.interpolation);
         forwards[i] = forward;
-        // Fixed on or before the surface's base date: no variance left.
-        const bool to_fix = fixing > base;
+        // A published fixing, or one on or before the surface's base date,
+        // has no variance left: the optionlet is its discounted payoff.
+        const bool to_fix = fixing > base && reads_forecast(*index_, observation);
         const auto optionlet = [&](OptionType option, double strike) {
             // The instrument sets a strike for every optionlet of the parts
             // its kind has; a block without one was not filled by it.
