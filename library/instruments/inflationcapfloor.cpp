@@ -134,13 +134,19 @@ void YoYInflationCapFloor::setup_arguments(PricingEngineArguments& arguments) co
         const double gearing = coupon.gearing();
         const double spread = coupon.spread();
         a.start_dates.push_back(coupon.accrual_start_date());
-        a.fixing_dates.push_back(coupon.fixing_date());
+        const Date fixing = coupon.fixing_date();
+        a.fixing_dates.push_back(fixing);
         a.payment_dates.push_back(coupon.date());
         a.accrual_times.push_back(coupon.accrual_period());
         a.nominals.push_back(coupon.nominal());
         a.gearings.push_back(gearing);
         a.spreads.push_back(spread);
-        a.observations.push_back({coupon.accrual_end_date(), coupon.observation_lag(), coupon.interpolation()});
+        // Without fixing days, and with the reference period ending with
+        // the accrual, the fixing date is the lagged accrual end.
+        const Date end = coupon.accrual_end_date();
+        const bool at_fixing = coupon.fixing_days() == 0 && coupon.reference_period_end() == end;
+        a.observations.push_back({end, at_fixing ? fixing : end - coupon.observation_lag(),
+                                  coupon.observation_lag(), coupon.interpolation()});
         a.cap_rates.push_back(caps ? (cap_rates_[i] - spread) / gearing : null_real);
         a.floor_rates.push_back(floors ? (floor_rates_[i] - spread) / gearing : null_real);
     }

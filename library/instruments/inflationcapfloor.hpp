@@ -33,11 +33,13 @@ namespace kestrone {
 
 using YoYInflationCouponLeg = std::vector<std::shared_ptr<YoYInflationCoupon>>;
 
-// How a coupon reads its index: the lagged observation of `date` (its
-// accrual end) with its observation lag and interpolation, the reading
-// `YoYInflationCoupon::index_fixing` makes.
+// How a coupon reads its index (`YoYInflationCoupon::index_fixing`): the
+// lagged observation of `date`, its accrual end, with its lag and
+// interpolation; `lagged` is `date` less the lag, kept so that pricing need
+// not move it back again.
 struct YoYIndexObservation {
     Date date;
+    Date lagged;
     Period lag;
     CpiInterpolationType interpolation = CpiInterpolationType::Flat;
 };
