@@ -33,10 +33,12 @@ constexpr ClassRow yoy_cap_floor_engine_class{
     "zelmar.pricingengines",
     "The engine of year-on-year inflation caps, floors and collars, optionlet by optionlet.\n\n"
     "It has no constructor: black, unit_displaced and bachelier choose the optionlet model. Each optionlet's "
-    "forward is the rate of the year-on-year curve the index is linked to at the optionlet's fixing date, its "
-    "standard deviation comes from the volatility surface, and it is discounted on the nominal curve; an "
-    "optional coupon pricer uses the coupon's own index fixing instead, and the two agree whenever the index "
-    "forecasts off its curve. The engine keeps the contract it priced last, so a cap and a floor priced side by "
+    "forward is its coupon's own fixing, read through the engine's index as the coupon reads it: the published "
+    "rate once stored, else the forecast off the index's curve (the forward an optionlet coupon pricer takes). "
+    "Its standard deviation comes from the volatility surface at the coupon's fixing date, and is 0 for a "
+    "published fixing (the optionlet is then worth its discounted payoff); it is discounted on the nominal "
+    "curve. A cap less a floor at one strike is thus the year-on-year swap at that strike, whatever the fixing "
+    "days. The engine keeps the contract it priced last, so a cap and a floor priced side by "
     "side are given one engine each. The volatility surface and the instruments priced must be built on the "
     "same Settings: nothing compares them."};
 

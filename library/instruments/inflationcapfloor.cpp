@@ -21,6 +21,7 @@ void YoYInflationCapFloorArguments::validate() const {
     KS_REQUIRE(gearings.size() == n, "gearing count mismatch");
     KS_REQUIRE(spreads.size() == n, "spread count mismatch");
     KS_REQUIRE(nominals.size() == n, "nominal count mismatch");
+    KS_REQUIRE(observations.size() == n, "observation count mismatch");
 }
 
 namespace {
@@ -124,6 +125,8 @@ void YoYInflationCapFloor::setup_arguments(PricingEngineArguments& arguments) co
     const std::size_t n = coupons_.size();
     reset_argument_lists(n, {&a.start_dates, &a.fixing_dates, &a.payment_dates},
                          {&a.accrual_times, &a.cap_rates, &a.floor_rates, &a.gearings, &a.spreads, &a.nominals});
+    a.observations.clear();
+    a.observations.reserve(n);
     const bool caps = uses_cap_rates(type_);
     const bool floors = uses_floor_rates(type_);
     for (std::size_t i = 0; i < n; ++i) {
@@ -131,12 +134,19 @@ void YoYInflationCapFloor::setup_arguments(PricingEngineArguments& arguments) co
         const double gearing = coupon.gearing();
         const double spread = coupon.spread();
         a.start_dates.push_back(coupon.accrual_start_date());
-        a.fixing_dates.push_back(coupon.fixing_date());
+        const Date fixing = coupon.fixing_date();
+        a.fixing_dates.push_back(fixing);
         a.payment_dates.push_back(coupon.date());
         a.accrual_times.push_back(coupon.accrual_period());
         a.nominals.push_back(coupon.nominal());
         a.gearings.push_back(gearing);
         a.spreads.push_back(spread);
+        // Without fixing days, and with the reference period ending with
+        // the accrual, the fixing date is the lagged accrual end.
+        const Date end = coupon.accrual_end_date();
+        const bool at_fixing = coupon.fixing_days() == 0 && coupon.reference_period_end() == end;
+        a.observations.push_back({end, at_fixing ? fixing : end - coupon.observation_lag(),
+                                  coupon.observation_lag(), coupon.interpolation()});
         a.cap_rates.push_back(caps ? (cap_rates_[i] - spread) / gearing : null_real);
         a.floor_rates.push_back(floors ? (floor_rates_[i] - spread) / gearing : null_real);
     }

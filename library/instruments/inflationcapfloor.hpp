@@ -33,6 +33,17 @@ namespace kestrone {
 
 using YoYInflationCouponLeg = std::vector<std::shared_ptr<YoYInflationCoupon>>;
 
+// How a coupon reads its index (`YoYInflationCoupon::index_fixing`): the
+// lagged observation of `date`, its accrual end, with its lag and
+// interpolation; `lagged` is `date` less the lag, kept so that pricing need
+// not move it back again.
+struct YoYIndexObservation {
+    Date date;
+    Date lagged;
+    Period lag;
+    CpiInterpolationType interpolation = CpiInterpolationType::Flat;
+};
+
 // What the year-on-year cap/floor engine reads, one entry per optionlet in
 // every list. Absent strikes are `null_real` (a cap has no floor rates, a
 // floor no cap rates).
@@ -42,7 +53,8 @@ class YoYInflationCapFloorArguments final : public PricingEngineArguments {
     // then each list against the start dates: "pay-date count mismatch",
     // "fixing-date count mismatch", "accrual-time count mismatch",
     // "cap-rate count mismatch", "floor-rate count mismatch", "gearing count
-    // mismatch", "spread count mismatch", "nominal count mismatch".
+    // mismatch", "spread count mismatch", "nominal count mismatch",
+    // "observation count mismatch".
     void validate() const override;
 
     std::vector<Date> start_dates;
@@ -54,6 +66,8 @@ class YoYInflationCapFloorArguments final : public PricingEngineArguments {
     std::vector<double> gearings;
     std::vector<double> spreads;
     std::vector<double> nominals;
+    // Each coupon's own reading of the index, which gives its forward.
+    std::vector<YoYIndexObservation> observations;
     std::optional<Period> observation_lag;
     std::shared_ptr<YoYInflationIndex> index;
     std::optional<CapFloorType> type;

@@ -4,11 +4,14 @@ optionlet models against their closed forms and against the year-on-year
 swap (cap less floor), lazy results, the market-convention builder, and the
 thread rule."""
 
+import math
+
 import pytest
 
 import zelmar
 from support import assert_located, notes, run_in_thread
 from yoy_option_market import (
+    ACT365,
     ANNUITY,
     DISCOUNTS,
     FLAT,
@@ -36,8 +39,9 @@ from zelmar.instruments import (
 )
 from zelmar.pricingengines import DiscountingSwapEngine, YoYInflationCapFloorEngine
 from zelmar.quotes import SimpleQuote
-from zelmar.termstructures import ConstantYoYOptionletVolatility
-from zelmar.time import Date, Frequency, Period
+from zelmar.indexes import YoYInflationIndex
+from zelmar.termstructures import ConstantYoYOptionletVolatility, FlatForward, InterpolatedYoYInflationCurve
+from zelmar.time import BusinessDayConvention, Date, DateGeneration, Frequency, Period, Schedule
 
 CAP, FLOOR, COLLAR = CapFloorType.Cap, CapFloorType.Floor, CapFloorType.Collar
 
@@ -160,6 +164,81 @@ def test_engine_and_pricer_agree_on_a_curve_forecast(market):
     # Each capped coupon pays 2.5 % less its caplet; discounted, the caplets are the cap.
     caplets = sum((0.025 * NOMINAL - c.amount()) * d for c, d in zip(capped, DISCOUNTS))
     assert cap.price(engine(market)) == pytest.approx(caplets, rel=1e-10)
+
+
+# A quoted index published at 4 % for March 2025, on a 2.5 % curve, valued on 20 May 2025.
+SEASONED_TODAY = Date(20, 5, 2025)
+
+
+def seasoned_market(curve_rates=(0.025, 0.025)):
+    settings = zelmar.Settings()
+    settings.set_evaluation_date(SEASONED_TODAY)
+    index = YoYInflationIndex("YYI", "UK", "UK", False, Frequency.Monthly, Period(1, "Months"), "GBP", "GBP", 826,
+                              "x", "p", 100, settings)
+    index.add_fixing(Date(1, 3, 2025), 0.04)
+    index.link_to(InterpolatedYoYInflationCurve(SEASONED_TODAY, [Date(1, 2, 2025), Date(1, 2, 2040)],
+                                                list(curve_rates), Frequency.Monthly, ACT365))
+    return settings, index, FlatForward(SEASONED_TODAY, 0.03, ACT365)
+
+
+def test_a_published_fixing_prices_its_payoff_under_every_model():
+    settings, index, nominal = seasoned_market()
+    # One coupon 16 June 2024 - 16 June 2025 (accrual 1.0) fixes on 16 March 2025, after the surface's base
+    # date, at the published 4 %, and pays 27 days after the valuation date.
+    schedule = Schedule(Date(16, 6, 2024), Date(16, 6, 2025), Frequency.Annual, TARGET,
+                        BusinessDayConvention.Unadjusted, DateGeneration.Backward)
+    discount = NOMINAL * math.exp(-0.03 * 27 / 365)
+    cap_value, floor_value = discount * (0.04 - 0.02), discount * (0.05 - 0.04)
+    assert (cap_value, floor_value) == pytest.approx((19955.67, 9977.83), abs=5e-3)
+    for factory, pricer, sigma in [
+        (YoYInflationCapFloorEngine.black, YoYInflationOptionletCouponPricer.black, 0.2),
+        (YoYInflationCapFloorEngine.unit_displaced, YoYInflationOptionletCouponPricer.unit_displaced, 0.01),
+        (YoYInflationCapFloorEngine.bachelier, YoYInflationOptionletCouponPricer.bachelier, 0.01),
+    ]:
+        vol = ConstantYoYOptionletVolatility(sigma, 0, TARGET, MF, ACT365, LAG, Frequency.Monthly, False, -1.0,
+                                             100.0, settings)
+        leg = YoYInflationLeg(schedule, TARGET, index, LAG, FLAT, ACT365, notional=NOMINAL)
+        (coupon,) = leg.coupons()
+        assert (coupon.fixing_date(), coupon.index_fixing()) == (Date(16, 3, 2025), 0.04)
+        cap = YoYInflationCapFloor.cap([coupon], [0.02], settings)
+        floor = YoYInflationCapFloor.floor([coupon], [0.05], settings)
+        assert cap.price(factory(index, vol, nominal)) == pytest.approx(cap_value, rel=1e-14)
+        assert floor.price(factory(index, vol, nominal)) == pytest.approx(floor_value, rel=1e-14)
+        # The coupon pricer on the same coupon: a capped coupon pays the fixing less its caplet, whose time
+        # value is nil this deep in the money.
+        (capped,) = YoYInflationLeg(schedule, TARGET, index, LAG, FLAT, ACT365, notional=NOMINAL,
+                                    caps=[0.02]).capped_floored_coupons(pricer(vol, nominal))
+        assert cap.npv() == pytest.approx((0.04 * NOMINAL - capped.amount()) * discount / NOMINAL, abs=1e-6)
+
+
+@pytest.mark.parametrize("today, fixing_days", [
+    (Date(15, 1, 2025), 0), (Date(15, 1, 2025), 5), (Date(20, 11, 2025), 0), (Date(20, 11, 2025), 5)])
+def test_cap_less_floor_is_the_coupon_leg_whatever_the_fixing_days(today, fixing_days):
+    """Five annual coupons from 2 January 2025 observe each October; five fixing days move their fixing dates
+    into September, on a curve climbing from 1 % to 6 %. On 20 November 2025 the first coupon's October 2025
+    is due and published at 4.1 %."""
+    settings = zelmar.Settings()
+    settings.set_evaluation_date(today)
+    index = YoYInflationIndex("YYI", "UK", "UK", False, Frequency.Monthly, Period(1, "Months"), "GBP", "GBP", 826,
+                              "x", "p", 100, settings)
+    index.add_fixing(Date(1, 10, 2025), 0.041)
+    index.link_to(InterpolatedYoYInflationCurve(today, [Date(1, 10, 2024), Date(1, 10, 2040)], [0.01, 0.06],
+                                                Frequency.Monthly, ACT365))
+    nominal = FlatForward(today, 0.03, ACT365)
+    vol = ConstantYoYOptionletVolatility(0.2, 0, TARGET, MF, ACT365, LAG, Frequency.Monthly, False, -1.0, 100.0,
+                                         settings)
+    schedule = Schedule(Date(2, 1, 2025), Date(2, 1, 2030), Frequency.Annual, TARGET,
+                        BusinessDayConvention.Unadjusted, DateGeneration.Forward)
+    leg = YoYInflationLeg(schedule, TARGET, index, LAG, FLAT, THIRTY360, notional=NOMINAL,
+                          fixing_days=fixing_days).coupons()
+    for strike in (0.02, 0.045):
+        swap = sum((c.amount() - c.nominal() * c.accrual_period() * strike) * nominal.discount_date(c.date())
+                   for c in leg if c.date() - today > 0)
+        for factory in (YoYInflationCapFloorEngine.black, YoYInflationCapFloorEngine.unit_displaced,
+                        YoYInflationCapFloorEngine.bachelier):
+            cap = YoYInflationCapFloor.cap(leg, [strike], settings).price(factory(index, vol, nominal))
+            floor = YoYInflationCapFloor.floor(leg, [strike], settings).price(factory(index, vol, nominal))
+            assert cap - floor == pytest.approx(swap, abs=1e-10 * NOMINAL)
 
 
 def test_results_and_lazy_state(market):

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,21 @@
 #include "termstructures/inflation/inflationtermstructure.hpp"
 
 namespace kestrone {
+
+namespace {
+
+// Whether the coupon's reading of the index takes any forecast: the level of
+// the lagged period, and under Linear away from the start of the date's own
+// period also the next one, which is forecast whenever the first is.
+bool reads_forecast(const YoYInflationIndex& index, const YoYIndexObservation& observation) {
+    const auto [lagged_start, lagged_end] = inflation_period(observation.lagged, index.frequency());
+    if (observation.interpolation == CpiInterpolationType::Flat ||
+        observation.date == inflation_period(observation.date, index.frequency()).first)
+        return index.needs_forecast(lagged_start);
+    return index.needs_forecast(lagged_end + 1);
+}
+
+}  // namespace
 
 YoYInflationCapFloorEngine::YoYInflationCapFloorEngine(std::shared_ptr<YoYInflationIndex> index,
                                                        YoYOptionletVolatilityHandle volatility,
@@ -58,7 +74,11 @@ void YoYInflationCapFloorEngine::calculate() {
     const Date today = nominal->reference_date();
     const std::shared_ptr<YoYOptionletVolatilitySurface> surface = volatility_.current_link();
     const Date base = surface->base_date();
+    // An unlinked index fails here, even for a leg whose fixings are all
+    // published.
     const std::shared_ptr<YoYInflationTermStructure> curve = index_->curve().current_link();
+    const Frequency frequency = index_->frequency();
+    const bool plain_curve = curve->frequency() == frequency && curve->seasonality() == nullptr;
     const YoYInflationCapFloorArguments& a = arguments_;
     KS_REQUIRE(a.type.has_value(), "cap/floor type not set");
     const CapFloorType type = *a.type;
@@ -71,15 +91,50 @@ void YoYInflationCapFloorEngine::calculate() {
     std::vector<double> std_devs(n, 0.0);
     const Period no_lag(0, TimeUnit::Days);
     double total = 0.0;
+    // The index forecasts every period from the first one it forecasts on
+    // (the one due once it is not stored, or any later one): past the
+    // earliest period found forecast, no other needs asking.
+    std::optional<Date> forecast_from;
     for (std::size_t i = 0; i < n; ++i) {
         const Date payment = a.payment_dates[i];
         if (payment <= today) continue;
         const Date fixing = a.fixing_dates[i];
         const double discount = a.nominals[i] * a.gearings[i] * nominal->discount_date(payment) * a.accrual_times[i];
-        const double forward = curve->yoy_rate_date(fixing);
+        // The coupon's own fixing, read as the coupon reads it: the stored
+        // rate once published, else the forecast off the index's curve.
+        const YoYIndexObservation& observation = a.observations[i];
+        double forward;
+        bool forecast;
+        if (observation.interpolation == CpiInterpolationType::Flat) {
+            // Period starts only grow with the date: a lagged date on or
+            // after the start of a forecast period lies in a forecast one.
+            forecast = forecast_from && observation.lagged >= *forecast_from;
+            if (!forecast) {
+                const Date start = inflation_period(observation.lagged, frequency).first;
+                if (index_->needs_forecast(start)) {
+                    forecast = true;
+                    forecast_from = start;
+                }
+            }
+            // A forecast is the index curve's rate of the period, as the
+            // index reads it at the period's start. The curve rates any date
+            // by its period, so on a curve of the index's periods without
+            // seasonality (which may tell the days apart) the lagged date
+            // reads the same rate without finding the start first.
+            if (forecast)
+                forward = plain_curve ? curve->yoy_rate_date(observation.lagged, false)
+                                      : curve->yoy_rate_date(inflation_period(observation.lagged, frequency).first,
+                                                             false);
+            else
+                forward = index_->lagged_fixing(observation.date, observation.lag, observation.interpolation);
+        } else {
+            forward = index_->lagged_fixing(observation.date, observation.lag, observation.interpolation);
+            forecast = reads_forecast(*index_, observation);
+        }
         forwards[i] = forward;
-        // Fixed on or before the surface's base date: no variance left.
-        const bool to_fix = fixing > base;
+        // A published fixing, or one on or before the surface's base date,
+        // has no variance left: the optionlet is its discounted payoff.
+        const bool to_fix = forecast && fixing > base;
         const auto optionlet = [&](OptionType option, double strike) {
             // The instrument sets a strike for every optionlet of the parts
             // its kind has; a block without one was not filled by it.

@@ -1,15 +1,19 @@
 #pragma once
 // The engine of year-on-year inflation caps, floors and collars: optionlet
-// by optionlet, the forward read off the year-on-year curve its own index is
-// linked to (at the fixing date, the rate of the period holding it), the
-// standard deviation off an optionlet volatility surface, the discount off a
-// nominal curve, priced under the distribution chosen at construction.
+// by optionlet, the forward is the coupon's own index fixing, read through
+// the engine's index exactly as the coupon reads it (its accrual end, lag
+// and interpolation): the stored rate once published, else the forecast off
+// the index's curve. The standard deviation comes off an optionlet
+// volatility surface at the coupon's fixing date, the discount off a nominal
+// curve, and the price from the distribution chosen at construction. So a
+// cap less a floor at one strike is the year-on-year swap at that strike,
+// whatever the fixing days, and the forward is the one the optionlet coupon
+// pricer takes on the same coupon.
 //
-// It does not ask the coupons for their fixings (the optionlet coupon pricer
-// does): the argument block's index is only required to be there. An
-// optionlet paid on or before the nominal curve's reference date is worth 0;
-// one fixed on or before the surface's base date has no variance and is
-// worth its discounted intrinsic value on the curve forward.
+// An optionlet paid on or before the nominal curve's reference date is
+// worth 0. One whose fixing is published, or whose fixing date is on or
+// before the surface's base date, has no variance: it is worth its
+// discounted intrinsic value on its forward.
 //
 // Results, besides the NPV, one entry per optionlet in leg order:
 // "optionletsPrice" (a collar's entry is caplet minus floorlet),
@@ -49,7 +53,8 @@ class YoYInflationCapFloorEngine final
     // In this order: the nominal curve and its reference date, the surface
     // and its base date, the index's curve ("empty Handle cannot be
     // dereferenced" for an empty handle), "cap/floor type not set", then per
-    // optionlet the discount, the forward, the variance and the formula.
+    // optionlet the discount, the forward (a missing published fixing), the
+    // variance and the formula.
     // A failure writes no results.
     void calculate() override;
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "instruments/inflationcapfloor.hpp"
@@ -123,23 +125,153 @@ TEST(YoYInflationCapFloorEngine, PerOptionletResults) {
     EXPECT_EQ(engine->results().base()->npv, collar->npv());
 }
 
-TEST(YoYInflationCapFloorEngine, TakesTheCurveForwardNotTheFixing) {
-    // December 2024 is published at 3.1 %, but the engine reads the curve's
-    // 2.5 %. Without lag the volatility's base date is 1 January 2025, after
-    // the fixing on 15 December 2024: no variance is left.
+TEST(YoYInflationCapFloorEngine, APublishedFixingIsItsDiscountedPayoff) {
+    // A coupon from 15 March 2024 to 15 March 2025 observes December 2024,
+    // published at 3.1 % by the evaluation date (one month of availability
+    // lag), while the curve forecasts 2.5 %. Its fixing date, 15 December
+    // 2024, is after the lagged surface's base date (1 October 2024) and on
+    // or before the unlagged one's (1 January 2025): either way the payoff
+    // is known. Paid 61 days after 15 January 2025.
+    const double discount = 1e6 * std::exp(-0.03 * 61.0 / 365.0);
+    struct Case {
+        Factory make;
+        CapFloorType type;
+        double strike;
+        double intrinsic;
+    };
+    const Case cases[] = {
+        {&Engine::black, CapFloorType::Cap, 0.02, 0.011},
+        {&Engine::black, CapFloorType::Floor, 0.05, 0.019},
+        {&Engine::unit_displaced, CapFloorType::Cap, 0.02, 0.011},
+        {&Engine::unit_displaced, CapFloorType::Floor, 0.05, 0.019},
+        {&Engine::bachelier, CapFloorType::Cap, 0.02, 0.011},
+        {&Engine::bachelier, CapFloorType::Floor, 0.05, 0.019},
+        // Out of the money: worth nothing, whatever the volatility.
+        {&Engine::black, CapFloorType::Cap, 0.04, 0.0},
+        {&Engine::bachelier, CapFloorType::Floor, 0.03, 0.0},
+    };
     const YoYCapFloorMarket market;
     market.index->add_fixing(Date(1, 12, 2024), 0.031);
     const auto coupon = std::make_shared<YoYInflationCoupon>(
         Date(17, 3, 2025), 1e6, Date(15, 3, 2024), Date(15, 3, 2025), 0, market.index, Period(3, TimeUnit::Months),
         CpiInterpolationType::Flat, DayCounter::thirty360(Thirty360Convention::BondBasis));
+    coupon->set_pricer(std::make_shared<DefaultYoYSwapletPricer>());
+    ASSERT_EQ(coupon->fixing_date(), Date(15, 12, 2024));
+    ASSERT_EQ(coupon->index_fixing(), 0.031);
     const YoYOptionletVolatilityHandle unlagged(
         market.constant_vol(QuoteHandle(market.sigma), Period(0, TimeUnit::Months)));
+    for (const Case& c : cases) {
+        for (const YoYOptionletVolatilityHandle& volatility : {market.volatility, unlagged}) {
+            const auto instrument = YoYInflationCapFloor::with_strikes(c.type, {coupon}, {c.strike}, market.settings);
+            instrument->set_pricing_engine(c.make(market.index, volatility, market.nominal));
+            EXPECT_NEAR(instrument->npv(), discount * c.intrinsic, 1e-9) << c.strike;
+            EXPECT_EQ(instrument->additional_result<std::vector<double>>("optionletsAtmForward"),
+                      std::vector<double>{0.031});
+            EXPECT_EQ(instrument->additional_result<std::vector<double>>("optionletsStdDev"),
+                      std::vector<double>{0.0});
+        }
+    }
+    // The optionlet coupon pricer, past the unlagged surface's base date,
+    // takes the same forward and no variance.
+    coupon->set_pricer(YoYInflationOptionletCouponPricer::bachelier(unlagged, market.nominal));
+    coupon->pricer()->initialize(*coupon);
     const auto cap = YoYInflationCapFloor::cap({coupon}, {0.02}, market.settings);
-    cap->set_pricing_engine(Engine::black(market.index, unlagged, market.nominal));
-    // 61 days from 15 January to 17 March 2025.
-    EXPECT_NEAR(cap->npv(), 1e6 * std::exp(-0.03 * 61.0 / 365.0) * 0.005, 1e-9);
-    EXPECT_NEAR(cap->npv(), 4974.99424489053, 1e-9);
-    EXPECT_EQ(cap->additional_result<std::vector<double>>("optionletsStdDev"), std::vector<double>{0.0});
+    cap->set_pricing_engine(Engine::bachelier(market.index, unlagged, market.nominal));
+    EXPECT_NEAR(cap->npv(), coupon->pricer()->caplet_rate(0.02) * discount, 1e-9);
+
+    // A past month that was never published fails as the coupon does.
+    const auto unpublished = std::make_shared<YoYInflationCoupon>(
+        Date(17, 2, 2025), 1e6, Date(15, 2, 2024), Date(15, 2, 2025), 0, market.index, Period(3, TimeUnit::Months),
+        CpiInterpolationType::Flat, DayCounter::thirty360(Thirty360Convention::BondBasis));
+    const auto stale = YoYInflationCapFloor::cap({unpublished}, {0.02}, market.settings);
+    stale->set_pricing_engine(Engine::black(market.index, market.volatility, market.nominal));
+    EXPECT_EQ(error_text([&] { stale->npv(); }), error_text([&] { unpublished->index_fixing(); }));
+    EXPECT_EQ(error_text([&] { stale->npv(); }), "Missing EU YOY fixing for 2024-11-01");
+}
+
+// Cap less floor at one strike is the coupon leg at that strike: the sum
+// over the live coupons of nominal x accrual x (coupon rate - strike) x
+// discount, whatever the fixing days and whether a coupon's fixing is
+// published, due or forecast. The leg runs annually from 2 January 2025 to
+// 2030 and observes each October (lag 3 months); 5 fixing days move each
+// fixing date back into September. The curve climbs from 1 % to 6 %, so a
+// forward read in the wrong month shows.
+TEST(YoYInflationCapFloorEngine, CapLessFloorIsTheCouponLegWhateverTheFixingDays) {
+    struct Case {
+        Date today;
+        std::int32_t fixing_days;
+        // October 2025, the first coupon's observation, when published.
+        std::optional<double> published;
+        // Whether that observation is history by the evaluation date.
+        bool seasoned;
+    };
+    const Case cases[] = {
+        {Date(15, 1, 2025), 0, std::nullopt, false},
+        {Date(15, 1, 2025), 5, std::nullopt, false},
+        // October is the month due on 20 November: published or not yet.
+        {Date(20, 11, 2025), 0, 0.041, true},
+        {Date(20, 11, 2025), 5, 0.041, true},
+        {Date(20, 11, 2025), 0, std::nullopt, false},
+        {Date(20, 11, 2025), 5, std::nullopt, false},
+        // On 15 December 2025 October is history.
+        {Date(15, 12, 2025), 5, 0.0005, true},
+    };
+    const Factory factories[] = {&Engine::black, &Engine::unit_displaced, &Engine::bachelier};
+    for (const Case& c : cases) {
+        const YoYCapFloorMarket market;
+        market.settings->set_evaluation_date(c.today);
+        const Handle<YoYInflationTermStructure> sloped(std::make_shared<InterpolatedYoYInflationCurve>(
+            c.today, std::vector<Date>{Date(1, 10, 2024), Date(1, 10, 2040)}, std::vector<double>{0.01, 0.06},
+            Frequency::Monthly, DayCounter::actual365_fixed()));
+        market.index->with_curve_handle(sloped);
+        if (c.published) market.index->add_fixing(Date(1, 10, 2025), *c.published);
+        const Handle<YieldTermStructure> nominal(
+            std::make_shared<FlatForward>(c.today, 0.03, DayCounter::actual365_fixed()));
+        const YoYOptionletVolatilityHandle volatility(market.constant_vol(QuoteHandle(market.sigma)));
+        const Schedule schedule(Date(2, 1, 2025), Date(2, 1, 2030), Period(1, TimeUnit::Years),
+                                calendars::target(), BusinessDayConvention::Unadjusted,
+                                BusinessDayConvention::Unadjusted, DateGeneration::Forward, false);
+        YoYInflationLeg leg(schedule, calendars::target(), market.index, Period(3, TimeUnit::Months),
+                            CpiInterpolationType::Flat);
+        leg.with_payment_day_counter(DayCounter::thirty360(Thirty360Convention::BondBasis))
+            .with_notional(1e6)
+            .with_fixing_days(c.fixing_days);
+        const auto coupons = leg.coupons();
+        ASSERT_EQ(coupons.front()->fixing_date(), Date(2, 10, 2025) - c.fixing_days);
+        ASSERT_EQ(market.index->needs_forecast(Date(1, 10, 2025)), !c.seasoned);
+
+        for (const double strike : {0.0, 0.02, 0.045}) {
+            double swap = 0.0;
+            for (const auto& coupon : coupons) {
+                if (coupon->date() <= c.today) continue;
+                swap += (coupon->amount() - coupon->nominal() * coupon->accrual_period() * strike) *
+                        nominal->discount_date(coupon->date());
+            }
+            for (const Factory make : factories) {
+                const auto cap = YoYInflationCapFloor::cap(coupons, {strike}, market.settings);
+                const auto floor = YoYInflationCapFloor::floor(coupons, {strike}, market.settings);
+                cap->set_pricing_engine(make(market.index, volatility, nominal));
+                floor->set_pricing_engine(make(market.index, volatility, nominal));
+                EXPECT_NEAR(cap->npv() - floor->npv(), swap, 1e-10 * 1e6)
+                    << c.today << " fixing days " << c.fixing_days << " strike " << strike;
+                // The forwards are the coupons' own fixings; a published
+                // one has no variance.
+                const auto& forwards = cap->additional_result<std::vector<double>>("optionletsAtmForward");
+                const auto& std_devs = cap->additional_result<std::vector<double>>("optionletsStdDev");
+                for (std::size_t i = 0; i < coupons.size(); ++i) {
+                    if (coupons[i]->date() <= c.today) continue;
+                    EXPECT_EQ(forwards[i], coupons[i]->index_fixing()) << i;
+                    EXPECT_EQ(std_devs[i] == 0.0, i == 0 && c.seasoned) << i;
+                }
+                // Read where the fixing date falls, the forwards are the
+                // curve's as they always were.
+                if (c.fixing_days == 0 && !c.seasoned) {
+                    for (std::size_t i = 0; i < coupons.size(); ++i)
+                        EXPECT_EQ(forwards[i], sloped->yoy_rate_date(coupons[i]->fixing_date())) << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(YoYInflationCapFloorEngine, PaymentsUpToTheNominalReferenceDateAreWorthNothing) {
