@@ -56,7 +56,7 @@ helpers = [
 ]
 # Order 64 of the Heston integral is accurate for these maturities (3 months
 # and more) and correlations (|rho| well below 0.9): the fit and the prices
-# below agree with order 192 to 1e-12. Shorter maturities or |rho| near 1
+# below agree with order 192 to 1e-11. Shorter maturities or |rho| near 1
 # need a higher order.
 heston_process = HestonProcess(0.03, 0.01, 100.0, 0.03, 1.0, 0.05, 0.4, -0.5, today, act365)
 model = HestonModel(heston_process)

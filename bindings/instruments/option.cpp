@@ -175,8 +175,8 @@ void define_engines(Class<PyVanillaOption>& cls) {
             ZELMAR_HESTON_ACCURACY_DOC "\n\n"
             "Raises:\n    ZelmarError: the refusals of set_heston_engine, and the engine's: \"Heston option "
             "value (v) lies outside its no-arbitrage bounds [lower, upper]: integration order n is too low for "
-            "this option; use a higher integration order (at most 192)\", a strike or spot that is not "
-            "positive.");
+            "this option; use a higher integration order (at most 192)\" (at order 192: \"... even at the highest "
+            "integration order (192)\"), a strike or spot that is not positive.");
     define_shared_engine<mcengine::PyMCEuropeanEngine>(cls, "set_mc_engine", "price_mc", "MCEuropeanEngine",
                                                        "value a European option");
     define_shared_engine<mcengine::PyQMCEuropeanEngine>(cls, "set_qmc_engine", "price_qmc", "QMCEuropeanEngine",

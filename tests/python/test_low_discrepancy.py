@@ -322,6 +322,42 @@ class TestPublishedDirectionIntegers:
             assert skipped[checked].tolist() == [point(directions[k], n, gray) for k in checked], n
 
 
+    @pytest.mark.parametrize("name, table, size, past", [("SobolLevitan", "sobol-levitan.39.inc", 40,
+                                                             # dimensions 40 ... 51 keep Sobol and Levitan's
+                                                             # degree-8 order (22, 38, ..., 103, 115); 52
+                                                             # continues the standard list at index 15 (122),
+                                                             # 53 takes the first of degree 9 (8)
+                                                             [(8, 22), (8, 38), (8, 47), (8, 49), (8, 50),
+                                                              (8, 52), (8, 67), (8, 70), (8, 84), (8, 97),
+                                                              (8, 103), (8, 115), (8, 122), (9, 8)]),
+                                                            ("JoeKuoD5", "new-joe-kuo-5.1999.inc", 2000, None),
+                                                            ("JoeKuoD7", "new-joe-kuo-7.1899.inc", 1900, None)])
+    def test_every_dimension_past_the_table_draws_from_one_stream(self, name, table, size, past):
+        # The random initial numbers of dimensions T, T + 1, ... come from one
+        # Mersenne Twister in increasing dimension, m_1 ... m_s each.
+        if past is None:
+            d6 = read_table("new-joe-kuo-6.21201.inc")
+            past = [d6[k][:2] for k in range(size, size + 6)]
+        rows = read_table(table)
+        twister = MersenneTwister(77)
+        for k, (degree, encoding) in enumerate(past, start=size):
+            m = []
+            for l in range(1, degree + 1):
+                while True:
+                    value = int(min(twister.next_real() * 2.0**l, 4294967295.0))
+                    if value % 2:
+                        m.append(value)
+                        break
+            rows[k] = (degree, encoding, m)
+        dimension = size + len(past)
+        checked = list(range(size - 1, dimension))
+        directions = {k: direction_numbers(*rows[k]) for k in checked}
+        for gray in (True, False):
+            sobol = SobolRsg(dimension, 77, getattr(DirectionIntegers, name), gray)
+            for n in (0, 1, 2, 5, 1000, 2**32 - 2):
+                assert sobol.skip_to(n)[checked].tolist() == [point(directions[k], n, gray) for k in checked], n
+
+
 class TestDirectionIntegers:
     def test_members(self):
         for value, name in enumerate(MEMBERS):

@@ -37,9 +37,9 @@ class HestonModel final : public CalibratedModel {
     static std::shared_ptr<HestonModel> make(std::shared_ptr<HestonProcess> process);
 
     // Refuses a process whose values are no Heston model, with the tests
-    // and messages of `make`: "{}: invalid value" for the first of theta,
-    // kappa, sigma, v0 that is not positive or a rho outside [-1, 1], NaN
-    // refused everywhere. The engines that simulate a process call it before
+    // and messages of `make`: "{}: invalid value" for the first refused of
+    // theta, kappa, sigma, rho, v0 in that order (rho outside [-1, 1], the
+    // others not positive), NaN refused everywhere. The engines that simulate a process call it before
     // they simulate.
     static void check_parameters(const HestonProcess& process);
 

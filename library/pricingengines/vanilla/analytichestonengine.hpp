@@ -68,7 +68,9 @@ class AnalyticHestonEngine final : public GenericEngine<OneAssetOptionArguments,
     // [max(0, DF (F - K)), DF F] of a call ([max(0, DF (K - F)), DF K] of a
     // put) by more than 1e-9 S: "Heston option value ({}) lies outside its
     // no-arbitrage bounds [{}, {}]: integration order {} is too low for this
-    // option; use a higher integration order (at most 192)". A value within
+    // option; use a higher integration order (at most 192)", or at order
+    // 192 "... lies outside its no-arbitrage bounds [{}, {}] even at the
+    // highest integration order (192)". A value within
     // that tolerance is reported as computed. A failure leaves the results
     // as the reset left them. Allocates nothing on success.
     //
