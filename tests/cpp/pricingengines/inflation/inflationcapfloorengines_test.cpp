@@ -17,6 +17,8 @@
 #include "pricingengines/swap/discountingswapengine.hpp"
 #include "testing/error_text.hpp"
 #include "testing/yoy_capfloor_market.hpp"
+#include "termstructures/inflation/interpolatedzeroinflationcurve.hpp"
+#include "termstructures/inflation/seasonality.hpp"
 
 namespace kestrone {
 namespace {
@@ -272,6 +274,135 @@ TEST(YoYInflationCapFloorEngine, CapLessFloorIsTheCouponLegWhateverTheFixingDays
             }
         }
     }
+}
+
+// Every way an index reads a coupon's fixing: a quoted or a ratio index,
+// Flat or Linear, with or without fixing days, a curve of the index's own
+// periods or of others, with a seasonality, the due month published or not.
+// The engine's forward is the coupon's own fixing, bit for bit; cap less
+// floor is the coupon leg; and an optionlet has no variance exactly when its
+// fixing reads nothing off a curve (shifting both curves leaves it alone).
+TEST(YoYInflationCapFloorEngine, ForwardsAreTheCouponsFixingsForEveryIndexReading) {
+    enum class Kind { quoted, ratio, quarterly };
+    enum class CurveKind { plain, seasonal, quarterly_curve };
+    const Date today(20, 5, 2025);
+    const DayCounter act365 = DayCounter::actual365_fixed();
+    const auto monthly_levels = [](Date from, Date to, const auto& add) {
+        double level = 300.0;
+        for (Date d = from; d <= to; d = Date::advance(d, 1, TimeUnit::Months)) {
+            add(d, level);
+            level *= 1.003 + 0.001 * static_cast<double>(month_index(d.month()) % 3);
+        }
+    };
+    for (const Kind kind : {Kind::quoted, Kind::ratio, Kind::quarterly})
+        for (const CurveKind curve_kind : {CurveKind::plain, CurveKind::seasonal, CurveKind::quarterly_curve})
+            for (const bool due_published : {true, false})
+                for (const CpiInterpolationType interpolation :
+                     {CpiInterpolationType::Flat, CpiInterpolationType::Linear})
+                    for (const std::int32_t fixing_days : {0, 5}) {
+                        const auto settings = std::make_shared<Settings>();
+                        settings->set_evaluation_date(today);
+                        // April 2025 is the month due on 20 May 2025.
+                        const Date last_stored = due_published ? Date(1, 4, 2025) : Date(1, 3, 2025);
+                        const auto rpi = ZeroInflationIndex::uk_rpi(settings);
+                        monthly_levels(Date(1, 1, 2021), last_stored,
+                                       [&](Date d, double v) { rpi->add_fixing(d, v); });
+                        const auto make_zero_curve = [&](double shift) {
+                            return std::make_shared<InterpolatedZeroInflationCurve>(
+                                today, std::vector<Date>{Date(1, 3, 2025), Date(1, 3, 2040)},
+                                std::vector<double>{0.02 + shift, 0.035 + shift}, Frequency::Monthly, act365);
+                        };
+                        Handle<ZeroInflationTermStructure> zero_curve(make_zero_curve(0.0));
+                        rpi->with_curve_handle(zero_curve);
+                        std::shared_ptr<YoYInflationIndex> index;
+                        switch (kind) {
+                            case Kind::quoted:
+                                index = YoYInflationIndex::make("YYI", Region{"UK", "UK"}, false, Frequency::Monthly,
+                                                                Period(1, TimeUnit::Months), Currency::gbp(), settings);
+                                monthly_levels(Date(1, 1, 2021), last_stored, [&](Date d, double v) {
+                                    index->add_fixing(d, v / 10000.0);
+                                });
+                                break;
+                            case Kind::ratio: index = YoYInflationIndex::from_underlying(rpi); break;
+                            case Kind::quarterly:
+                                index = YoYInflationIndex::make("YYQ", Region{"UK", "UK"}, false, Frequency::Quarterly,
+                                                                Period(1, TimeUnit::Months), Currency::gbp(), settings);
+                                // The quarter due on 20 May 2025 is the second.
+                                for (Date d(1, 1, 2021); d <= (due_published ? Date(1, 4, 2025) : Date(1, 1, 2025));
+                                     d = Date::advance(d, 3, TimeUnit::Months))
+                                    index->add_fixing(d, 0.02 + 0.001 * static_cast<double>(month_index(d.month())));
+                                break;
+                        }
+                        std::shared_ptr<const Seasonality> seasonality;
+                        if (curve_kind == CurveKind::seasonal)
+                            seasonality = std::make_shared<MultiplicativePriceSeasonality>(
+                                Date(1, 1, 2025), Frequency::Monthly,
+                                std::vector<double>{1.0, 1.01, 0.99, 1.02, 0.98, 1.0, 1.01, 1.0, 0.995, 1.005, 1.0,
+                                                    0.99});
+                        const Frequency curve_frequency =
+                            curve_kind == CurveKind::quarterly_curve ? Frequency::Quarterly : Frequency::Monthly;
+                        const auto make_curve = [&](double shift) {
+                            return std::make_shared<InterpolatedYoYInflationCurve>(
+                                today, std::vector<Date>{Date(1, 1, 2025), Date(1, 1, 2040)},
+                                std::vector<double>{0.01 + shift, 0.06 + shift}, curve_frequency, act365,
+                                seasonality);
+                        };
+                        Handle<YoYInflationTermStructure> curve(make_curve(0.0));
+                        index->with_curve_handle(curve);
+                        const Handle<YieldTermStructure> nominal(std::make_shared<FlatForward>(today, 0.03, act365));
+                        const auto sigma = std::make_shared<SimpleQuote>(0.01);
+                        const YoYOptionletVolatilityHandle volatility(ConstantYoYOptionletVolatility::from_parts(
+                            QuoteHandle(sigma), 0, calendars::target(), BusinessDayConvention::ModifiedFollowing,
+                            act365, Period(3, TimeUnit::Months), Frequency::Monthly, false, -1.0, 100.0, settings));
+                        // Base date 1 February 2025: every fixing date of a live coupon is after it.
+                        ASSERT_EQ(volatility->base_date(), Date(1, 2, 2025));
+                        const Schedule schedule(Date(16, 6, 2023), Date(16, 6, 2029), Period(1, TimeUnit::Years),
+                                                calendars::target(), BusinessDayConvention::Unadjusted,
+                                                BusinessDayConvention::Unadjusted, DateGeneration::Forward, false);
+                        YoYInflationLeg leg(schedule, calendars::target(), index, Period(3, TimeUnit::Months),
+                                            interpolation);
+                        leg.with_payment_day_counter(DayCounter::thirty360(Thirty360Convention::BondBasis))
+                            .with_notional(1e6)
+                            .with_fixing_days(fixing_days);
+                        const auto coupons = leg.coupons();
+                        // Which fixings read a curve: shift both and see.
+                        std::vector<double> fixings, shifted;
+                        for (const auto& c : coupons) fixings.push_back(c->date() > today ? c->index_fixing() : 0.0);
+                        curve.link_to(make_curve(0.01));
+                        zero_curve.link_to(make_zero_curve(0.01));
+                        for (const auto& c : coupons) shifted.push_back(c->date() > today ? c->index_fixing() : 0.0);
+                        curve.link_to(make_curve(0.0));
+                        zero_curve.link_to(make_zero_curve(0.0));
+                        const std::string label = "kind " + std::to_string(static_cast<int>(kind)) + " curve " +
+                                                  std::to_string(static_cast<int>(curve_kind)) + " published " +
+                                                  std::to_string(due_published) + " interp " +
+                                                  std::to_string(static_cast<int>(interpolation)) + " days " +
+                                                  std::to_string(fixing_days);
+                        for (const double strike : {0.02, 0.04}) {
+                            double swap = 0.0;
+                            for (const auto& c : coupons) {
+                                if (c->date() <= today) continue;
+                                swap += (c->amount() - c->nominal() * c->accrual_period() * strike) *
+                                        nominal->discount_date(c->date());
+                            }
+                            for (const Factory make : {&Engine::black, &Engine::unit_displaced, &Engine::bachelier}) {
+                                const auto cap = YoYInflationCapFloor::cap(coupons, {strike}, settings);
+                                const auto floor = YoYInflationCapFloor::floor(coupons, {strike}, settings);
+                                cap->set_pricing_engine(make(index, volatility, nominal));
+                                floor->set_pricing_engine(make(index, volatility, nominal));
+                                EXPECT_NEAR(cap->npv() - floor->npv(), swap, 1e-10 * 1e6) << label;
+                                const auto& forwards =
+                                    cap->additional_result<std::vector<double>>("optionletsAtmForward");
+                                const auto& std_devs =
+                                    cap->additional_result<std::vector<double>>("optionletsStdDev");
+                                for (std::size_t i = 0; i < coupons.size(); ++i) {
+                                    if (coupons[i]->date() <= today) continue;
+                                    EXPECT_EQ(forwards[i], fixings[i]) << label << " " << i;
+                                    EXPECT_EQ(std_devs[i] == 0.0, fixings[i] == shifted[i]) << label << " " << i;
+                                }
+                            }
+                        }
+                    }
 }
 
 TEST(YoYInflationCapFloorEngine, PaymentsUpToTheNominalReferenceDateAreWorthNothing) {
