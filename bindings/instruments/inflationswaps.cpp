@@ -153,8 +153,8 @@ void register_zero_coupon_swap(nb::handle module) {
         "Raises:\n    ZelmarError: with Flat interpolation \"index tries to observe inflation fixings that do not "
         "yet exist: availability lag <a> versus obs lag = <l>\"; with Linear \"inconsistency between swap "
         "observation lag <l>, interpolated index period <p> and index availability <a>: need (obsLag-index "
-        "period) >= availLag\"; then \"non-finite nominal (<n>)\", and \"non-positive compounding base (<1 + k>) "
-        "for fixed rate <k>\" for a fixed rate that is NaN or not above -1, where (1 + k)^T has no value.");
+        "period) >= availLag\"; then \"non-finite nominal (<n>)\", \"fixed rate is NaN\", and \"non-positive compounding base "
+        "(<1 + k>) for fixed rate <k>\" for a fixed rate not above -1, where (1 + k)^T has no value.");
     add_valuation(cls);
     cls.method(
            "fair_rate", Access::Shared, "(self) -> float",

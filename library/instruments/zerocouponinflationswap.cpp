@@ -90,9 +90,9 @@ std::shared_ptr<ZeroCouponInflationSwap> ZeroCouponInflationSwap::make(
     const Date inflation_payment = indexed_calendar.adjust(maturity, inflation_convention.value_or(fixed_convention));
     const Date fixed_payment = fixed_calendar.adjust(maturity, fixed_convention);
     const Date fixing_date = maturity - observation_lag;
-    // Checked before anything is built or registered with the index. The
-    // rate test also refuses NaN.
+    // Checked before anything is built or registered with the index.
     KS_REQUIRE(std::isfinite(nominal), "non-finite nominal ({})", nominal);
+    KS_REQUIRE(!std::isnan(fixed_rate), "fixed rate is NaN");
     KS_REQUIRE(fixed_rate > -1.0, "non-positive compounding base ({}) for fixed rate {}", 1.0 + fixed_rate,
                fixed_rate);
     auto indexed_flow = std::make_shared<ZeroInflationCashFlow>(nominal, index, interpolation, start_date, maturity,

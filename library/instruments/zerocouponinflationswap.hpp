@@ -104,9 +104,9 @@ class ZeroCouponInflationSwap : public Swap {
     // paid on the maturity rolled on its own calendar and convention (the
     // inflation ones default to the fixed ones). Before the fixed amount
     // N ((1 + K)^T - 1) is worked out, a nominal that is not finite throws
-    // "non-finite nominal ({})" and a fixed rate that is NaN or not above -1
-    // "non-positive compounding base ({}) for fixed rate {}": (1 + K)^T has
-    // no value for a fractional T there.
+    // "non-finite nominal ({})", a NaN fixed rate "fixed rate is NaN" and a
+    // fixed rate not above -1 "non-positive compounding base ({}) for fixed
+    // rate {}": (1 + K)^T has no value for a fractional T there.
     static std::shared_ptr<ZeroCouponInflationSwap> make(
         SwapType type, double nominal, Date start_date, Date maturity, Calendar fixed_calendar,
         BusinessDayConvention fixed_convention, DayCounter day_counter, double fixed_rate,

@@ -82,7 +82,7 @@ CASES = [
     # (case, call, message or None)
     ("swap NaN nominal", lambda m: m.swap(nominal=NAN), "non-finite nominal (NaN)"),
     ("swap infinite nominal", lambda m: m.swap(nominal=INF), "non-finite nominal (inf)"),
-    ("swap NaN rate", lambda m: m.swap(rate=NAN), "non-positive compounding base (NaN) for fixed rate NaN"),
+    ("swap NaN rate", lambda m: m.swap(rate=NAN), "fixed rate is NaN"),
     ("swap rate -100 %", lambda m: m.swap(rate=-1.0), "non-positive compounding base (0) for fixed rate -1"),
     ("swap rate -300 %", lambda m: m.swap(rate=-3.0), "non-positive compounding base (-2) for fixed rate -3"),
     ("swap lag checked first", lambda m: m.swap(rate=NAN, lag=Period(0, "Months")),

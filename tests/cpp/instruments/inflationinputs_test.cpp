@@ -73,7 +73,7 @@ TEST(InflationInputs, RefusedWithTheValueNamedAndNothingLeftBehind) {
         {"swap, infinite nominal", [](Market& m) { m.swap(inf, 0.02); }, "non-finite nominal (inf)"},
         {"swap, -infinite nominal", [](Market& m) { m.swap(-inf, 0.02); }, "non-finite nominal (-inf)"},
         {"swap, NaN rate", [](Market& m) { m.swap(1e6, nan); },
-         "non-positive compounding base (NaN) for fixed rate NaN"},
+         "fixed rate is NaN"},
         {"swap, rate -100 %", [](Market& m) { m.swap(1e6, -1.0); },
          "non-positive compounding base (0) for fixed rate -1"},
         {"swap, rate -150 %", [](Market& m) { m.swap(1e6, -1.5); },
