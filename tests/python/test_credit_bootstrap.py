@@ -262,3 +262,21 @@ def test_quotes_without_a_fit_fail_the_same_fresh_and_warm(model, first_spread, 
     quotes[-1].set_value(first_spread)
     assert refit.data()[-1] == pytest.approx(refit_curve(model, REFIT_SPREADS[:-1] + [first_spread])[2].data()[-1],
                                              rel=0, abs=1e-12)
+
+
+@pytest.mark.xfail(strict=True, reason="the widened cold bracket's upper end, 16 a year, underflows the survival "
+                                       "of a 50-year contract, and the ISDA model's logarithm of it is not finite")
+def test_a_fresh_curve_fits_a_long_contract_a_refit_fits():
+    # One 50-year contract under the ISDA model. At 400 % the hazard rate is
+    # about 6.8 a year; the re-fit to 500 % searches up to twice that and
+    # finds about 8.5, within the widest cold bracket [2^-52, 16]. A fresh
+    # curve must find it too, although e^(-16 * 50) is 0 in doubles.
+    market = Market()
+    quote = SimpleQuote(4.0)
+    refit = PiecewiseDefaultCurve(TODAY, [market.spread(quote, 50, PricingModel.Isda)], ACT365)
+    assert 6.0 < refit.data()[-1] < 7.0
+    quote.set_value(5.0)
+    warm = refit.data()
+    assert 8.0 < warm[-1] < 16.0
+    fresh = PiecewiseDefaultCurve(TODAY, [market.spread(SimpleQuote(5.0), 50, PricingModel.Isda)], ACT365)
+    assert fresh.data() == pytest.approx(warm, rel=0, abs=1e-12)
