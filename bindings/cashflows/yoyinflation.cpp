@@ -83,8 +83,9 @@ constexpr ClassRow pricer_class{
     "ConstantYoYOptionletVolatility.\n\n"
     "It has no constructor; black, unit_displaced and bachelier choose the optionlet model. An optionlet is "
     "priced undiscounted on the coupon's own index fixing (stored or forecast), with the variance the surface "
-    "gives at the coupon's fixing date; a year-on-year cap/floor engine uses the index curve's rate at the "
-    "fixing date instead, and the two agree whenever the index forecasts off its curve. The Settings behind "
+    "gives at the coupon's fixing date while that fixing is a forecast; a published fixing, or a fixing date "
+    "on or before the surface's base date, has no variance and gives the intrinsic value. A year-on-year "
+    "cap/floor engine prices its optionlets on the same fixings by the same rule. The Settings behind "
     "the volatility and behind the index of the coupons priced must be the same object: nothing compares "
     "them."};
 

@@ -12,6 +12,14 @@ namespace {
 
 }  // namespace
 
+bool yoy_observation_reads_forecast(const YoYInflationIndex& index, Date date, Date lagged,
+                                    CpiInterpolationType interpolation) {
+    // The index asks about the period holding the date it is given.
+    if (interpolation == CpiInterpolationType::Flat || date == inflation_period(date, index.frequency()).first)
+        return index.needs_forecast(lagged);
+    return index.needs_forecast(inflation_period(lagged, index.frequency()).second + 1);
+}
+
 // ---- YoYSwapletCapture
 
 void YoYSwapletCapture::capture(const YoYInflationCoupon& coupon, const Handle<YieldTermStructure>& nominal_curve) {

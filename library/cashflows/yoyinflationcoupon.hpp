@@ -39,6 +39,16 @@ namespace kestrone {
 
 class YoYInflationCoupon;
 
+// Whether the lagged observation of `date` (`lagged` is `date` less the
+// observation lag) reads any forecast level of `index`: the level of the
+// lagged period, and under Linear away from the start of the date's own
+// period also the next one, which is forecast whenever the first is. False
+// when every level the reading takes is published, so that its value is
+// known. The index's failures (no evaluation date, a frequency without
+// periods) pass through.
+bool yoy_observation_reads_forecast(const YoYInflationIndex& index, Date date, Date lagged,
+                                    CpiInterpolationType interpolation);
+
 class YoYCouponPricer {
   public:
     virtual ~YoYCouponPricer() = default;
@@ -148,7 +158,8 @@ class YoYInflationCoupon final : public Coupon {
     // The reference period end moved back by the observation lag, then by
     // the fixing days in calendar days.
     Date fixing_date() const;
-    // The index's lagged observation at the accrual end.
+    // The index's lagged observation at the accrual end; whether it reads a
+    // forecast is `yoy_observation_reads_forecast` of that observation.
     double index_fixing() const;
 
     // Moves the coupon's observation from the old pricer to the new one and

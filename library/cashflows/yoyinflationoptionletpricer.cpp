@@ -54,7 +54,22 @@ std::shared_ptr<YoYInflationOptionletCouponPricer> YoYInflationOptionletCouponPr
 
 void YoYInflationOptionletCouponPricer::initialize(const YoYInflationCoupon& coupon) {
     capture_.capture(coupon, nominal_curve_);
-    fixing_date_ = coupon.fixing_date();
+    const Date fixing = coupon.fixing_date();
+    fixing_date_ = fixing;
+    // Without fixing days, and with the reference period ending with the
+    // accrual, the fixing date is the lagged accrual end the coupon reads.
+    const Date end = coupon.accrual_end_date();
+    const Date lagged = coupon.fixing_days() == 0 && coupon.reference_period_end() == end
+                            ? fixing
+                            : end - coupon.observation_lag();
+    // The flag asks the index what the fixing's own reading asked it, so it
+    // fails only where the captured fixing failed, which every optionlet
+    // reports before the flag counts.
+    try {
+        forecast_ = yoy_observation_reads_forecast(*coupon.index(), end, lagged, coupon.interpolation());
+    } catch (...) {
+        forecast_ = true;
+    }
 }
 
 double YoYInflationOptionletCouponPricer::optionlet_rate(OptionType type, double strike) const {
@@ -65,11 +80,12 @@ double YoYInflationOptionletCouponPricer::optionlet_rate(OptionType type, double
     const std::shared_ptr<YoYOptionletVolatilitySurface> surface = volatility_.current_link();
     const double forward = capture_.fixing();
     const Date fixing_date = *fixing_date_;
-    if (fixing_date > surface->base_date()) {
+    const Date base = surface->base_date();
+    if (forecast_ && fixing_date > base) {
         const double variance = surface->total_variance(fixing_date, strike, Period(0, TimeUnit::Days));
         return yoy_optionlet_price(distribution_, type, strike, forward, std::sqrt(variance), 1.0);
     }
-    // Fixed already: the payoff is known.
+    // Published, or fixed already: the payoff is known.
     return std::max(option_sign(type) * (forward - strike), 0.0);
 }
 

@@ -8,8 +8,10 @@
 // undiscounted and per unit of accrual: the formula gets a discount of 1
 // and the standard deviation √(total variance) read at the coupon's fixing
 // date with no further lag (the fixing date already carries the coupon's).
-// A fixing date on or before the surface's base date is past: its value is
-// the intrinsic one.
+// A fixing read from the index's history (every level it takes published),
+// or a fixing date on or before the surface's base date, leaves no variance:
+// the value is the intrinsic one. The year-on-year cap/floor engine prices
+// its optionlets on the same fixing by the same rule.
 
 #include <memory>
 #include <optional>
@@ -51,7 +53,8 @@ class YoYInflationOptionletCouponPricer final : public YoYCouponPricer {
                                       Handle<YieldTermStructure> nominal_curve);
 
     Observable& observable() const override { return *observable_; }
-    // The default pricer's capture, and the coupon's fixing date.
+    // The default pricer's capture, the coupon's fixing date and whether
+    // its fixing reads a forecast; never fails.
     void initialize(const YoYInflationCoupon& coupon) override;
     double swaplet_rate() const override { return capture_.swaplet_rate(); }
     // Needs the nominal curve: "no nominal term structure provided".
@@ -67,7 +70,7 @@ class YoYInflationOptionletCouponPricer final : public YoYCouponPricer {
     // The undiscounted optionlet per unit of accrual, before gearing. In
     // this order: "pricer not initialized: no coupon captured", "missing
     // optionlet volatility", the captured fixing's error, the surface's base
-    // date, its variance, the formula.
+    // date, its variance (a forecast fixing only), the formula.
     double optionlet_rate(OptionType type, double strike) const;
 
     YoYOptionletDistribution distribution() const noexcept { return distribution_; }
@@ -77,6 +80,8 @@ class YoYInflationOptionletCouponPricer final : public YoYCouponPricer {
   private:
     YoYSwapletCapture capture_;
     std::optional<Date> fixing_date_;
+    // Whether the captured fixing is (partly) a forecast, so still uncertain.
+    bool forecast_ = true;
     YoYOptionletVolatilityHandle volatility_;
     Handle<YieldTermStructure> nominal_curve_;
     std::shared_ptr<Observable> observable_;

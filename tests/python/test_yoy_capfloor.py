@@ -204,11 +204,16 @@ def test_a_published_fixing_prices_its_payoff_under_every_model():
         floor = YoYInflationCapFloor.floor([coupon], [0.05], settings)
         assert cap.price(factory(index, vol, nominal)) == pytest.approx(cap_value, rel=1e-14)
         assert floor.price(factory(index, vol, nominal)) == pytest.approx(floor_value, rel=1e-14)
-        # The coupon pricer on the same coupon: a capped coupon pays the fixing less its caplet, whose time
-        # value is nil this deep in the money.
+        # The coupon pricer on the same coupon gives the published fixing no variance either: a capped coupon
+        # pays the fixing less its caplet, a floored one the fixing plus its floorlet.
         (capped,) = YoYInflationLeg(schedule, TARGET, index, LAG, FLAT, ACT365, notional=NOMINAL,
                                     caps=[0.02]).capped_floored_coupons(pricer(vol, nominal))
-        assert cap.npv() == pytest.approx((0.04 * NOMINAL - capped.amount()) * discount / NOMINAL, abs=1e-6)
+        (floored,) = YoYInflationLeg(schedule, TARGET, index, LAG, FLAT, ACT365, notional=NOMINAL,
+                                     floors=[0.05]).capped_floored_coupons(pricer(vol, nominal))
+        caplet = (0.04 * NOMINAL - capped.amount()) * discount / NOMINAL
+        floorlet = (floored.amount() - 0.04 * NOMINAL) * discount / NOMINAL
+        assert (caplet, floorlet) == pytest.approx((cap_value, floor_value), abs=1e-6)
+        assert (caplet, floorlet) == pytest.approx((cap.npv(), floor.npv()), abs=1e-6)
 
 
 @pytest.mark.parametrize("today, fixing_days", [

@@ -13,21 +13,6 @@
 
 namespace kestrone {
 
-namespace {
-
-// Whether the coupon's reading of the index takes any forecast: the level of
-// the lagged period, and under Linear away from the start of the date's own
-// period also the next one, which is forecast whenever the first is.
-bool reads_forecast(const YoYInflationIndex& index, const YoYIndexObservation& observation) {
-    const auto [lagged_start, lagged_end] = inflation_period(observation.lagged, index.frequency());
-    if (observation.interpolation == CpiInterpolationType::Flat ||
-        observation.date == inflation_period(observation.date, index.frequency()).first)
-        return index.needs_forecast(lagged_start);
-    return index.needs_forecast(lagged_end + 1);
-}
-
-}  // namespace
-
 YoYInflationCapFloorEngine::YoYInflationCapFloorEngine(std::shared_ptr<YoYInflationIndex> index,
                                                        YoYOptionletVolatilityHandle volatility,
                                                        Handle<YieldTermStructure> nominal_curve,
@@ -106,8 +91,10 @@ void YoYInflationCapFloorEngine::calculate() {
         double forward;
         bool forecast;
         if (observation.interpolation == CpiInterpolationType::Flat) {
-            // Period starts only grow with the date: a lagged date on or
-            // after the start of a forecast period lies in a forecast one.
+            // `yoy_observation_reads_forecast` under Flat, the index asked
+            // only until a forecast period is found: period starts only grow
+            // with the date, so a lagged date on or after the start of a
+            // forecast period lies in a forecast one.
             forecast = forecast_from && observation.lagged >= *forecast_from;
             if (!forecast) {
                 const Date start = inflation_period(observation.lagged, frequency).first;
@@ -129,7 +116,8 @@ void YoYInflationCapFloorEngine::calculate() {
                 forward = index_->lagged_fixing(observation.date, observation.lag, observation.interpolation);
         } else {
             forward = index_->lagged_fixing(observation.date, observation.lag, observation.interpolation);
-            forecast = reads_forecast(*index_, observation);
+            forecast = yoy_observation_reads_forecast(*index_, observation.date, observation.lagged,
+                                                      observation.interpolation);
         }
         forwards[i] = forward;
         // A published fixing, or one on or before the surface's base date,

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "instruments/inflationcapfloor.hpp"
+#include "pricingengines/inflation/inflationcapfloorengines.hpp"
 #include "testing/counting_observer.hpp"
 #include "testing/error_text.hpp"
 #include "testing/yoy_capfloor_market.hpp"
@@ -122,6 +128,122 @@ TEST(YoYInflationOptionletCouponPricer, TakesTheCouponsFixingNotTheCurve) {
         // nor one outside the surface's domain is refused.
         EXPECT_NEAR(pricer->caplet_rate(-0.01), 0.041, 1e-17);
         EXPECT_NEAR(pricer->floorlet_rate(101.0), 100.969, 1e-13);
+    }
+}
+
+// A quoted UK index valued on 20 May 2025: March 2025 published at 4 %,
+// April (the month due) published or not, a flat 2.5 % curve, a constant
+// volatility lagged 3 months (base date 1 February 2025) and a flat 3 %
+// nominal curve, all Actual/365 (Fixed).
+struct SeasonedMarket {
+    explicit SeasonedMarket(std::optional<double> april) {
+        settings->set_evaluation_date(today);
+        index->add_fixing(Date(1, 3, 2025), 0.04);
+        if (april) index->add_fixing(Date(1, 4, 2025), *april);
+        index->with_curve_handle(Handle<YoYInflationTermStructure>(std::make_shared<InterpolatedYoYInflationCurve>(
+            today, std::vector<Date>{Date(1, 2, 2025), Date(1, 2, 2040)}, std::vector<double>{0.025, 0.025},
+            Frequency::Monthly, DayCounter::actual365_fixed())));
+    }
+    YoYOptionletVolatilityHandle volatility(double sigma) const {
+        return YoYOptionletVolatilityHandle(ConstantYoYOptionletVolatility::from_parts(
+            quote_handle_from_value(sigma), 0, calendars::target(), BusinessDayConvention::ModifiedFollowing,
+            DayCounter::actual365_fixed(), Period(3, TimeUnit::Months), Frequency::Monthly, false, -1.0, 100.0,
+            settings));
+    }
+    // One annual coupon on 1e6 to 16 June of `end_year`, observed 3 months
+    // back: its fixing date is 16 March of that year.
+    std::shared_ptr<YoYInflationCoupon> coupon(std::int32_t end_year, CpiInterpolationType interpolation) const {
+        return std::make_shared<YoYInflationCoupon>(Date(16, 6, end_year), 1e6, Date(16, 6, end_year - 1),
+                                                    Date(16, 6, end_year), 0, index, Period(3, TimeUnit::Months),
+                                                    interpolation, DayCounter::actual365_fixed());
+    }
+
+    const Date today{20, 5, 2025};
+    std::shared_ptr<Settings> settings = std::make_shared<Settings>();
+    std::shared_ptr<YoYInflationIndex> index =
+        YoYInflationIndex::make("YYI", Region{"UK", "UK"}, false, Frequency::Monthly, Period(1, TimeUnit::Months),
+                                Currency::gbp(), settings);
+    Handle<YieldTermStructure> nominal{
+        std::make_shared<FlatForward>(today, 0.03, DayCounter::actual365_fixed())};
+};
+
+TEST(YoYInflationOptionletCouponPricer, APublishedFixingHasNoVariance) {
+    // The coupon 16 June 2024 - 16 June 2025 fixes on 16 March 2025, after
+    // the surface's base date, and pays 27 days after the valuation date:
+    // floored at 5 % on the published 4 % it is worth, under any model,
+    const double floor_value = 1e6 * std::exp(-0.03 * 27.0 / 365.0) * (0.05 - 0.04);
+    ASSERT_NEAR(floor_value, 9977.83, 5e-3);
+    using PricerFactory = std::shared_ptr<YoYInflationOptionletCouponPricer> (*)(YoYOptionletVolatilityHandle,
+                                                                                 Handle<YieldTermStructure>);
+    using EngineFactory = std::shared_ptr<YoYInflationCapFloorEngine> (*)(
+        std::shared_ptr<YoYInflationIndex>, YoYOptionletVolatilityHandle, Handle<YieldTermStructure>);
+    struct Model {
+        Distribution distribution;
+        PricerFactory pricer;
+        EngineFactory engine;
+        double sigma;
+    };
+    const Model models[] = {
+        {Distribution::Black, &YoYInflationOptionletCouponPricer::black, &YoYInflationCapFloorEngine::black, 0.2},
+        {Distribution::UnitDisplaced, &YoYInflationOptionletCouponPricer::unit_displaced,
+         &YoYInflationCapFloorEngine::unit_displaced, 0.2},
+        {Distribution::Bachelier, &YoYInflationOptionletCouponPricer::bachelier,
+         &YoYInflationCapFloorEngine::bachelier, 0.01},
+    };
+    struct Case {
+        std::int32_t end_year;
+        CpiInterpolationType interpolation;
+        std::optional<double> april;
+        // The coupon's fixing, and the years of variance it carries (0 once
+        // every level it reads is published).
+        double forward;
+        double years;
+        // Days from the valuation date to the payment.
+        double days;
+    };
+    const Case cases[] = {
+        // March alone, published.
+        {2025, CpiInterpolationType::Flat, std::nullopt, 0.04, 0.0, 27.0},
+        // Linear on 16 June reads March and April halfway (15 of 30 days):
+        // both published, or April still the curve's 2.5 % forecast, whose
+        // variance runs from 1 February to the 1 March it observes.
+        {2025, CpiInterpolationType::Linear, 0.05, 0.04 + 0.5 * (0.05 - 0.04), 0.0, 27.0},
+        {2025, CpiInterpolationType::Linear, std::nullopt, 0.04 + 0.5 * (0.025 - 0.04), 28.0 / 365.0, 27.0},
+        // Forecast: March 2026, 393 days after the base date.
+        {2026, CpiInterpolationType::Flat, std::nullopt, 0.025, 393.0 / 365.0, 392.0},
+    };
+    for (const Case& c : cases) {
+        const SeasonedMarket market(c.april);
+        const auto coupon = market.coupon(c.end_year, c.interpolation);
+        ASSERT_EQ(coupon->fixing_date(), Date(16, 3, c.end_year));
+        const Date end = coupon->accrual_end_date();
+        ASSERT_EQ(yoy_observation_reads_forecast(*market.index, end, Date(16, 3, c.end_year), c.interpolation),
+                  c.years > 0.0);
+        ASSERT_NEAR(coupon->index_fixing(), c.forward, 1e-16);
+        const double discount = 1e6 * std::exp(-0.03 * c.days / 365.0);
+        for (const Model& m : models) {
+            const YoYOptionletVolatilityHandle volatility = market.volatility(m.sigma);
+            const auto pricer = m.pricer(volatility, market.nominal);
+            pricer->initialize(*coupon);
+            const double std_dev = std::sqrt(m.sigma * m.sigma * c.years);
+            for (const auto& [type, strike] :
+                 {std::pair{CapFloorType::Cap, 0.02}, std::pair{CapFloorType::Floor, 0.05}}) {
+                const bool cap = type == CapFloorType::Cap;
+                const OptionType option = cap ? OptionType::Call : OptionType::Put;
+                const double rate = cap ? pricer->caplet_rate(strike) : pricer->floorlet_rate(strike);
+                const double expected =
+                    c.years > 0.0 ? yoy_optionlet_price(m.distribution, option, strike, c.forward, std_dev, 1.0)
+                                  : std::max(cap ? c.forward - strike : strike - c.forward, 0.0);
+                EXPECT_NEAR(rate, expected, 1e-16) << c.end_year << " " << c.years << " " << strike;
+                // The engine prices the same optionlet on the same coupon.
+                const auto instrument = YoYInflationCapFloor::with_strikes(type, {coupon}, {strike}, market.settings);
+                instrument->set_pricing_engine(m.engine(market.index, volatility, market.nominal));
+                EXPECT_NEAR(instrument->npv(), discount * rate, 1e-9) << c.end_year << " " << strike;
+            }
+            if (c.end_year == 2025 && c.interpolation == CpiInterpolationType::Flat) {
+                EXPECT_NEAR(discount * pricer->floorlet_rate(0.05), floor_value, 1e-9);
+            }
+        }
     }
 }
 
