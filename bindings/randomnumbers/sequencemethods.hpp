@@ -16,11 +16,15 @@
 
 namespace zelmar {
 
-// Row by row through `next`, for the generators without a batch draw of
-// their own.
+// Through the generator's own batch draw where it has one, else row by row
+// through `next`.
 template <class Points>
 struct CopiedRows {
     static void next_rows(auto& generator, double* out, std::uint64_t count) {
+        if constexpr (requires { generator.next_sequences(out, count); }) {
+            generator.next_sequences(out, count);
+            return;
+        }
         const std::size_t dimension = generator.dimension();
         for (std::uint64_t i = 0; i < count; ++i, out += dimension) {
             const std::span<const double> point = Points::next(generator);

@@ -202,6 +202,33 @@ TEST(PathGenerator, BlackScholesStepsAreEvolveBitForBit) {
     }
 }
 
+// Drawing ahead changes no path: regular and antithetic draws, the partner
+// of a path drawn before it was switched on, and blocks of two paths so that
+// the refills come often.
+TEST(PathGenerator, DrawingAheadGivesTheSamePaths) {
+    const auto market = kestrone::testing::flat_equity_market(today, 100, 0.01, 0.05, 0.3, act365);
+    const TimeGrid grid(1.0, 3);
+    using Generator = PathGenerator<PseudoRandom::rsg_type, BlackScholesProcess>;
+    Generator plain(market.process, grid, PseudoRandom::make_sequence_generator(3, 7), false);
+    Generator ahead(market.process, grid, PseudoRandom::make_sequence_generator(3, 7), false);
+    const auto same = [&](bool antithetic, int k) {
+        const auto& expected = plain.next(antithetic);
+        const auto& drawn = ahead.next(antithetic);
+        ASSERT_EQ(drawn.weight, expected.weight);
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            ASSERT_TRUE(same_bits(drawn.value[i], expected.value[i]))
+                << "path " << k << (antithetic ? " antithetic" : "") << ", node " << i;
+    };
+    same(false, 0);
+    ahead.draw_ahead(7);
+    same(true, 0);
+    for (int k = 1; k < 12; ++k) {
+        same(false, k);
+        same(true, k);
+        if (k % 3 == 0) same(false, k);
+    }
+}
+
 // Hands out the given numbers in sequences of `dimension`, weight 1.
 class ListedSequences {
   public:
