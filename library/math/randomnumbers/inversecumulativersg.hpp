@@ -69,6 +69,14 @@ class InverseCumulativeRsg {
     void next_sequences(double* out, std::uint64_t count)
         requires(!IC::may_fail && requires(USG& usg, double* p, std::uint64_t n) { usg.next_sequences(p, n); });
 
+    // The sequences that can still be drawn, for uniform generators whose
+    // period can end.
+    std::uint64_t draws_left() const noexcept
+        requires requires(const USG& usg) { usg.draws_left(); }
+    {
+        return uniform_.draws_left();
+    }
+
     // Zeros with weight 1 before the first successful draw.
     const sample_type& last_sequence() const noexcept { return sequence_; }
     std::size_t dimension() const noexcept { return sequence_.value.size(); }

@@ -102,6 +102,7 @@ class PathGenerator {
             const std::size_t rows = std::max<std::size_t>(1, values / dimension);
             ahead_.assign(rows * dimension, 0.0);
             ahead_rows_ = rows;
+            ahead_filled_ = rows;
             ahead_next_ = rows;
             // The antithetic partner of a path drawn before stays the
             // generator's last sequence until the first block replaces it.
@@ -136,8 +137,15 @@ class PathGenerator {
         if (antithetic) {
             if (!drawn_) detail::fail_antithetic_first();
         } else {
-            if (ahead_next_ == ahead_rows_) {
-                if constexpr (batches) generator_.next_sequences(ahead_.data(), ahead_rows_);
+            if (ahead_next_ == ahead_filled_) {
+                // Never past the end of a generator's period: the last
+                // sequences come one block short, and a draw past the end
+                // stops as a single draw would.
+                std::uint64_t rows = ahead_rows_;
+                if constexpr (requires { generator_.draws_left(); })
+                    rows = std::clamp<std::uint64_t>(generator_.draws_left(), 1, rows);
+                if constexpr (batches) generator_.next_sequences(ahead_.data(), rows);
+                ahead_filled_ = static_cast<std::size_t>(rows);
                 ahead_next_ = 0;
             }
             current_row_ = ahead_next_++;
@@ -149,9 +157,11 @@ class PathGenerator {
 
     GSG generator_;
     // The block drawn ahead (empty unless draw_ahead was called), its rows,
-    // the next row to hand out, and the current path's row.
+    // the rows of its last draw, the next row to hand out, and the current
+    // path's row.
     std::vector<double> ahead_;
     std::size_t ahead_rows_ = 0;
+    std::size_t ahead_filled_ = 0;
     std::size_t ahead_next_ = 0;
     std::size_t current_row_ = 0;
     std::shared_ptr<Process> process_;
