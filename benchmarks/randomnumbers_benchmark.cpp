@@ -7,7 +7,8 @@
 //   row into a buffer;
 // - a low-discrepancy Gaussian sequence against a Sobol float draw plus 1000
 //   inverse normals.
-// Also the SobolRsg construction in 21200 dimensions and Poisson inversion at
+// Then the batch draws (Sobol points, PseudoRandom sequences) into one
+// buffer. Also the SobolRsg construction in 21200 dimensions and Poisson inversion at
 // rates 3.5 and 600. The sequence draws report their heap allocations per
 // draw (counter "allocations"), which must be 0.
 
@@ -135,6 +136,43 @@ void BM_SobolNaturalDraw1000(benchmark::State& state) {
     counting_allocations(state, [&] { return rsg.next_int32_sequence().data(); });
 }
 BENCHMARK(BM_SobolNaturalDraw1000);
+
+// The batch draws behind the NumPy arrays, in ns per number: 2^16 Sobol
+// points of dimension 1 and 100, and 10^4 PseudoRandom sequences of
+// dimension 100, into one buffer (benchmarks/python_random_vs_numpy.py sets
+// them beside NumPy and SciPy).
+void BM_SobolBatch(benchmark::State& state) {
+    const auto d = static_cast<std::size_t>(state.range(0));
+    constexpr std::uint64_t points = 1u << 16;
+    SobolRsg rsg(d, 0, DirectionIntegers::JoeKuoD6, true);
+    std::vector<double> out(points * d);
+    for (auto _ : state) {
+        // Far from the end of the period for any run length.
+        if (rsg.draws_left() < points) rsg = SobolRsg(d, 0, DirectionIntegers::JoeKuoD6, true);
+        rsg.next_sequences(out.data(), points);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_number"] = benchmark::Counter(static_cast<double>(points * d),
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SobolBatch)->Arg(1)->Arg(100);
+
+void BM_PseudoRandomBatch100(benchmark::State& state) {
+    constexpr std::uint64_t sequences = 10000;
+    auto rsg = PseudoRandom::make_sequence_generator(100, 5489);
+    std::vector<double> out(sequences * 100);
+    for (auto _ : state) {
+        rsg.next_sequences(out.data(), sequences);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_number"] = benchmark::Counter(static_cast<double>(sequences * 100),
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PseudoRandomBatch100);
 
 void BM_SobolConstruction(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));

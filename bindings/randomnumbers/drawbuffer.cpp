@@ -1,77 +1,79 @@
 #include "randomnumbers/drawbuffer.hpp"
 
-#include <nanobind/ndarray.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 namespace zelmar {
 
 namespace {
 
-// A new buffer of n values of T, or null; never a zero-sized request, which
-// may answer null.
-template <class T>
-T* try_allocate(std::uint64_t n) noexcept {
-    return new (std::nothrow) T[static_cast<std::size_t>(std::max<std::uint64_t>(n, 1))];
+// An attribute of the numpy module, looked up on first use and kept for the
+// life of the process (never released: it would outlive the interpreter as a
+// static). Two threads may both look it up; the GIL orders the stores and
+// one reference leaks, which is harmless.
+PyObject* numpy_attribute(PyObject*& slot, const char* name) {
+    if (slot == nullptr) slot = nb::object(nb::module_::import_("numpy").attr(name)).release().ptr();
+    return slot;
 }
 
-template <class T>
-void free_values(void* values) noexcept {
-    delete[] static_cast<T*>(values);
+PyObject* numpy_empty() {
+    static PyObject* empty = nullptr;
+    return numpy_attribute(empty, "empty");
 }
 
-// An array over `values` that frees them with itself. Until the capsule
-// holds them, `values` is freed here on failure.
-template <class T>
-nb::object owning_array(T* values, std::size_t ndim, const std::size_t* shape) {
-    nb::capsule owner;
-    try {
-        owner = nb::capsule(values, &free_values<T>);
-    } catch (...) {
-        free_values<T>(values);
-        throw;
+PyObject* numpy_uint32() {
+    static PyObject* uint32 = nullptr;
+    return numpy_attribute(uint32, "uint32");
+}
+
+// The data of a C-contiguous writable array (numpy.empty's, which owns it).
+void* array_data(nb::handle array) {
+    Py_buffer view;
+    if (PyObject_GetBuffer(array.ptr(), &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) throw nb::python_error();
+    void* data = view.buf;
+    PyBuffer_Release(&view);
+    return data;
+}
+
+// numpy.empty(shape) of float64, or of `dtype`; a MemoryError of NumPy is the
+// "cannot allocate a buffer of {} draws" refusal.
+nb::object empty_array(nb::handle shape, std::uint64_t draws, PyObject* dtype = nullptr) {
+    PyObject* array = dtype == nullptr ? PyObject_CallOneArg(numpy_empty(), shape.ptr())
+                                       : PyObject_CallFunctionObjArgs(numpy_empty(), shape.ptr(), dtype, nullptr);
+    if (array == nullptr) {
+        nb::python_error error;
+        if (error.matches(PyExc_MemoryError))
+            raise_zelmar_error(kestrone::format("cannot allocate a buffer of {} draws", draws));
+        throw error;
     }
-    return nb::ndarray<nb::numpy, T, nb::c_contig>(values, ndim, shape, owner).cast();
-}
-
-template <class T>
-nb::object copied_point(std::span<const T> values) {
-    T* copy = try_allocate<T>(values.size());
-    if (!copy) throw std::bad_alloc();
-    std::copy(values.begin(), values.end(), copy);
-    const std::size_t shape[1] = {values.size()};
-    return owning_array(copy, 1, shape);
+    return nb::steal(array);
 }
 
 }  // namespace
 
-void DrawBuffer::Free::operator()(double* values) const noexcept { free_values<double>(values); }
-
-DrawBuffer allocate_draw_buffer(std::uint64_t count, std::uint64_t dimension) {
+DrawBuffer allocate_draw_buffer(std::uint64_t count, std::uint64_t dimension, bool rows) {
     std::uint64_t draws = 0;
     if (__builtin_mul_overflow(count, dimension, &draws))
         raise_zelmar_error(kestrone::format("{} sequences of dimension {} overflow the draw buffer", count, dimension));
     constexpr std::uint64_t max_draws = static_cast<std::uint64_t>(PTRDIFF_MAX) / sizeof(double);
-    double* values = draws <= max_draws ? try_allocate<double>(draws) : nullptr;
-    if (!values) raise_zelmar_error(kestrone::format("cannot allocate a buffer of {} draws", draws));
-    return DrawBuffer(values);
+    if (draws > max_draws) raise_zelmar_error(kestrone::format("cannot allocate a buffer of {} draws", draws));
+    nb::object shape = rows ? nb::make_tuple(count, dimension) : nb::make_tuple(count);
+    nb::object array = empty_array(shape, draws);
+    auto* data = static_cast<double*>(array_data(array));
+    return DrawBuffer(std::move(array), data);
 }
 
-nb::object draws_array(DrawBuffer buffer, std::uint64_t count) {
-    const std::size_t shape[1] = {static_cast<std::size_t>(count)};
-    return owning_array(buffer.values_.release(), 1, shape);
+nb::object point_array(std::span<const double> values) {
+    DrawBuffer buffer = allocate_draw_buffer(values.size(), 1, false);
+    std::copy(values.begin(), values.end(), buffer.data());
+    return std::move(buffer).release();
 }
 
-nb::object draws_matrix(DrawBuffer buffer, std::uint64_t count, std::uint64_t dimension) {
-    const std::size_t shape[2] = {static_cast<std::size_t>(count), static_cast<std::size_t>(dimension)};
-    return owning_array(buffer.values_.release(), 2, shape);
+nb::object point_array(std::span<const std::uint32_t> values) {
+    nb::object array = empty_array(nb::make_tuple(values.size()), values.size(), numpy_uint32());
+    std::copy(values.begin(), values.end(), static_cast<std::uint32_t*>(array_data(array)));
+    return array;
 }
-
-nb::object point_array(std::span<const double> values) { return copied_point(values); }
-
-nb::object point_array(std::span<const std::uint32_t> values) { return copied_point(values); }
 
 }  // namespace zelmar

@@ -3,7 +3,8 @@
 // `dimension`, `next_sequence`, `last_sequence` and `next_sequences`.
 //
 // `Points` says how a generator hands out its points, as a view valid until
-// its next draw: `next(g)` draws one, `last(g)` reads the current one, and
+// its next draw: `next(g)` draws one, `last(g)` reads the current one,
+// `next_rows(g, out, count)` draws count into consecutive rows of `out`, and
 // `before_drawing(g, count)` may refuse count more draws before any is made.
 
 #include <algorithm>
@@ -15,15 +16,32 @@
 
 namespace zelmar {
 
+// Through the generator's own batch draw where it has one, else row by row
+// through `next`.
+template <class Points>
+struct CopiedRows {
+    static void next_rows(auto& generator, double* out, std::uint64_t count) {
+        if constexpr (requires { generator.next_sequences(out, count); }) {
+            generator.next_sequences(out, count);
+            return;
+        }
+        const std::size_t dimension = generator.dimension();
+        for (std::uint64_t i = 0; i < count; ++i, out += dimension) {
+            const std::span<const double> point = Points::next(generator);
+            std::copy(point.begin(), point.end(), out);
+        }
+    }
+};
+
 // Generators whose points are weighted samples (the sequence generators).
-struct SamplePoints {
+struct SamplePoints : CopiedRows<SamplePoints> {
     static std::span<const double> next(auto& generator) { return generator.next_sequence().value; }
     static std::span<const double> last(const auto& generator) { return generator.last_sequence().value; }
     static void before_drawing(const auto&, std::uint64_t) noexcept {}
 };
 
 // Generators whose points are plain views (Sobol, Halton).
-struct SpanPoints {
+struct SpanPoints : CopiedRows<SpanPoints> {
     static std::span<const double> next(auto& generator) { return generator.next_sequence(); }
     static std::span<const double> last(const auto& generator) { return generator.last_sequence(); }
     static void before_drawing(const auto&, std::uint64_t) noexcept {}
@@ -59,10 +77,7 @@ void define_sequence_methods(Class<Self>& cls, const SequenceDocs& docs) {
                 auto& generator = self.value();
                 return draw_rows(
                     rows, generator.dimension(),
-                    [&generator](double* row) {
-                        const std::span<const double> point = Points::next(generator);
-                        std::copy(point.begin(), point.end(), row);
-                    },
+                    [&generator](double* out, std::uint64_t n) { Points::next_rows(generator, out, n); },
                     [&generator, rows] { Points::before_drawing(generator, rows); });
             },
             arg("count"), docs.next_sequences);

@@ -55,6 +55,7 @@ void require_draws(const SobolRsg& sobol, std::uint64_t draws) {
 
 struct SobolPoints : SpanPoints {
     static void before_drawing(const SobolRsg& sobol, std::uint64_t draws) { require_draws(sobol, draws); }
+    static void next_rows(SobolRsg& sobol, double* out, std::uint64_t count) { sobol.next_sequences(out, count); }
 };
 
 struct GaussianSobolPoints : SamplePoints {

@@ -38,6 +38,33 @@ class BoxMullerGaussianRng {
             cached_ = false;
             return second_;
         }
+        double second;
+        const double first = next_pair(second);
+        second_ = second;
+        cached_ = true;
+        return first;
+    }
+
+    // The next `count` deviates into `out`, as as many next() calls give
+    // them: the cached one first, then whole pairs, caching the second of a
+    // last odd pair.
+    void next(double* out, std::uint64_t count) noexcept {
+        if (count == 0) return;
+        std::uint64_t i = 0;
+        if (cached_) {
+            cached_ = false;
+            out[i++] = second_;
+        }
+        for (; i + 1 < count; i += 2) out[i] = next_pair(out[i + 1]);
+        if (i < count) {
+            out[i] = next_pair(second_);
+            cached_ = true;
+        }
+    }
+
+  private:
+    // Draws one accepted pair: returns x f and sets `second` to y f.
+    double next_pair(double& second) noexcept {
         for (;;) {
             const double u1 = uniform_.next_real();
             const double u2 = uniform_.next_real();
@@ -47,13 +74,11 @@ class BoxMullerGaussianRng {
             // Rejects NaN too.
             if (!(s < 1.0) || s == 0.0) continue;
             const double f = std::sqrt((std::log(s) * -2.0) / s);
-            second_ = y * f;
-            cached_ = true;
+            second = y * f;
             return x * f;
         }
     }
 
-  private:
     MersenneTwisterUniformRng uniform_;
     double second_ = 0.0;
     bool cached_ = false;
@@ -118,7 +143,9 @@ void define_uniform(nb::handle module) {
             "next_reals", Access::Exclusive, "(self, count: int) -> numpy.ndarray",
             [](PyUniformRandomGenerator& self, Call&, nb::handle count) {
                 MersenneTwisterUniformRng& rng = self.value();
-                return draw_values(extract_uint64(count, "count"), [&rng] { return rng.next_real(); });
+                return draw_values(extract_uint64(count, "count"), [&rng](double* out, std::uint64_t n) {
+                    rng.next_reals({out, static_cast<std::size_t>(n)});
+                });
             },
             arg("count"),
             "Return the next count uniforms as a float64 array of shape (count,).\n\n"
@@ -152,7 +179,8 @@ void define_gaussian(nb::handle module) {
             "next_gaussians", Access::Exclusive, "(self, count: int) -> numpy.ndarray",
             [](PyGaussianRandomGenerator& self, Call&, nb::handle count) {
                 BoxMullerGaussianRng& rng = self.value();
-                return draw_values(extract_uint64(count, "count"), [&rng] { return rng.next(); });
+                return draw_values(extract_uint64(count, "count"),
+                                   [&rng](double* out, std::uint64_t n) { rng.next(out, n); });
             },
             arg("count"),
             "Return the next count deviates as a float64 array of shape (count,), reading and leaving the "

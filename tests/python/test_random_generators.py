@@ -170,6 +170,8 @@ class TestGaussian:
         assert_fresh_array(values, (10001,))
         singles = GaussianRandomGenerator.with_seed(7)
         assert values.tolist() == [singles.next_gaussian() for _ in range(10001)]
+        # About 12,700 uniforms make 10,001 deviates; 16,000 leave ample room.
+        assert values.tolist() == polar_pairs(UniformRandomGenerator(7).next_reals(16000).tolist())[:10001]
         assert abs(values.mean()) < 0.05 and abs(values.std() - 1.0) < 0.05
 
     def test_refusals(self):

@@ -94,14 +94,17 @@ double CumulativeNormalDistribution::value(double x) const noexcept {
 
 namespace {
 
+// Acklam's central rational function, used for x_low <= x <= x_high.
+inline double acklam_central(double x) noexcept {
+    const double q = x - 0.5;
+    const double r = q * q;
+    return q * (((((a1 * r + a2) * r + a3) * r + a4) * r + a5) * r + a6) /
+           (((((b1 * r + b2) * r + b3) * r + b4) * r + b5) * r + 1.0);
+}
+
 // Acklam's approximation; NaN marks an argument outside its domain.
 inline double acklam_inverse(double x) noexcept {
-    if (x >= x_low && x <= x_high) {
-        const double q = x - 0.5;
-        const double r = q * q;
-        return q * (((((a1 * r + a2) * r + a3) * r + a4) * r + a5) * r + a6) /
-               (((((b1 * r + b2) * r + b3) * r + b4) * r + b5) * r + 1.0);
-    }
+    if (x >= x_low && x <= x_high) return acklam_central(x);
     if (!(x > 0.0) || !std::isfinite(x) || x >= 1.0) {
         // Arguments that rounding can push just past the ends of (0, 1).
         if (std::fabs(x - 1.0) <= 42.0 * epsilon) return largest;
@@ -122,6 +125,25 @@ double inverse_cumulative_normal(double x) {
 }
 
 double detail::inverse_cumulative_normal_or_nan(double x) noexcept { return acklam_inverse(x); }
+
+void detail::inverse_cumulative_normal_or_nan(double* x, std::size_t n) noexcept {
+    // Blocks of a fixed width, so that an -O2 build computes the central
+    // function of a whole block in the vector units (the same operations in
+    // the same order, lane by lane); the values outside the central region
+    // (about one in twenty for uniform deviates) then go through the full
+    // inverse.
+    constexpr std::size_t block = 8;
+    std::size_t k = 0;
+    for (; k + block <= n; k += block) {
+        double u[block];
+        double z[block];
+        for (std::size_t j = 0; j < block; ++j) u[j] = x[k + j];
+        for (std::size_t j = 0; j < block; ++j) z[j] = acklam_central(u[j]);
+        for (std::size_t j = 0; j < block; ++j)
+            x[k + j] = u[j] >= x_low && u[j] <= x_high ? z[j] : acklam_inverse(u[j]);
+    }
+    for (; k < n; ++k) x[k] = acklam_inverse(x[k]);
+}
 
 void detail::stop_inverse_cumulative_normal_domain() {
     KS_STOP("inverse cumulative normal is finite for a uniform deviate in (0, 1)");

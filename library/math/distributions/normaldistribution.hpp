@@ -6,6 +6,7 @@
 // 1.15e-9, no refinement step).
 
 #include <cmath>
+#include <cstddef>
 
 namespace kestrone {
 
@@ -57,6 +58,9 @@ double inverse_cumulative_normal(double x);
 namespace detail {
 // The same inverse, with NaN where inverse_cumulative_normal throws.
 double inverse_cumulative_normal_or_nan(double x) noexcept;
+// The same, in place on each of the n values, to the last bit: the central
+// region a block of values at a time, in the vector units.
+void inverse_cumulative_normal_or_nan(double* x, std::size_t n) noexcept;
 [[noreturn]] void stop_inverse_cumulative_normal_domain();
 }  // namespace detail
 
@@ -79,6 +83,16 @@ struct InverseCumulativeNormal {
         return mean + sigma * z;
     }
     double operator()(double x) const { return value(x); }
+
+    // value of each of the n values, in place and in order.
+    void values(double* x, std::size_t n) const {
+        detail::inverse_cumulative_normal_or_nan(x, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (std::isnan(x[i])) [[unlikely]]
+                detail::stop_inverse_cumulative_normal_domain();
+            x[i] = mean + sigma * x[i];
+        }
+    }
 };
 
 }  // namespace kestrone

@@ -11,6 +11,7 @@
 // sequence only when every entry has mapped, so that a failure leaves the
 // current sequence as it was. No draw allocates.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -60,6 +61,22 @@ class InverseCumulativeRsg {
         return sequence_;
     }
 
+    // The next `count` sequences into consecutive rows of `out` (count x
+    // dimension values), each as next_sequence gives it: the uniforms of all
+    // first, then their mapping, in one pass each. The last is kept as
+    // last_sequence. For mappings that cannot fail, over uniform generators
+    // with batches of weight 1.
+    void next_sequences(double* out, std::uint64_t count)
+        requires(!IC::may_fail && requires(USG& usg, double* p, std::uint64_t n) { usg.next_sequences(p, n); });
+
+    // The sequences that can still be drawn, for uniform generators whose
+    // period can end.
+    std::uint64_t draws_left() const noexcept
+        requires requires(const USG& usg) { usg.draws_left(); }
+    {
+        return uniform_.draws_left();
+    }
+
     // Zeros with weight 1 before the first successful draw.
     const sample_type& last_sequence() const noexcept { return sequence_; }
     std::size_t dimension() const noexcept { return sequence_.value.size(); }
@@ -79,5 +96,21 @@ class InverseCumulativeRsg {
     sample_type sequence_{{}, 1.0};
     [[no_unique_address]] std::conditional_t<IC::may_fail, std::vector<double>, NoScratch> scratch_;
 };
+
+template <class USG, class IC>
+void InverseCumulativeRsg<USG, IC>::next_sequences(double* out, std::uint64_t count)
+    requires(!IC::may_fail && requires(USG& usg, double* p, std::uint64_t n) { usg.next_sequences(p, n); })
+{
+    if (count == 0) return;
+    uniform_.next_sequences(out, count);
+    // count x dimension fits in memory: the caller holds that many values.
+    const std::size_t n = static_cast<std::size_t>(count) * sequence_.value.size();
+    if constexpr (requires { inverse_.values(out, n); })
+        inverse_.values(out, n);
+    else
+        for (std::size_t i = 0; i < n; ++i) out[i] = inverse_.value(out[i]);
+    std::copy(out + n - sequence_.value.size(), out + n, sequence_.value.begin());
+    sequence_.weight = 1.0;
+}
 
 }  // namespace kestrone

@@ -37,4 +37,12 @@ const LowDiscrepancy::sample_type& LowDiscrepancy::next_sequence() {
     return sequence_;
 }
 
+void LowDiscrepancy::next_sequences(double* out, std::uint64_t count) {
+    if (count == 0) return;
+    sobol_.next_sequences(out, count);
+    const auto point = sobol_.last_sequence();
+    std::copy(point.begin(), point.end(), sequence_.value.begin());
+    sequence_.weight = 1.0;
+}
+
 }  // namespace kestrone

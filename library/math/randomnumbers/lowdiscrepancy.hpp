@@ -34,6 +34,13 @@ class LowDiscrepancy {
     // The next Sobol point, weight 1; the view stays valid until the next
     // draw. No allocation.
     const sample_type& next_sequence();
+    // The next `count` points into consecutive rows of `out` (count x
+    // dimension values), each as next_sequence gives it, weight 1; the last
+    // is kept as last_sequence. Stops as next_sequence, before drawing
+    // anything, when the period cannot give them all.
+    void next_sequences(double* out, std::uint64_t count);
+    // The points that can still be drawn.
+    std::uint64_t draws_left() const noexcept { return sobol_.draws_left(); }
     // Zeros with weight 1 before the first draw.
     const sample_type& last_sequence() const noexcept { return sequence_; }
     std::size_t dimension() const noexcept { return sobol_.dimension(); }

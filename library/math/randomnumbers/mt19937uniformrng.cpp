@@ -70,6 +70,30 @@ MersenneTwisterUniformRng MersenneTwisterUniformRng::from_seeds(std::span<const 
     return rng;
 }
 
+void MersenneTwisterUniformRng::next_reals(std::span<double> out) noexcept {
+    double* x = out.data();
+    std::size_t left = out.size();
+    while (left > 0) {
+        if (index_ == n) regenerate();
+        const std::size_t run = std::min(left, n - index_);
+        const std::uint32_t* words = state_.data() + index_;
+        for (std::size_t i = 0; i < run; ++i) {
+            std::uint32_t y = words[i];
+            y ^= y >> 11;
+            y ^= (y << 7) & 0x9D2C5680u;
+            y ^= (y << 15) & 0xEFC60000u;
+            y ^= y >> 18;
+            // The word through (y - 2^31) as a signed word, the conversion
+            // the vector units have: exact, so to_real(y) to the last bit.
+            const double u = static_cast<double>(static_cast<std::int32_t>(y ^ 0x80000000u)) + 2147483648.0;
+            x[i] = (u + 0.5) * 0x1p-32;
+        }
+        index_ += run;
+        x += run;
+        left -= run;
+    }
+}
+
 void MersenneTwisterUniformRng::regenerate() noexcept {
     // In place and in order, so that the words already twisted feed the later
     // ones; split where k + m and k + 1 wrap, to avoid the modulo.

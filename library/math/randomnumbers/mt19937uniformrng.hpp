@@ -46,6 +46,9 @@ class MersenneTwisterUniformRng {
 
     // to_real of the next output.
     double next_real() noexcept { return to_real(next_u32()); }
+    // The next out.size() uniforms, as as many next_real calls give them:
+    // tempered and converted a run of state words at a time.
+    void next_reals(std::span<double> out) noexcept;
 
     // (u + 0.5) 2^-32, exact: (2u + 1) / 2^33, never 0 and never 1.
     static constexpr double to_real(std::uint32_t u) noexcept {

@@ -1,5 +1,6 @@
 #include "math/randomnumbers/randomsequencegenerator.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -19,6 +20,15 @@ std::vector<double> sequence_buffer(std::size_t dimension) {
     } catch (const std::length_error&) {
         KS_FAIL("cannot allocate a sequence of dimension {}", dimension);
     }
+}
+
+void RandomSequenceGenerator::next_sequences(double* out, std::uint64_t count) noexcept {
+    if (count == 0) return;
+    // count x dimension fits in memory: the caller holds that many values.
+    const std::size_t values = static_cast<std::size_t>(count) * dimension_;
+    rng_.next_reals({out, values});
+    std::copy(out + values - dimension_, out + values, sequence_.value.begin());
+    sequence_.weight = 1.0;
 }
 
 RandomSequenceGenerator::RandomSequenceGenerator(std::size_t dimension, std::uint32_t seed)

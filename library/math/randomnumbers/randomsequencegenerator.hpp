@@ -35,6 +35,10 @@ class RandomSequenceGenerator {
         for (double& x : sequence_.value) x = rng_.next_real();
         return sequence_;
     }
+    // The next `count` sequences into consecutive rows of `out` (count x
+    // dimension values), each as next_sequence gives it, weight 1; the last
+    // is kept as last_sequence.
+    void next_sequences(double* out, std::uint64_t count) noexcept;
     // Zeros with weight 1 before the first draw.
     const sample_type& last_sequence() const noexcept { return sequence_; }
     std::size_t dimension() const noexcept { return dimension_; }

@@ -38,6 +38,15 @@ void to_unit_interval(const std::uint32_t* __restrict point, double* __restrict 
     for (; k < n; ++k) sample[k] = scaled(point[k]);
 }
 
+// One Gray-code step and its float point in one pass.
+void xor_row_to_unit_interval(std::uint32_t* __restrict point, const std::uint32_t* __restrict row,
+                              double* __restrict sample, std::size_t n) noexcept {
+    std::size_t k = 0;
+    for (; k + block <= n; k += block)
+        for (std::size_t j = 0; j < block; ++j) sample[k + j] = scaled(point[k + j] ^= row[k + j]);
+    for (; k < n; ++k) sample[k] = scaled(point[k] ^= row[k]);
+}
+
 }  // namespace
 
 bool SobolRsg::is_available(DirectionIntegers direction_integers) noexcept {
@@ -126,6 +135,45 @@ std::span<const std::uint32_t> SobolRsg::next_int32_sequence() {
 std::span<const double> SobolRsg::next_sequence() {
     to_unit_interval(next_int32_sequence().data(), sample_.data(), dimension_);
     return sample_;
+}
+
+void SobolRsg::next_sequences(double* out, std::uint64_t count) {
+    if (count == 0) return;
+    if (draws_left() < count) {
+        if (use_gray_code_) KS_STOP("period exceeded");
+        KS_STOP("skip exceeds the Sobol sequence period");
+    }
+    const std::size_t n = dimension_;
+    double* row = out;
+    std::uint64_t i = 0;
+    if (use_gray_code_) {
+        if (first_draw_) {
+            first_draw_ = false;
+            to_unit_interval(integer_.data(), row, n);
+            row += n;
+            ++i;
+        }
+        std::uint32_t* point = integer_.data();
+        const std::uint32_t* directions = directions_.data();
+        if (n == 1) {
+            // One word: the point stays in a register.
+            std::uint32_t word = point[0];
+            for (; i < count; ++i) {
+                ++counter_;
+                word ^= directions[std::countr_one(counter_)];
+                *row++ = scaled(word);
+            }
+            point[0] = word;
+        } else {
+            for (; i < count; ++i, row += n) {
+                ++counter_;
+                xor_row_to_unit_interval(point, directions + std::countr_one(counter_) * n, row, n);
+            }
+        }
+    } else {
+        for (; i < count; ++i, row += n) to_unit_interval(next_int32_sequence().data(), row, n);
+    }
+    std::copy(row - n, row, sample_.begin());
 }
 
 std::span<const std::uint32_t> SobolRsg::skip_to(std::uint32_t n) {

@@ -47,6 +47,11 @@ class SobolRsg {
     std::span<const std::uint32_t> next_int32_sequence();
     // The next point as floats, integer * 2^-32; also kept as last_sequence.
     std::span<const double> next_sequence();
+    // The next `count` float points into consecutive rows of `out` (count x
+    // dimension values), each as next_sequence gives it; the last is kept as
+    // last_sequence. Stops as next_int32_sequence, before drawing anything,
+    // when the period cannot give them all.
+    void next_sequences(double* out, std::uint64_t count);
     // The last float point drawn by next_sequence; zeros before the first.
     std::span<const double> last_sequence() const noexcept { return sample_; }
     // Sets the integer point to point n and the counter to n, leaving the

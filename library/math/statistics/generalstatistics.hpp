@@ -2,9 +2,10 @@
 // Weighted samples kept one by one, with their weighted mean and the standard
 // error of that mean: the sample store of every Monte Carlo simulation.
 //
-// The mean and the error estimate are linear passes over the samples in
-// insertion order and allocate nothing; `add` allocates only when the store
-// outgrows what `reserve` set aside.
+// The weighted sums of the mean run along as the samples are added, in
+// insertion order (so the mean is that of a pass over the store, to the last
+// bit); the error estimate is one pass more. Neither allocates; `add`
+// allocates only when the store outgrows what `reserve` set aside.
 
 #include <cstddef>
 #include <utility>
@@ -21,6 +22,8 @@ class GeneralStatistics {
     void add(double value, double weight = 1.0) {
         check_sample(value, weight);
         samples_.emplace_back(value, weight);
+        weighted_sum_ += weight * value;
+        weight_sum_ += weight;
     }
 
     // Room for `count` samples in all, so that adding up to that many
@@ -42,11 +45,21 @@ class GeneralStatistics {
     double error_estimate() const;
 
     // Drops every sample, keeping the storage.
-    void reset() noexcept { samples_.clear(); }
+    void reset() noexcept {
+        samples_.clear();
+        weighted_sum_ = 0.0;
+        weight_sum_ = 0.0;
+    }
 
   private:
+    // sum w x / sum w over the store.
+    double weighted_mean() const noexcept { return weighted_sum_ / weight_sum_; }
+
     // (value, weight) in insertion order.
     std::vector<std::pair<double, double>> samples_;
+    // sum w x and sum w, each added up in insertion order from 0.
+    double weighted_sum_ = 0.0;
+    double weight_sum_ = 0.0;
 };
 
 }  // namespace kestrone

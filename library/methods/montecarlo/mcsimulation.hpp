@@ -144,6 +144,8 @@ struct McSimulation {
     static void calculate(const McSimulationSettings& settings, PathGenerator path_generator,
                           PathPricer path_pricer, InstrumentResults& results, bool error_estimate) {
         check(settings);
+        // Nothing here looks at the sequence generator: let it draw ahead.
+        if constexpr (requires { path_generator.draw_ahead(); }) path_generator.draw_ahead();
         MonteCarloModel<PathGenerator, PathPricer> model(std::move(path_generator), std::move(path_pricer),
                                                          settings.antithetic);
         results.npv = settings.required_tolerance

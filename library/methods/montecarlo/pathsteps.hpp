@@ -80,8 +80,7 @@ class OneFactorSteps<BlackScholesProcess> {
     template <bool Antithetic>
     void fill(const BlackScholesProcess& process, const TimeGrid& grid, const double* w, std::span<double> x) {
         if (watch_->stale) [[unlikely]] {
-            OneFactorSteps<StochasticProcess1D>{process, grid}.fill<Antithetic>(process, grid, w, x);
-            read_terms(process, grid);
+            fill_through_evolve<Antithetic>(process, grid, w, x);
             return;
         }
         const BlackScholesProcess::StepTerms* terms = terms_.data();
@@ -99,6 +98,15 @@ class OneFactorSteps<BlackScholesProcess> {
     }
 
   private:
+    // Step by step through `evolve`, then the terms read afresh: out of line,
+    // so that the fill of every other path stays small enough to inline.
+    template <bool Antithetic>
+    [[gnu::noinline, gnu::cold]] void fill_through_evolve(const BlackScholesProcess& process, const TimeGrid& grid,
+                                               const double* w, std::span<double> x) {
+        OneFactorSteps<StochasticProcess1D>{process, grid}.fill<Antithetic>(process, grid, w, x);
+        read_terms(process, grid);
+    }
+
     void read_terms(const BlackScholesProcess& process, const TimeGrid& grid);
 
     std::vector<BlackScholesProcess::StepTerms> terms_;

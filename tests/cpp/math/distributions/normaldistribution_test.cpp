@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -70,6 +73,23 @@ TEST(InverseCumulativeNormal, BreakPointsAndSymmetry) {
     // Odd about 1/2 where 1 - p is exact.
     for (double p : {0.001, 0.0125, 0.125, 0.375})
         EXPECT_NEAR(inverse_cumulative_normal(1 - p), -inverse_cumulative_normal(p), 1e-14) << p;
+}
+
+TEST(InverseCumulativeNormal, BatchIsTheSingleInverseBitForBit) {
+    // Both break points and their neighbours, both ends, values past them and
+    // NaN, in the vector blocks of the batch and in its scalar remainder.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> x = {0.5, 0.02425, std::nextafter(0.02425, 0.0), std::nextafter(0.02425, 1.0),
+                                   0.97575, std::nextafter(0.97575, 1.0), std::nextafter(0.97575, 0.0), 1e-300,
+                                   1.0 - 0x1p-53, 0.0, 1.0, -0.5, 1.5, nan, HUGE_VAL, 0.3, 0.7, 1e-5, 0.99999};
+    for (std::size_t n = 0; n <= x.size(); ++n) {
+        std::vector<double> batch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
+        kestrone::detail::inverse_cumulative_normal_or_nan(batch.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double single = kestrone::detail::inverse_cumulative_normal_or_nan(x[i]);
+            EXPECT_EQ(std::memcmp(&batch[i], &single, sizeof(double)), 0) << "x = " << x[i] << " of " << n;
+        }
+    }
 }
 
 TEST(InverseCumulativeNormal, EndsAndErrors) {

@@ -74,5 +74,21 @@ TEST(MersenneTwister, RealsAreTheMidpointsOfTheIntegerCells) {
     EXPECT_EQ(MersenneTwisterUniformRng::to_real(0xFFFFFFFFu), 1.0 - 0x1p-33);
 }
 
+TEST(MersenneTwister, BatchOfRealsIsTheStandardEnginesWordsInOrder) {
+    // Batches of several lengths from the middle of a block, across three
+    // regenerations and ending on one, each word w giving (w + 0.5) 2^-32.
+    std::mt19937 reference(42);
+    MersenneTwisterUniformRng rng(42);
+    rng.next_u32();
+    reference();
+    for (std::size_t n : {0u, 1u, 622u, 1u, 1000u, 624u, 3u}) {
+        std::vector<double> batch(n);
+        rng.next_reals(batch);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(batch[i], (static_cast<double>(reference()) + 0.5) * 0x1p-32) << "batch of " << n << ", draw " << i;
+    }
+    EXPECT_EQ(rng.next_u32(), reference());
+}
+
 }  // namespace
 }  // namespace kestrone

@@ -125,6 +125,32 @@ TEST(PseudoRandom, GaussiansAreTheInverseOfTheUniformsBitForBit) {
     EXPECT_EQ(around.next_sequence().value[3], inverse_cumulative_normal(u[3]));
 }
 
+TEST(PseudoRandom, BatchesAreTheSingleDrawsBitForBit) {
+    // Dimension 3, batches whose values end inside and past a vector block,
+    // enough of them to reach both tails of the inverse many times.
+    auto batched = PseudoRandom::make_sequence_generator(3, 2024);
+    auto single = PseudoRandom::make_sequence_generator(3, 2024);
+    RandomSequenceGenerator uniform_batched(3, 2024);
+    RandomSequenceGenerator uniform_single(3, 2024);
+    for (std::uint64_t count : {0u, 1u, 5u, 333u, 2u}) {
+        std::vector<double> rows(count * 3);
+        std::vector<double> uniform_rows(count * 3);
+        batched.next_sequences(rows.data(), count);
+        uniform_batched.next_sequences(uniform_rows.data(), count);
+        for (std::uint64_t k = 0; k < count; ++k) {
+            const auto& expected = single.next_sequence().value;
+            const auto& expected_uniform = uniform_single.next_sequence().value;
+            for (std::size_t i = 0; i < 3; ++i) {
+                ASSERT_EQ(rows[k * 3 + i], expected[i]) << "batch of " << count << ", row " << k;
+                ASSERT_EQ(uniform_rows[k * 3 + i], expected_uniform[i]) << "batch of " << count << ", row " << k;
+            }
+        }
+        EXPECT_EQ(batched.last_sequence().value, single.last_sequence().value);
+        EXPECT_EQ(batched.last_sequence().weight, 1.0);
+        EXPECT_EQ(uniform_batched.last_sequence().value, uniform_single.last_sequence().value);
+    }
+}
+
 TEST(SequenceGenerators, LastSequenceIsZerosBeforeTheFirstDraw) {
     const std::vector<double> zeros(3, 0.0);
     const auto check = [&](const Sample<std::vector<double>>& sample, const char* name) {

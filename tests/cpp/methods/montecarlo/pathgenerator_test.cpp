@@ -6,12 +6,15 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "math/array.hpp"
 #include "math/matrix.hpp"
+#include "math/randomnumbers/lowdiscrepancy.hpp"
 #include "math/randomnumbers/rngtraits.hpp"
+#include "math/randomnumbers/sobolrsg.hpp"
 #include "math/timegrid.hpp"
 #include "methods/montecarlo/multipathgenerator.hpp"
 #include "methods/montecarlo/sample.hpp"
@@ -200,6 +203,55 @@ TEST(PathGenerator, BlackScholesStepsAreEvolveBitForBit) {
         check(false);
         check(true);
     }
+}
+
+// Drawing ahead changes no path: regular and antithetic draws, the partner
+// of a path drawn before it was switched on, and blocks of two paths so that
+// the refills come often.
+TEST(PathGenerator, DrawingAheadGivesTheSamePaths) {
+    const auto market = kestrone::testing::flat_equity_market(today, 100, 0.01, 0.05, 0.3, act365);
+    const TimeGrid grid(1.0, 3);
+    using Generator = PathGenerator<PseudoRandom::rsg_type, BlackScholesProcess>;
+    Generator plain(market.process, grid, PseudoRandom::make_sequence_generator(3, 7), false);
+    Generator ahead(market.process, grid, PseudoRandom::make_sequence_generator(3, 7), false);
+    const auto same = [&](bool antithetic, int k) {
+        const auto& expected = plain.next(antithetic);
+        const auto& drawn = ahead.next(antithetic);
+        ASSERT_EQ(drawn.weight, expected.weight);
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            ASSERT_TRUE(same_bits(drawn.value[i], expected.value[i]))
+                << "path " << k << (antithetic ? " antithetic" : "") << ", node " << i;
+    };
+    same(false, 0);
+    ahead.draw_ahead(7);
+    same(true, 0);
+    for (int k = 1; k < 12; ++k) {
+        same(false, k);
+        same(true, k);
+        if (k % 3 == 0) same(false, k);
+    }
+}
+
+// Drawing ahead on Sobol points never draws past the end of their period:
+// the last points are the same, and the draw after them stops as without it.
+TEST(PathGenerator, DrawingAheadStopsAtTheEndOfTheSobolPeriodAsSingleDraws) {
+    const auto market = kestrone::testing::flat_equity_market(today, 100, 0.01, 0.05, 0.3, act365);
+    const TimeGrid grid(1.0, 2);
+    SobolRsg sobol(2, 0, DirectionIntegers::JoeKuoD6, true);
+    sobol.skip_to(0xFFFFFFFEu - 4);  // five points left, the first draw included
+    using Generator = PathGenerator<LowDiscrepancy::rsg_type, BlackScholesProcess>;
+    Generator plain(market.process, grid, LowDiscrepancy::rsg_type(LowDiscrepancy::from_sobol(sobol)), false);
+    Generator ahead(market.process, grid, LowDiscrepancy::rsg_type(LowDiscrepancy::from_sobol(sobol)), false);
+    ahead.draw_ahead(8);
+    for (int k = 0; k < 5; ++k) {
+        const Path expected = plain.next(false).value;
+        const Path& drawn = ahead.next(false).value;
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            ASSERT_TRUE(same_bits(drawn[i], expected[i])) << "path " << k << ", node " << i;
+    }
+    const std::string stop = error_text([&] { plain.next(false); });
+    EXPECT_NE(stop.find("period exceeded"), std::string::npos) << stop;
+    EXPECT_EQ(error_text([&] { ahead.next(false); }), stop);
 }
 
 // Hands out the given numbers in sequences of `dimension`, weight 1.
