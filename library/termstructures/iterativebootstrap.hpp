@@ -102,10 +102,6 @@ namespace detail {
 // The largest |a[m] - b[m]| over m = 1..n; NaN differences are skipped.
 double largest_change(const std::vector<double>& a, const std::vector<double>& b, std::size_t n) noexcept;
 
-// Traits whose cold bracket widens before a fit fails. `widen_cold_bracket`
-// moves the ends of a cold bracket that held no root one step out and says
-// false, leaving them, once they are at the traits' bound;
-// `within_cold_reach` says whether a node value lies in the widest bracket.
 // One end of a widening cold bracket: the last value at which it evaluated
 // (NaN before the first), and the nearest value beyond it at which it did
 // not (NaN while there is none).
@@ -134,6 +130,10 @@ struct ColdEnd {
     }
 };
 
+// Traits whose cold bracket widens before a fit fails. `widen_cold_bracket`
+// moves the ends of a cold bracket that held no root one step out and says
+// false, leaving them, once they are at the traits' bound;
+// `within_cold_reach` says whether a node value lies in the widest bracket.
 template <class Traits>
 concept WidensColdBracket = requires(double& x_min, double& x_max, double x) {
     { Traits::widen_cold_bracket(x_min, x_max) } noexcept -> std::same_as<bool>;
