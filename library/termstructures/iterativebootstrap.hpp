@@ -26,6 +26,20 @@
 // a fit cannot choose between: before the fit fails, traits that widen
 // their cold bracket (`widen_cold_bracket`) move its ends out step by step
 // to a bound of their own, and every widened bracket is searched in full.
+// A widened end that does not evaluate (its quote error is not finite, or
+// the helper throws: a survival probability that underflows over a long
+// contract) does not end that search, since a root can lie between it and
+// the last value of that end that did evaluate: the end moves back to the
+// arithmetic midpoint of the two (the ends may lie on either side of zero),
+// and from there on halves its distance to the nearest value that failed,
+// outwards when a point evaluates without a root and back when it fails,
+// until a root is bracketed or the halving meets the spacing of doubles (64
+// halvings at most); it then stays at the last value that evaluated while
+// the other end widens on. Without a fit the first end that failed is the
+// failure, with the bracket it ended, as if the search had stopped there,
+// so a fit that no point reaches fails as it did before the halving. A warm
+// bracket whose end does not evaluate fails its solve and restarts cold,
+// whose answer is then the fresh curve's.
 // A warm bracket spans the whole curve's range pushed away from zero, so it
 // can hold a root that the first cold bracket does not; with the widening
 // a fresh curve reaches it too. A warm node outside the widest cold bracket
@@ -87,6 +101,34 @@ namespace detail {
 
 // The largest |a[m] - b[m]| over m = 1..n; NaN differences are skipped.
 double largest_change(const std::vector<double>& a, const std::vector<double>& b, std::size_t n) noexcept;
+
+// One end of a widening cold bracket: the last value at which it evaluated
+// (NaN before the first), and the nearest value beyond it at which it did
+// not (NaN while there is none).
+struct ColdEnd {
+    // Halvings of the distance between the two, at most: from any step of
+    // the traits' bounded widening they reach the spacing of doubles first.
+    static constexpr unsigned max_halvings = 64;
+
+    double held = std::numeric_limits<double>::quiet_NaN();
+    double failed = std::numeric_limits<double>::quiet_NaN();
+    unsigned halvings = 0;
+
+    // The end's next value, or none when it cannot move: the traits' step
+    // while no value has failed, else the arithmetic midpoint of `held` and
+    // `failed` while it lies strictly between them.
+    std::optional<double> next(double step, bool stepped) noexcept {
+        if (std::isnan(failed)) {
+            if (stepped && step != held) return step;
+            return std::nullopt;
+        }
+        if (halvings == max_halvings) return std::nullopt;
+        const double middle = held + (failed - held) / 2.0;
+        if (middle == held || middle == failed) return std::nullopt;
+        ++halvings;
+        return middle;
+    }
+};
 
 // Traits whose cold bracket widens before a fit fails. `widen_cold_bracket`
 // moves the ends of a cold bracket that held no root one step out and says
@@ -318,9 +360,11 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
     // keeps its lower end).
     std::optional<std::pair<double, double>> known;
     // The evaluations of the current attempt, and the first two quote
-    // errors: a bracketed solve asks for its ends first.
+    // errors: a bracketed solve asks for its ends first. `failed_at` is the
+    // point whose evaluation gave the reason.
     std::size_t evaluations = 0;
     double end_errors[2] = {0.0, 0.0};
+    double failed_at = std::numeric_limits<double>::quiet_NaN();
     const auto objective = [&](double x) {
         double e;
         if (known && x == known->first) {
@@ -330,11 +374,13 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                 e = pillar_error(x);
             } catch (const KestroneError& error) {
                 reason = error;
+                failed_at = x;
                 ++evaluations;
                 return std::numeric_limits<double>::quiet_NaN();
             }
             if (!std::isfinite(e)) {
                 reason = detail::nonfinite_quote_error();
+                failed_at = x;
                 ++evaluations;
                 return std::numeric_limits<double>::quiet_NaN();
             }
@@ -435,6 +481,19 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
         }
     }
 
+    // The cold widening of the traits' own bracket: the traits' steps, and
+    // for each end the last value at which it evaluated and the nearest
+    // value beyond that at which it did not (NaN while there is none). The
+    // first end that failed, with its bracket, is the failure should the
+    // search end without a fit.
+    double step_min = x_min;
+    double step_max = x_max;
+    bool steps_left = true;
+    detail::ColdEnd low;
+    detail::ColdEnd high;
+    std::optional<KestroneError> first_failure;
+    double failed_bracket[2] = {0.0, 0.0};
+
     const Solver1D settings{options.max_evaluations, std::nullopt, std::nullopt};
     for (std::size_t attempt = 1;;) {
         const bool usable = std::isfinite(x_min) && std::isfinite(x_max) && x_min < x_max &&
@@ -455,6 +514,10 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
         // both of one sign (an end whose error is zero up to rounding is a
         // root): the bracket holds no root it can find.
         bool no_root_between_ends = false;
+        // An end of the bracket did not evaluate (the lower end is asked
+        // for first); the solve ended there.
+        bool low_failed = false;
+        bool high_failed = false;
         try {
             root = valid_data ? FiniteDifferenceNewtonSafe(settings).solve(objective, accuracy, guess, x_min, x_max)
                               : Brent(settings).solve(objective, accuracy, guess, x_min, x_max);
@@ -464,6 +527,9 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
                 reason = error;
                 no_root_between_ends =
                     evaluations == 2 && std::signbit(end_errors[0]) == std::signbit(end_errors[1]);
+            } else {
+                low_failed = evaluations == 1 && failed_at == x_min;
+                high_failed = evaluations == 2 && failed_at == x_max;
             }
             root.reset();
         }
@@ -495,11 +561,52 @@ IterativeBootstrap::NodeOutcome IterativeBootstrap::solve_node(const Curve& curv
         if constexpr (detail::WidensColdBracket<Traits>) {
             // Not an attempt of the options': the traits' first bracket
             // grows to their bound before the options' widening takes it on.
-            if (!valid_data && traits_bracket && no_root_between_ends) {
-                const double lower = x_min;
-                if (Traits::widen_cold_bracket(x_min, x_max)) {
-                    if (x_min == lower) known.emplace(lower, end_errors[0]);
+            // An end that has failed to evaluate no longer takes the traits'
+            // steps: it halves its distance to the nearest failed value from
+            // the last value that evaluated, moving out when the new point
+            // holds no root and back when it fails in turn.
+            if (!valid_data && traits_bracket) {
+                if (no_root_between_ends) {
+                    low.held = x_min;
+                    high.held = x_max;
+                    if (steps_left) steps_left = Traits::widen_cold_bracket(step_min, step_max);
+                    const std::optional<double> next_min = low.next(step_min, steps_left);
+                    const std::optional<double> next_max = high.next(step_max, steps_left);
+                    if (next_min || next_max) {
+                        if (!next_min) known.emplace(x_min, end_errors[0]);
+                        else if (!next_max) known.emplace(x_max, end_errors[1]);
+                        x_min = next_min.value_or(x_min);
+                        x_max = next_max.value_or(x_max);
+                        continue;
+                    }
+                } else if ((low_failed && std::isfinite(low.held)) || (high_failed && std::isfinite(high.held))) {
+                    if (!first_failure) {
+                        first_failure = reason;
+                        failed_bracket[0] = x_min;
+                        failed_bracket[1] = x_max;
+                    }
+                    // An end that can move back no further stays at the
+                    // last value that evaluated, while the other end, not
+                    // yet asked for when the lower one failed, goes on.
+                    detail::ColdEnd& end = low_failed ? low : high;
+                    end.failed = failed_at;
+                    const double next = end.next(failed_at, false).value_or(end.held);
+                    if (high_failed) {
+                        // The lower end evaluated before the upper one failed.
+                        low.held = x_min;
+                        known.emplace(x_min, end_errors[0]);
+                        x_max = next;
+                    } else {
+                        x_min = next;
+                    }
                     continue;
+                }
+                // The search ends without a fit: the first end that failed
+                // stopped it, as it would have without the halving.
+                if (first_failure) {
+                    reason = first_failure;
+                    x_min = failed_bracket[0];
+                    x_max = failed_bracket[1];
                 }
             }
         }

@@ -264,8 +264,6 @@ def test_quotes_without_a_fit_fail_the_same_fresh_and_warm(model, first_spread, 
                                              rel=0, abs=1e-12)
 
 
-@pytest.mark.xfail(strict=True, reason="the widened cold bracket's upper end, 16 a year, underflows the survival "
-                                       "of a 50-year contract, and the ISDA model's logarithm of it is not finite")
 def test_a_fresh_curve_fits_a_long_contract_a_refit_fits():
     # One 50-year contract under the ISDA model. At 400 % the hazard rate is
     # about 6.8 a year; the re-fit to 500 % searches up to twice that and

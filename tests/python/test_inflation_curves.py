@@ -409,6 +409,41 @@ def test_zero_curve_nodes_outside_the_first_bracket(quote):
     assert [z for _, z in fresh.nodes()] == pytest.approx([z for _, z in warm.nodes()], rel=0, abs=1e-12)
 
 
+def test_a_fresh_zero_curve_fits_a_long_swap_past_an_overflowing_end():
+    # One 150-year zero-coupon swap quoting 10,000 % a year: the widest cold
+    # bracket's upper end, 12,800 %, takes the index to 129^150 > 1e308, whose
+    # quote error is not finite; halfway back, 9,600 % brackets the quote. A
+    # re-fit from 6,000 % finds the same node.
+    settings = settings_on()
+    maturity = Date(15, 1, 2175)
+
+    def curve(quote):
+        helper = ZeroCouponInflationSwapHelper(quote, LAG, maturity, TARGET, MF, ACT365, rpi_with_fixings(settings),
+                                               CpiInterpolationType.Flat, settings)
+        return PiecewiseZeroInflationCurve(TODAY, NODE_DATES[0], MONTHLY, ACT365, [helper])
+
+    assert 149 * math.log(129.0) > math.log(1.7976931348623157e308)  # beyond the largest double
+    moved = SimpleQuote(60.0)
+    warm = curve(moved)
+    assert warm.nodes()[-1][1] == pytest.approx(60.0, rel=1e-12)
+    moved.set_value(100.0)
+    fresh = curve(SimpleQuote(100.0))
+    for fitted in (warm, fresh):
+        assert fitted.nodes()[-1][1] == pytest.approx(100.0, rel=1e-12)
+    assert [z for _, z in fresh.nodes()] == pytest.approx([z for _, z in warm.nodes()], rel=0, abs=1e-12)
+    # 20,000 % lies beyond every rate that evaluates: fresh and warm fail at
+    # the end that first overflowed.
+    moved.set_value(200.0)
+    failures = []
+    for fitted in (warm, curve(SimpleQuote(200.0))):
+        with pytest.raises(zelmar.ZelmarError) as caught:
+            fitted.nodes()
+        failures.append(str(caught.value))
+    assert failures[0] == failures[1]
+    assert failures[0].endswith("bootstrap failed at pillar 2174-10-01 (maturity 2174-10-01): "
+                                "nonfinite bootstrap quote error")
+
+
 # --- Class tree and thread rule --------------------------------------------------
 
 INFLATION_CLASS_TREE = [

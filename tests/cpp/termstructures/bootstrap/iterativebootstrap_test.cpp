@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -309,8 +310,11 @@ TEST(IterativeBootstrap, AColdBracketWithoutRootWidensToTheTraitsBound) {
               "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): root not bracketed: f[-1, 1] -> [4, 2]");
 }
 
-TEST(IterativeBootstrap, OnlyABracketWhoseEndsShareASignWidens) {
-    // The helper fails above 1.5: the widened end's error is the reason.
+TEST(IterativeBootstrap, AWidenedEndThatFailsEverywhereBeyondTheLastThatEvaluatedIsTheReason) {
+    // The helper fails above 1.5 and quotes 3: [-1, 1] holds no root, the
+    // widened end 2 fails, 1.5 holds no root, and every point above it
+    // fails. The search halves towards 1.5 (the lower end's error is
+    // reused) and ends where the first failure ended it.
     ZeroRateQuote quote(3.0);
     quote.strip.helpers[0]->pricer = [&](const YieldTermStructure& c) {
         const double rate = -std::log(c.discount(1.0));
@@ -321,7 +325,106 @@ TEST(IterativeBootstrap, OnlyABracketWhoseEndsShareASignWidens) {
     auto curve = make_curve<WideningZeroYield, Linear>(quote.strip.list());
     EXPECT_EQ(error_text([&] { curve->run(); }),
               "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): helper broke");
-    EXPECT_EQ(quote.trials.size(), 3u);
+    ASSERT_GE(quote.trials.size(), 6u);
+    const std::vector<double> ends{-1.0, 1.0, 2.0, 1.5, 1.75, 1.625};
+    for (std::size_t k = 0; k < ends.size(); ++k) EXPECT_NEAR(quote.trials[k], ends[k], 1e-14) << k;
+    // Halving from a width of 1/2 meets the spacing of doubles near 1.5
+    // (2^-52) after about 52 steps; no trial leaves [1.5, 1.75].
+    EXPECT_LE(quote.trials.size(), 4u + 64u + 1u);
+    for (std::size_t k = 4; k < quote.trials.size(); ++k) {
+        EXPECT_GE(quote.trials[k], 1.5 - 1e-14) << k;
+        EXPECT_LE(quote.trials[k], 1.75 + 1e-14) << k;
+    }
+}
+
+// Zero rates whose cold bracket [-1, 1] widens at both ends, each doubling
+// away from zero, up to [-8, 8].
+struct BothWaysWideningZeroYield : ZeroYield {
+    static bool widen_cold_bracket(double& x_min, double& x_max) noexcept {
+        if (!(x_max < 8.0)) return false;
+        x_min *= 2.0;
+        x_max *= 2.0;
+        return true;
+    }
+    static bool within_cold_reach(double x) noexcept { return x >= -8.0 && x <= 8.0; }
+};
+
+// The zero-rate quote whose helper's quote error is NaN, or whose helper
+// throws, for a node outside [lowest, highest].
+struct BoundedZeroRateQuote : ZeroRateQuote {
+    BoundedZeroRateQuote(double quote, double lowest, double highest, bool throws) : ZeroRateQuote(quote) {
+        strip.helpers[0]->pricer = [this, lowest, highest, throws](const YieldTermStructure& c) {
+            const double rate = -std::log(c.discount(1.0));
+            trials.push_back(rate);
+            if (rate < lowest || rate > highest) {
+                if (throws) KS_FAIL("helper broke");
+                return std::numeric_limits<double>::quiet_NaN();
+            }
+            return rate;
+        };
+    }
+};
+
+template <class Traits>
+void expect_fit_through_failed_end(double quote, double lowest, double highest, bool throws,
+                                   const std::vector<double>& ends) {
+    const std::string label = std::to_string(quote) + (throws ? " throws" : " NaN");
+    BoundedZeroRateQuote fitted(quote, lowest, highest, throws);
+    auto curve = make_curve<Traits, Linear>(fitted.strip.list());
+    curve->run();
+    EXPECT_TRUE(curve->record().valid()) << label;
+    EXPECT_NEAR(curve->record().data()[1], quote, 1e-12) << label;
+    ASSERT_GE(fitted.trials.size(), ends.size()) << label;
+    for (std::size_t k = 0; k < ends.size(); ++k) EXPECT_NEAR(fitted.trials[k], ends[k], 1e-14) << label << k;
+}
+
+TEST(IterativeBootstrap, AWidenedEndThatFailsMovesBackTowardsTheLastThatEvaluated) {
+    for (const bool throws : {false, true}) {
+        // Failing above 6, quote 5.5: [-1, 1], [-1, 2], [-1, 4] hold no root,
+        // 8 fails, and 6, halfway back to 4, brackets the root.
+        expect_fit_through_failed_end<WideningZeroYield>(5.5, -1.0, 6.0, throws, {-1, 1, 2, 4, 8, 6});
+        // Failing above 4.5, quote 4.25: 6 fails in turn, 5 as well, and 4.5,
+        // halfway between 4 and 5, brackets the root.
+        expect_fit_through_failed_end<WideningZeroYield>(4.25, -1.0, 4.5, throws, {-1, 1, 2, 4, 8, 6, 5, 4.5});
+        // Failing above 5.5, quote 5.25: 6 fails, 5 holds no root, 5.5
+        // (halfway from 5 towards 6) brackets the root.
+        expect_fit_through_failed_end<WideningZeroYield>(5.25, -1.0, 5.5, throws, {-1, 1, 2, 4, 8, 6, 5, 5.5});
+        // Both ends widen and the lower one fails below -3: -4 fails, and
+        // -3, halfway back to -2, brackets the root with the upper end 4.
+        expect_fit_through_failed_end<BothWaysWideningZeroYield>(-2.5, -3.0, 8.0, throws,
+                                                                 {-1, 1, -2, 2, -4, -3, 4});
+        // Quote 6: the lower end halves towards -3, where it stays once it
+        // can move no further, while the upper end widens on to 8.
+        expect_fit_through_failed_end<BothWaysWideningZeroYield>(6.0, -3.0, 8.0, throws,
+                                                                 {-1, 1, -2, 2, -4, -3, 4, -3.5, -3.25});
+    }
+}
+
+TEST(IterativeBootstrap, AFreshCurveFitsThroughAFailedEndWhatAWarmOneFitsAndFailsAsItDoes) {
+    // The quote error is NaN above 6. Warm from 3 ([1.5, 6]) to 5.5: the
+    // warm fit and the fresh one, whose end 8 fails, agree.
+    BoundedZeroRateQuote quote(3.0, -1.0, 6.0, false);
+    auto curve = make_curve<WideningZeroYield, Linear>(quote.strip.list());
+    curve->run();
+    quote.set(5.5);
+    curve->run();
+    EXPECT_NEAR(curve->record().data()[1], 5.5, 1e-12);
+    BoundedZeroRateQuote again(5.5, -1.0, 6.0, false);
+    auto fresh = make_curve<WideningZeroYield, Linear>(again.strip.list());
+    fresh->run();
+    EXPECT_NEAR(fresh->record().data()[1], curve->record().data()[1], 1e-12);
+
+    // Quote 7 lies above every point that evaluates: the warm bracket
+    // [2.75, 11] fails at its upper end and the run restarts cold; both fail
+    // with the first failed end's reason, never having left the cold reach.
+    quote.set(7.0);
+    const std::string message = error_text([&] { curve->run(); });
+    EXPECT_EQ(message, "bootstrap failed at pillar 2026-01-02 (maturity 2026-01-02): nonfinite bootstrap quote error");
+    EXPECT_FALSE(curve->record().valid());
+    BoundedZeroRateQuote seven(7.0, -1.0, 6.0, false);
+    auto failing = make_curve<WideningZeroYield, Linear>(seven.strip.list());
+    EXPECT_EQ(error_text([&] { failing->run(); }), message);
+    for (const double trial : seven.trials) EXPECT_TRUE(WideningZeroYield::within_cold_reach(trial)) << trial;
 }
 
 TEST(IterativeBootstrap, AWarmNodeBeyondTheColdReachRefitsCold) {
