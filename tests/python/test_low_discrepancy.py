@@ -194,10 +194,11 @@ class TestAgainstScipy:
     @pytest.mark.parametrize("dimension", [1, 8, 100])
     def test_batches_in_pieces_are_scipys_points(self, dimension):
         # Batches of several lengths from a fresh generator, across its first
-        # draw and ten Gray-code rows, give SciPy's rows 1 ... 1024 exactly.
-        expected = scipy_sobol_rows(dimension, 1025)[1:] * 2.0**-32
+        # draw and ten Gray-code rows, give SciPy's rows 1 ... 1023 exactly
+        # (SciPy warns unless it draws a power of two).
+        expected = scipy_sobol_rows(dimension, 1024)[1:] * 2.0**-32
         sobol = SobolRsg(dimension)
-        pieces = [sobol.next_sequences(n) for n in (1, 0, 2, 509, 512)]
+        pieces = [sobol.next_sequences(n) for n in (1, 0, 2, 509, 511)]
         assert (np.concatenate(pieces) == expected).all()
         assert (sobol.last_sequence() == expected[-1]).all()
 
