@@ -27,12 +27,21 @@ PyObject* numpy_uint32() {
     return numpy_attribute(uint32, "uint32");
 }
 
-// The data of a C-contiguous writable array (numpy.empty's, which owns it).
-void* array_data(nb::handle array) {
+// The data of a C-contiguous writable array of `values` items of `item_size`
+// bytes (numpy.empty's, which owns it). numpy.empty is looked up by name and
+// may have been replaced: whatever it gave must hold every value the batch
+// writes, or the batch is refused before anything is drawn.
+void* array_data(nb::handle array, std::uint64_t values, std::size_t item_size) {
     Py_buffer view;
     if (PyObject_GetBuffer(array.ptr(), &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) throw nb::python_error();
+    // values * item_size fits: the callers bound values to PTRDIFF_MAX / 8.
+    const bool fits = view.itemsize == static_cast<Py_ssize_t>(item_size) &&
+                      static_cast<std::uint64_t>(view.len) == values * item_size;
     void* data = view.buf;
     PyBuffer_Release(&view);
+    if (!fits)
+        throw nb::type_error(
+            kestrone::format("numpy.empty gave no array of {} values of {} bytes", values, item_size).c_str());
     return data;
 }
 
@@ -60,7 +69,7 @@ DrawBuffer allocate_draw_buffer(std::uint64_t count, std::uint64_t dimension, bo
     if (draws > max_draws) raise_zelmar_error(kestrone::format("cannot allocate a buffer of {} draws", draws));
     nb::object shape = rows ? nb::make_tuple(count, dimension) : nb::make_tuple(count);
     nb::object array = empty_array(shape, draws);
-    auto* data = static_cast<double*>(array_data(array));
+    auto* data = static_cast<double*>(array_data(array, draws, sizeof(double)));
     return DrawBuffer(std::move(array), data);
 }
 
@@ -72,7 +81,7 @@ nb::object point_array(std::span<const double> values) {
 
 nb::object point_array(std::span<const std::uint32_t> values) {
     nb::object array = empty_array(nb::make_tuple(values.size()), values.size(), numpy_uint32());
-    std::copy(values.begin(), values.end(), static_cast<std::uint32_t*>(array_data(array)));
+    std::copy(values.begin(), values.end(), static_cast<std::uint32_t*>(array_data(array, values.size(), sizeof(std::uint32_t))));
     return array;
 }
 

@@ -264,6 +264,53 @@ def test_numpy_is_imported_only_to_make_an_array(run_python):
     assert output.split() == ["False", "True"]
 
 
+def test_a_replaced_numpy_empty_that_gives_too_little_room_is_refused(run_python):
+    # The arrays come from numpy.empty as found on first use: a replacement
+    # that answers a smaller array (or one of another item size) must not be
+    # written past its end, and the refused batch draws nothing.
+    output = run_python(
+        """
+        import numpy as np
+        from zelmar.randomnumbers import GaussianRandomGenerator, SobolRsg, UniformRandomSequenceGenerator
+        real_empty = np.empty
+        np.empty = lambda shape, dtype=float: real_empty(1, dtype)
+        cases = [
+            (GaussianRandomGenerator.with_seed(1), "next_gaussians", 10**5),
+            (UniformRandomSequenceGenerator.with_seed(3, 1), "next_sequences", 10**4),
+            (SobolRsg(3), "next_sequences", 10**4),
+            (SobolRsg(3), "next_int32_sequence", None),
+        ]
+        for generator, method, count in cases:
+            try:
+                getattr(generator, method)(*([] if count is None else [count]))
+                print("drawn")
+            except TypeError as error:
+                print(error)
+        np.empty = lambda shape, dtype=float: real_empty(shape, np.float32)
+        try:
+            GaussianRandomGenerator.with_seed(1).next_gaussians(4)
+        except TypeError as error:
+            print(error)
+        np.empty = real_empty
+        rng, twin = GaussianRandomGenerator.with_seed(1), GaussianRandomGenerator.with_seed(1)
+        np.empty = lambda shape, dtype=float: real_empty(1, dtype)
+        try:
+            rng.next_gaussians(3)
+        except TypeError:
+            pass
+        print(rng.next_gaussian() == twin.next_gaussian())
+        """
+    )
+    assert output.splitlines() == [
+        "numpy.empty gave no array of 100000 values of 8 bytes",
+        "numpy.empty gave no array of 30000 values of 8 bytes",
+        "numpy.empty gave no array of 30000 values of 8 bytes",
+        "numpy.empty gave no array of 3 values of 4 bytes",
+        "numpy.empty gave no array of 4 values of 8 bytes",
+        "True",
+    ]
+
+
 class TestBorrows:
     """A count whose __index__ calls back into the generator being drawn from:
     the draw holds it exclusively, so both kinds of nested call are refused."""

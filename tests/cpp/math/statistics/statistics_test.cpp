@@ -59,6 +59,29 @@ TEST(GeneralStatistics, RefusedAndZeroWeightSamples) {
     EXPECT_EQ(s.mean(), 2.0);
 }
 
+// The Monte Carlo prices and errors depend on these sums to the last bit:
+// they run in insertion order from 0, and a reset starts them afresh.
+TEST(GeneralStatistics, SumsRunInInsertionOrderAndRestartOnReset) {
+    GeneralStatistics s;
+    // 1e16 + 1 is a tie between 1e16 and 1e16 + 2 and rounds to the even
+    // 1e16, so the sum is 0; any other order (or compensated sum) gives 1.
+    for (double x : {1e16, 1.0, -1e16}) s.add(x);
+    EXPECT_EQ(s.mean(), 0.0);
+    // Squared deviations from 0 in order: 1e32 + 1 rounds to 1e32, then
+    // s = 2e32 over W = 3 weights and n = 3 samples.
+    EXPECT_EQ(s.error_estimate(), std::sqrt((((2e32 / 3.0) * 3.0) / 2.0) / 3.0));
+
+    s.reset();
+    EXPECT_EQ(error_text([&] { s.mean(); }), "empty sample set");
+    s.add(5.0, 2.0);
+    s.reset();
+    s.add(2.0);
+    s.add(4.0);
+    // Mean 3, s = 1 + 1 = 2 over W = 2: sqrt((1 * 2 / 1) / 2) = 1.
+    EXPECT_EQ(s.mean(), 3.0);
+    EXPECT_EQ(s.error_estimate(), 1.0);
+}
+
 TEST(IncrementalStatistics, RunningMeanAndChecks) {
     IncrementalStatistics s;
     EXPECT_EQ(error_text([&] { s.mean(); }), "sample weight is 0: insufficient");
