@@ -247,10 +247,11 @@ class MersenneTwister:
         return (self.next_word() + 0.5) * 2.0**-32
 
 
-def random_m(degree, seed):
-    """Initial numbers of the first dimension past a table: each m_l the first
-    odd trunc(u 2^l) of the seed's uniforms u."""
-    twister, m = MersenneTwister(seed), []
+def random_m(degree, twister):
+    """Initial numbers of a dimension past a table: each m_l the first odd
+    trunc(u 2^l) of the uniforms u that the twister, shared by every such
+    dimension in turn, draws next."""
+    m = []
     for l in range(1, degree + 1):
         while True:
             value = int(min(twister.next_real() * 2.0**l, 4294967295.0))
@@ -317,7 +318,7 @@ class TestPublishedDirectionIntegers:
             degree, encoding, _ = read_table("new-joe-kuo-6.21201.inc")[size]
         else:
             degree, encoding = next_polynomial
-        rows[size] = (degree, encoding, random_m(degree, seed & 0xFFFFFFFF))
+        rows[size] = (degree, encoding, random_m(degree, MersenneTwister(seed & 0xFFFFFFFF)))
         # Dimensions 1, 2, 39, 40 (counting the first as 1), the last
         # tabulated one and the first random one: indices 0, 1, 38, 39, T - 1, T.
         checked = sorted({0, 1, 38, 39, size - 1, size})
@@ -352,14 +353,7 @@ class TestPublishedDirectionIntegers:
         rows = read_table(table)
         twister = MersenneTwister(77)
         for k, (degree, encoding) in enumerate(past, start=size):
-            m = []
-            for l in range(1, degree + 1):
-                while True:
-                    value = int(min(twister.next_real() * 2.0**l, 4294967295.0))
-                    if value % 2:
-                        m.append(value)
-                        break
-            rows[k] = (degree, encoding, m)
+            rows[k] = (degree, encoding, random_m(degree, twister))
         dimension = size + len(past)
         checked = list(range(size - 1, dimension))
         directions = {k: direction_numbers(*rows[k]) for k in checked}
