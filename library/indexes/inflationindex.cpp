@@ -125,7 +125,12 @@ InflationIndex::DuePeriod InflationIndex::due_period() const {
 
 bool InflationIndex::stored_level_needs_forecast(Date date) const {
     const DuePeriod due = due_period();
-    return needs_forecast_at(due, period_start(date, frequency_));
+    // The due period's bounds are bounds of the index's periods, so the date
+    // itself tells which side of them its period lies on, and inside them
+    // its period is the due one: no period needs working out.
+    if (date < due.start) return false;
+    if (date > due.end) return true;
+    return !settings_->fixing(name_, due.start).has_value();
 }
 
 Date InflationIndex::last_stored_fixing_date() const {

@@ -115,15 +115,9 @@ class InflationIndex {
         Date end;
     };
     DuePeriod due_period() const;
-    // Whether the period starting on `period_start` is forecast: after the
-    // due period, or the due period itself while nothing is stored for it.
-    bool needs_forecast_at(const DuePeriod& due, Date period_start) const {
-        if (period_start < due.start) return false;
-        if (period_start > due.end) return true;
-        return !settings_->fixing(name_, period_start).has_value();
-    }
     // The price-index rule on the index's own name, the evaluation date
-    // tested before any period is computed.
+    // tested first: the period of `date` is forecast after the due period,
+    // and the due period itself while nothing is stored for it.
     bool stored_level_needs_forecast(Date date) const;
     // The start of the period holding the latest day stored under the name;
     // "no fixings stored for {}" when there is none.

@@ -92,16 +92,13 @@ void YoYInflationCapFloorEngine::calculate() {
         bool forecast;
         if (observation.interpolation == CpiInterpolationType::Flat) {
             // `yoy_observation_reads_forecast` under Flat, the index asked
-            // only until a forecast period is found: period starts only grow
-            // with the date, so a lagged date on or after the start of a
+            // only until a forecast period is found: periods only move on
+            // with the date, so a lagged date on or after one read from a
             // forecast period lies in a forecast one.
             forecast = forecast_from && observation.lagged >= *forecast_from;
-            if (!forecast) {
-                const Date start = inflation_period(observation.lagged, frequency).first;
-                if (index_->needs_forecast(start)) {
-                    forecast = true;
-                    forecast_from = start;
-                }
+            if (!forecast && index_->needs_forecast(observation.lagged)) {
+                forecast = true;
+                forecast_from = observation.lagged;
             }
             // A forecast is the index curve's rate of the period, as the
             // index reads it at the period's start. The curve rates any date
