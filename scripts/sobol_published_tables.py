@@ -1,17 +1,22 @@
-"""Writes the Sobol-Levitan, Joe-Kuo D5 and Joe-Kuo D7 tables of initial
-direction numbers into library/math/randomnumbers/sobol/ as include files.
+"""Writes the Sobol-Levitan, Sobol-Levitan-Lemieux, Joe-Kuo D5 and Joe-Kuo D7
+tables of initial direction numbers into library/math/randomnumbers/sobol/ as
+include files.
 
 Usage (Python 3 only, run by hand):
 
     python3 scripts/sobol_published_tables.py DIRECTORY
 
-DIRECTORY holds the three tables in their published column format, one
+DIRECTORY holds the four tables in their published column format, one
 dimension a line after a header line: d (counting the first dimension as 1, so
 the tables start at 2), s (the degree of the primitive polynomial), a (its
 middle coefficients, bit s-1-j holding a_j) and m_1 ... m_s.
 
 - sobol-levitan.39: dimensions 2-40, from Sobol' and Levitan (1976) as printed
   in Bratley and Fox, "Algorithm 659", ACM TOMS 14(1), 1988 (POLY and VINIT).
+- sobol-levitan-lemieux.359: dimensions 2-360, the default Sobol initial
+  direction numbers of Lemieux, Cieslak and Luttmer's RandQMC (2004), as
+  distributed with SSJ (array minit of SobolSequence.java); its first 39 rows
+  are the Sobol-Levitan table's.
 - joe-kuo-d5.1999 and joe-kuo-d7.1899: the first 1999 and 1899 rows of Joe
   and Kuo's tables new-joe-kuo-5.21201 and new-joe-kuo-7.21201 (SIAM J. Sci.
   Comput. 30(5), 2008).
@@ -22,7 +27,9 @@ walk gives that dimension (the primitive polynomials modulo two in increasing
 order of encoding within each degree, found here by a primitivity test, except
 that Sobol and Levitan's table takes its first 51 in their own order); there
 are s values m_l, each odd and below 2^l; and the row, value, m and a totals
-are those below, which the library's tests check again.
+are those below (with the sum of d * l * m_l, which catches values moved
+between rows or places), which the library's tests check again. A table that extends
+another (`extends`) must also repeat its rows unchanged.
 """
 
 import pathlib
@@ -48,13 +55,17 @@ ALTERNATIVE_END = 52  # dimensions 1 ... 51 walk the alternative order
 TABLES = [
     {"source": "sobol-levitan.39", "output": "sobol-levitan.39.inc", "alternative": True,
      "title": "Sobol' and Levitan (1976), as printed by Bratley and Fox (1988), Algorithm 659",
-     "totals": {"rows": 39, "values": 233, "m_sum": 3029, "a_sum": 814}},
+     "totals": {"rows": 39, "values": 233, "m_sum": 3029, "a_sum": 814, "weighted_m_sum": 494987}},
+    {"source": "sobol-levitan-lemieux.359", "output": "sobol-levitan-lemieux.359.inc", "alternative": True,
+     "title": "Lemieux, Cieslak and Luttmer (2004), RandQMC's default Sobol numbers, as distributed with SSJ",
+     "extends": "sobol-levitan.39",
+     "totals": {"rows": 359, "values": 3581, "m_sum": 536525, "a_sum": 117535, "weighted_m_sum": 1314141411}},
     {"source": "joe-kuo-d5.1999", "output": "new-joe-kuo-5.1999.inc", "alternative": False,
      "title": "Joe and Kuo (2008), table new-joe-kuo-5.21201, its first 1999 rows",
-     "totals": {"rows": 1999, "values": 25802, "m_sum": 23290398, "a_sum": 4767608}},
+     "totals": {"rows": 1999, "values": 25802, "m_sum": 23290398, "a_sum": 4767608, "weighted_m_sum": 416481259156}},
     {"source": "joe-kuo-d7.1899", "output": "new-joe-kuo-7.1899.inc", "alternative": False,
      "title": "Joe and Kuo (2008), table new-joe-kuo-7.21201, its first 1899 rows",
-     "totals": {"rows": 1899, "values": 24302, "m_sum": 19839598, "a_sum": 4694818}},
+     "totals": {"rows": 1899, "values": 24302, "m_sum": 19839598, "a_sum": 4694818, "weighted_m_sum": 324043416772}},
 ]
 
 
@@ -133,6 +144,12 @@ def read(path):
     return [[int(x) for x in line.split()] for line in lines[1:] if line.strip()]
 
 
+def weighted_m_sum(rows):
+    """The sum of d * l * m_l over every row: unlike the plain sums, it moves
+    when a value changes row or place within a row."""
+    return sum(row[0] * l * m for row in rows for l, m in enumerate(row[3:], start=1))
+
+
 def check(table, rows):
     name = table["source"]
     expected_walk = walk(len(rows) + 1, table["alternative"])
@@ -149,7 +166,8 @@ def check(table, rows):
             if value % 2 == 0 or not 0 < value < 1 << l:
                 raise SystemExit(f"{name}: dimension {d}: m_{l} = {value} is not odd and below 2^{l}")
     found = {"rows": len(rows), "values": sum(r[1] for r in rows),
-             "m_sum": sum(sum(r[3:]) for r in rows), "a_sum": sum(r[2] for r in rows)}
+             "m_sum": sum(sum(r[3:]) for r in rows), "a_sum": sum(r[2] for r in rows),
+             "weighted_m_sum": weighted_m_sum(rows)}
     if found != table["totals"]:
         raise SystemExit(f"{name}: totals {found} differ from {table['totals']}")
     return found
@@ -160,9 +178,16 @@ def main():
         raise SystemExit(__doc__)
     directory = pathlib.Path(sys.argv[1])
     checked = []
+    read_rows = {}
     for table in TABLES:  # check all before writing any
         rows = read(directory / table["source"])
-        checked.append((table, rows, check(table, rows)))
+        read_rows[table["source"]] = rows
+        found = check(table, rows)
+        if "extends" in table:
+            base = read_rows[table["extends"]]
+            if rows[:len(base)] != base:
+                raise SystemExit(f"{table['source']}: its first {len(base)} rows differ from {table['extends']}")
+        checked.append((table, rows, found))
     for table, rows, found in checked:
         output = SOBOL_DIR / table["output"]
         lines = [

@@ -164,10 +164,11 @@ void zelmar::register_sobol(Modules& modules) {
     using namespace sobolrsg;
     DirectionIntegersEnum::define(modules.randomnumbers, module_path,
                                   "The sets of initial direction integers of the Sobol generator. This build has "
-                                  "Unit (all ones), SobolLevitan (Sobol and Levitan 1976), and JoeKuoD5, JoeKuoD6 "
-                                  "and JoeKuoD7 (Joe and Kuo 2008), whose tables fix the first 40, 2000, 21200 and "
+                                  "Unit (all ones), SobolLevitan (Sobol and Levitan 1976), SobolLevitanLemieux "
+                                  "(Lemieux, Cieslak and Luttmer 2004, extending it), and JoeKuoD5, JoeKuoD6 and "
+                                  "JoeKuoD7 (Joe and Kuo 2008), whose tables fix the first 40, 360, 2000, 21200 and "
                                   "1900 coordinates of a point; later coordinates take random initial values drawn "
-                                  "from the seed. Jaeckel, SobolLevitanLemieux, Kuo, Kuo2 and Kuo3 are refused.");
+                                  "from the seed. Jaeckel, Kuo, Kuo2 and Kuo3 are refused.");
     define_sobol(modules.randomnumbers);
     define_gaussian(modules.randomnumbers);
 }

@@ -13,7 +13,7 @@ from zelmar.randomnumbers import DirectionIntegers, GaussianLowDiscrepancySequen
 
 MEMBERS = ["Unit", "Jaeckel", "SobolLevitan", "SobolLevitanLemieux", "JoeKuoD5", "JoeKuoD6", "JoeKuoD7", "Kuo",
            "Kuo2", "Kuo3"]
-AVAILABLE = ["Unit", "SobolLevitan", "JoeKuoD5", "JoeKuoD6", "JoeKuoD7"]
+AVAILABLE = ["Unit", "SobolLevitan", "SobolLevitanLemieux", "JoeKuoD5", "JoeKuoD6", "JoeKuoD7"]
 UNAVAILABLE = [name for name in MEMBERS if name not in AVAILABLE]
 LAST = 2**32 - 2  # the last point of the 32-bit period
 
@@ -108,7 +108,7 @@ class TestSobolRefusals:
             SobolRsg(3, direction_integers=getattr(DirectionIntegers, name))
         assert_located(error.value,
                        f"Sobol direction integers {name} are not available in this build; use JoeKuoD6, "
-                       "JoeKuoD5, JoeKuoD7, SobolLevitan or Unit")
+                       "JoeKuoD5, JoeKuoD7, SobolLevitan, SobolLevitanLemieux or Unit")
         # the dimension is checked first
         with pytest.raises(zelmar.ZelmarError) as error:
             SobolRsg(0, direction_integers=getattr(DirectionIntegers, name))
@@ -290,10 +290,12 @@ def point(directions, n, gray):
 # Each set with its table, its size T (dimensions 1 ... T - 1 tabulated), and
 # the polynomial of dimension T, the first one past the table: the fourth of
 # Sobol and Levitan's degree-8 list (14, 56, 21, 22, ...) for their set, and
-# for the Joe-Kuo sets the D6 table's row of that dimension, whose polynomial
-# column the D5 and D7 tables share.
+# otherwise the D6 table's row of that dimension: the D5 and D7 tables share
+# its polynomial column, and Lemieux's set, past the 51 dimensions of Sobol
+# and Levitan's order, walks the standard lists from where D6 stands.
 PUBLISHED = [
     ("SobolLevitan", "sobol-levitan.39.inc", 40, (8, 22)),
+    ("SobolLevitanLemieux", "sobol-levitan-lemieux.359.inc", 360, None),
     ("JoeKuoD5", "new-joe-kuo-5.1999.inc", 2000, None),
     ("JoeKuoD7", "new-joe-kuo-7.1899.inc", 1900, None),
 ]
@@ -305,9 +307,20 @@ class TestPublishedDirectionIntegers:
         rows = read_table(table)
         assert sorted(rows) == list(range(1, size))
         values = [m for _, _, ms in rows.values() for m in ms]
-        assert len(values) == {"SobolLevitan": 233, "JoeKuoD5": 25802, "JoeKuoD7": 24302}[name]
+        assert len(values) == {"SobolLevitan": 233, "SobolLevitanLemieux": 3581, "JoeKuoD5": 25802,
+                               "JoeKuoD7": 24302}[name]
         for k, (s, _, m) in rows.items():
             assert len(m) == s and all(v % 2 == 1 and v < 2**l for l, v in enumerate(m, start=1)), k
+        if name == "SobolLevitanLemieux":
+            # It extends Sobol and Levitan's table; dimensions 40 ... 51 keep
+            # their degree-8 order (22, 38, ..., 115), and from 52 on its
+            # polynomials are the standard lists', the D6 table's.
+            assert [rows[k] for k in range(1, 40)] == [v for _, v in sorted(read_table(PUBLISHED[0][1]).items())]
+            assert [rows[k][:2] for k in range(40, 52)] == [(8, a) for a in (22, 38, 47, 49, 50, 52, 67, 70, 84, 97,
+                                                                            103, 115)]
+            d6 = read_table("new-joe-kuo-6.21201.inc")
+            assert all(rows[k][:2] == d6[k][:2] for k in range(52, size))
+            assert rows[52][:2] == (8, 122) and rows[53][:2] == (9, 8)
 
     @pytest.mark.parametrize("gray", [True, False])
     @pytest.mark.parametrize("seed", [0, 2**32 + 7])
@@ -319,9 +332,10 @@ class TestPublishedDirectionIntegers:
         else:
             degree, encoding = next_polynomial
         rows[size] = (degree, encoding, random_m(degree, MersenneTwister(seed & 0xFFFFFFFF)))
-        # Dimensions 1, 2, 39, 40 (counting the first as 1), the last
-        # tabulated one and the first random one: indices 0, 1, 38, 39, T - 1, T.
-        checked = sorted({0, 1, 38, 39, size - 1, size})
+        # Indices 0 ... 2, 38 ... 41, 50 ... 52 (the end of Sobol and
+        # Levitan's order), the last two tabulated ones and the first random
+        # one, T.
+        checked = sorted(k for k in {0, 1, 2, 38, 39, 40, 41, 50, 51, 52, size - 2, size - 1, size} if k <= size)
         directions = {k: direction_numbers(*rows[k]) if k else [1 << (31 - j) for j in range(32)] for k in checked}
 
         sobol = SobolRsg(size + 1, seed, getattr(DirectionIntegers, name), gray)
@@ -342,6 +356,8 @@ class TestPublishedDirectionIntegers:
                                                              [(8, 22), (8, 38), (8, 47), (8, 49), (8, 50),
                                                               (8, 52), (8, 67), (8, 70), (8, 84), (8, 97),
                                                               (8, 103), (8, 115), (8, 122), (9, 8)]),
+                                                            ("SobolLevitanLemieux", "sobol-levitan-lemieux.359.inc",
+                                                             360, None),
                                                             ("JoeKuoD5", "new-joe-kuo-5.1999.inc", 2000, None),
                                                             ("JoeKuoD7", "new-joe-kuo-7.1899.inc", 1900, None)])
     def test_every_dimension_past_the_table_draws_from_one_stream(self, name, table, size, past):

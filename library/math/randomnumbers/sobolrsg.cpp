@@ -62,7 +62,7 @@ SobolRsg::SobolRsg(std::size_t dimension, std::uint64_t seed, DirectionIntegers 
                    dimension, max_dimension);
     KS_REQUIRE(is_available(direction_integers),
                "Sobol direction integers {} are not available in this build; use JoeKuoD6, JoeKuoD5, "
-               "JoeKuoD7, SobolLevitan or Unit",
+               "JoeKuoD7, SobolLevitan, SobolLevitanLemieux or Unit",
                direction_integers);
 
     const auto& table = sobol::initial_value_table(direction_integers);

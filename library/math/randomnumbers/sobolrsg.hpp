@@ -3,7 +3,7 @@
 // points in a cube and the approximate evaluation of integrals", USSR Comput.
 // Math. Math. Phys. 7(4)), in Gray-code order (Antonov and Saleev 1979) or in
 // natural order, with the direction numbers of Sobol and Levitan (1976), of
-// Joe and Kuo (2008) or all ones.
+// Lemieux, Cieslak and Luttmer (2004), of Joe and Kuo (2008) or all ones.
 //
 // Point n (n >= 0, N = n + 1) holds in dimension k the XOR of that dimension's
 // direction integers over the bits set in N (natural order) or in
@@ -30,14 +30,14 @@ class SobolRsg {
     // Dimensions 1 ... 21200 (a stop otherwise, which every caller checks
     // first); then a KestroneError for a set that this build lacks. The low 32
     // bits of the seed seed the random initial values past a set's table
-    // (dimension 40 on for SobolLevitan, 2000 for JoeKuoD5, 1900 for
-    // JoeKuoD7), literally, 0 included; Unit and JoeKuoD6 need none, so with
-    // them the seed changes nothing.
+    // (dimension 40 on for SobolLevitan, 360 for SobolLevitanLemieux, 2000
+    // for JoeKuoD5, 1900 for JoeKuoD7), literally, 0 included; Unit and
+    // JoeKuoD6 need none, so with them the seed changes nothing.
     SobolRsg(std::size_t dimension, std::uint64_t seed, DirectionIntegers direction_integers,
              bool use_gray_code);
 
     // True for the sets whose initial values this build has: Unit,
-    // SobolLevitan, JoeKuoD5, JoeKuoD6 and JoeKuoD7.
+    // SobolLevitan, SobolLevitanLemieux, JoeKuoD5, JoeKuoD6 and JoeKuoD7.
     static bool is_available(DirectionIntegers direction_integers) noexcept;
 
     // The next integer point. Gray-code order: points 0, 1, 2, ...; natural

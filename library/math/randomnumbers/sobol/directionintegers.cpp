@@ -90,15 +90,17 @@ std::vector<Polynomial> polynomial_walk(std::size_t dimension, PolynomialOrderin
     return walk;
 }
 
-// Jaeckel, SobolLevitanLemieux, Kuo, Kuo2 and Kuo3 lack their tables in this
-// build (see the README): they keep their sizes and orderings.
+// Jaeckel, Kuo, Kuo2 and Kuo3 lack their tables in this build (see the
+// README): they keep their sizes and orderings.
 const InitialValueTable& initial_value_table(DirectionIntegers set) {
     using Set = DirectionIntegers;
     static const InitialValueTable unit{0, PolynomialOrdering::Standard, {}, {}};
     static const InitialValueTable jaeckel{32, PolynomialOrdering::Standard, {}, {}};
     static const InitialValueTable sobol_levitan_table{sobol_levitan::rows + 1, PolynomialOrdering::Alternative,
                                                        sobol_levitan::table().values, sobol_levitan::table().offsets};
-    static const InitialValueTable sobol_levitan_lemieux{360, PolynomialOrdering::Alternative, {}, {}};
+    static const InitialValueTable sobol_levitan_lemieux_table{
+        sobol_levitan_lemieux::rows + 1, PolynomialOrdering::Alternative, sobol_levitan_lemieux::table().values,
+        sobol_levitan_lemieux::table().offsets};
     static const InitialValueTable joe_kuo_d5_table{joe_kuo_d5::rows + 1, PolynomialOrdering::Standard,
                                                     joe_kuo_d5::table().values, joe_kuo_d5::table().offsets};
     static const InitialValueTable joe_kuo_d6_table{joe_kuo_d6::rows + 1, PolynomialOrdering::Standard,
@@ -112,7 +114,7 @@ const InitialValueTable& initial_value_table(DirectionIntegers set) {
         case Set::Unit: return unit;
         case Set::Jaeckel: return jaeckel;
         case Set::SobolLevitan: return sobol_levitan_table;
-        case Set::SobolLevitanLemieux: return sobol_levitan_lemieux;
+        case Set::SobolLevitanLemieux: return sobol_levitan_lemieux_table;
         case Set::JoeKuoD5: return joe_kuo_d5_table;
         case Set::JoeKuoD6: return joe_kuo_d6_table;
         case Set::JoeKuoD7: return joe_kuo_d7_table;

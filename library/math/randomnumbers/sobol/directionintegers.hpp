@@ -20,9 +20,9 @@
 namespace kestrone {
 
 // The published sets of initial direction numbers. Unit, SobolLevitan,
-// JoeKuoD5, JoeKuoD6 and JoeKuoD7 are available in this build; the others
-// keep their table sizes and polynomial orderings so that a table added later
-// is data only.
+// SobolLevitanLemieux, JoeKuoD5, JoeKuoD6 and JoeKuoD7 are available in this
+// build; the others keep their table sizes and polynomial orderings so that a
+// table added later is data only.
 enum class DirectionIntegers : std::uint8_t {
     Unit = 0,
     Jaeckel = 1,

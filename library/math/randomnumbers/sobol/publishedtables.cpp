@@ -50,6 +50,9 @@ constexpr PublishedTable view(const Columns<Rows, Values>& columns) noexcept {
 constexpr std::uint32_t sobol_levitan_rows[] = {
 #include "math/randomnumbers/sobol/sobol-levitan.39.inc"
 };
+constexpr std::uint32_t sobol_levitan_lemieux_rows[] = {
+#include "math/randomnumbers/sobol/sobol-levitan-lemieux.359.inc"
+};
 constexpr std::uint32_t joe_kuo_d5_rows[] = {
 #include "math/randomnumbers/sobol/new-joe-kuo-5.1999.inc"
 };
@@ -61,20 +64,25 @@ constexpr std::uint32_t joe_kuo_d7_rows[] = {
 
 constexpr auto sobol_levitan_columns =
     split<sobol_levitan::rows, sobol_levitan::value_count>(sobol_levitan_rows);
+constexpr auto sobol_levitan_lemieux_columns =
+    split<sobol_levitan_lemieux::rows, sobol_levitan_lemieux::value_count>(sobol_levitan_lemieux_rows);
 constexpr auto joe_kuo_d5_columns = split<joe_kuo_d5::rows, joe_kuo_d5::value_count>(joe_kuo_d5_rows);
 constexpr auto joe_kuo_d7_columns = split<joe_kuo_d7::rows, joe_kuo_d7::value_count>(joe_kuo_d7_rows);
 
 static_assert(sobol_levitan_columns.well_formed, "sobol-levitan.39.inc does not match its sizes");
+static_assert(sobol_levitan_lemieux_columns.well_formed, "sobol-levitan-lemieux.359.inc does not match its sizes");
 static_assert(joe_kuo_d5_columns.well_formed, "new-joe-kuo-5.1999.inc does not match its sizes");
 static_assert(joe_kuo_d7_columns.well_formed, "new-joe-kuo-7.1899.inc does not match its sizes");
 
 constexpr PublishedTable sobol_levitan_table = view(sobol_levitan_columns);
+constexpr PublishedTable sobol_levitan_lemieux_table = view(sobol_levitan_lemieux_columns);
 constexpr PublishedTable joe_kuo_d5_table = view(joe_kuo_d5_columns);
 constexpr PublishedTable joe_kuo_d7_table = view(joe_kuo_d7_columns);
 
 }  // namespace
 
 const PublishedTable& sobol_levitan::table() noexcept { return sobol_levitan_table; }
+const PublishedTable& sobol_levitan_lemieux::table() noexcept { return sobol_levitan_lemieux_table; }
 const PublishedTable& joe_kuo_d5::table() noexcept { return joe_kuo_d5_table; }
 const PublishedTable& joe_kuo_d7::table() noexcept { return joe_kuo_d7_table; }
 

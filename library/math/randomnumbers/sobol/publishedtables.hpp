@@ -5,6 +5,10 @@
 //   distributed in a multidimensional cube", as printed by Bratley and Fox
 //   (1988), ACM TOMS 14(1), Algorithm 659: dimensions 1 ... 39, whose
 //   polynomials come in Sobol and Levitan's own order;
+// - Lemieux, Cieslak and Luttmer (2004), RandQMC's default Sobol numbers:
+//   dimensions 1 ... 359, the first 39 being Sobol and Levitan's; the
+//   polynomials follow the same walk (their order up to dimension 51, the
+//   standard lists after);
 // - Joe and Kuo (2008), "Constructing Sobol sequences with better
 //   two-dimensional projections", SIAM J. Sci. Comput. 30(5): the first 1999
 //   rows of their D5 table and the first 1899 of their D7 table, whose
@@ -35,6 +39,12 @@ inline constexpr std::size_t rows = 39;
 inline constexpr std::size_t value_count = 233;
 const PublishedTable& table() noexcept;
 }  // namespace sobol_levitan
+
+namespace sobol_levitan_lemieux {
+inline constexpr std::size_t rows = 359;
+inline constexpr std::size_t value_count = 3581;
+const PublishedTable& table() noexcept;
+}  // namespace sobol_levitan_lemieux
 
 namespace joe_kuo_d5 {
 inline constexpr std::size_t rows = 1999;

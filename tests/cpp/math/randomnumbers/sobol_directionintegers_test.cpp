@@ -133,18 +133,23 @@ TEST(SobolTables, PublishedTablesIntegrity) {
         std::size_t values;
         std::uint64_t m_sum;
         std::uint64_t a_sum;
+        // The sum of d * l * m_l (d = k + 1 the published dimension): it
+        // moves when a value changes row or place.
+        std::uint64_t weighted_m_sum;
         std::vector<Row> first_rows;
         Polynomial last_polynomial;
         Row last_row;
     };
     using O = PolynomialOrdering;
     const std::vector<Case> cases{
-        {"SobolLevitan", sobol_levitan::table(), O::Alternative, 39, 233, 3029, 814,
+        {"SobolLevitan", sobol_levitan::table(), O::Alternative, 39, 233, 3029, 814, 494987,
          {{1}, {1, 1}, {1, 3, 7}, {1, 1, 5}}, {8, 21}, {1, 3, 3, 9, 9, 25, 107, 39}},
-        {"JoeKuoD5", joe_kuo_d5::table(), O::Standard, 1999, 25802, 23290398, 4767608,
+        {"SobolLevitanLemieux", sobol_levitan_lemieux::table(), O::Alternative, 359, 3581, 536525, 117535, 1314141411,
+         {{1}, {1, 1}, {1, 3, 7}, {1, 1, 5}}, {12, 307}, {1, 3, 3, 3, 25, 41, 25, 225, 31, 57, 925, 2139}},
+        {"JoeKuoD5", joe_kuo_d5::table(), O::Standard, 1999, 25802, 23290398, 4767608, 416481259156,
          {{1}, {1, 3}, {1, 3, 1}, {1, 1, 1}}, {15, 1163},
          {1, 1, 1, 9, 21, 33, 115, 145, 169, 669, 43, 2795, 5621, 5431, 20131}},
-        {"JoeKuoD7", joe_kuo_d7::table(), O::Standard, 1899, 24302, 19839598, 4694818,
+        {"JoeKuoD7", joe_kuo_d7::table(), O::Standard, 1899, 24302, 19839598, 4694818, 324043416772,
          {{1}, {1, 3}, {1, 3, 1}, {1, 1, 1}}, {15, 285},
          {1, 3, 7, 1, 25, 37, 103, 217, 259, 769, 1789, 2825, 3859, 2149, 26325}},
     };
@@ -158,6 +163,11 @@ TEST(SobolTables, PublishedTablesIntegrity) {
         EXPECT_EQ(std::accumulate(t.values.begin(), t.values.end(), std::uint64_t{0}), c.m_sum);
         EXPECT_EQ(std::accumulate(t.encodings.begin(), t.encodings.end(), std::uint64_t{0}), c.a_sum);
         EXPECT_EQ(t.offsets.front(), 0u);
+        std::uint64_t weighted = 0;
+        for (std::size_t k = 1; k <= c.rows; ++k)
+            for (std::uint32_t i = t.offsets[k - 1]; i < t.offsets[k]; ++i)
+                weighted += (k + 1) * (i - t.offsets[k - 1] + 1) * std::uint64_t{t.values[i]};
+        EXPECT_EQ(weighted, c.weighted_m_sum);
         const auto walk = polynomial_walk(c.rows + 1, c.ordering);
         for (std::size_t k = 1; k <= c.rows; ++k) {
             const std::uint32_t g = t.degrees[k - 1];
@@ -178,6 +188,20 @@ TEST(SobolTables, PublishedTablesIntegrity) {
     // Sobol and Levitan's order shows from dimension 8 on: 13 where the
     // standard list has 4 next.
     EXPECT_EQ(sobol_levitan::table().encodings[7], 13u);
+    // Lemieux, Cieslak and Luttmer extend Sobol and Levitan's table: its
+    // first 39 dimensions are theirs, value for value.
+    const auto& lemieux = sobol_levitan_lemieux::table();
+    const auto& levitan = sobol_levitan::table();
+    EXPECT_TRUE(std::equal(levitan.degrees.begin(), levitan.degrees.end(), lemieux.degrees.begin()));
+    EXPECT_TRUE(std::equal(levitan.encodings.begin(), levitan.encodings.end(), lemieux.encodings.begin()));
+    EXPECT_TRUE(std::equal(levitan.values.begin(), levitan.values.end(), lemieux.values.begin()));
+    EXPECT_NE(lemieux.values[levitan.values.size()], 0u);
+    // Dimension 52, the first past the alternative ordering, takes the
+    // standard degree-8 list at index 15.
+    EXPECT_EQ((Polynomial{lemieux.degrees[51], lemieux.encodings[51]}), (Polynomial{8, 122}));
+    EXPECT_EQ(std::vector<std::uint32_t>(lemieux.values.begin() + lemieux.offsets[51],
+                                         lemieux.values.begin() + lemieux.offsets[52]),
+              (std::vector<std::uint32_t>{1, 1, 7, 13, 3, 29, 109, 69}));
     // The Joe-Kuo tables share their polynomial column with the D6 table.
     for (const PublishedTable* t : {&joe_kuo_d5::table(), &joe_kuo_d7::table()})
         for (std::size_t k = 0; k < t->degrees.size(); ++k) {
@@ -238,8 +262,8 @@ TEST(SobolTables, TableSizesMatchTheWalk) {
         for (const auto& polynomial : walk) values += polynomial.degree;
         if (c.table_size > max_dimension) values += joe_kuo_d6::degrees().back();
         EXPECT_EQ(values, c.values) << to_string(c.set);
-        const bool tabulated = c.set == Set::SobolLevitan || c.set == Set::JoeKuoD5 || c.set == Set::JoeKuoD6 ||
-                               c.set == Set::JoeKuoD7;
+        const bool tabulated = c.set == Set::SobolLevitan || c.set == Set::SobolLevitanLemieux ||
+                               c.set == Set::JoeKuoD5 || c.set == Set::JoeKuoD6 || c.set == Set::JoeKuoD7;
         EXPECT_EQ(table.values.empty(), !tabulated) << to_string(c.set);
         EXPECT_EQ(is_available(c.set), tabulated) << to_string(c.set);
         if (tabulated) {

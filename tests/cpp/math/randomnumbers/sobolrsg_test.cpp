@@ -42,7 +42,8 @@ TEST(SobolRsg, FirstPointsByHand) {
     // Gray-code points 0..4 use the rows of G = N XOR N >> 1 for N = 1..5:
     // {0}, {0,1}, {1}, {1,2}, {0,1,2}. Natural points use the rows of N.
     for (auto set : {DirectionIntegers::Unit, DirectionIntegers::JoeKuoD6, DirectionIntegers::SobolLevitan,
-                     DirectionIntegers::JoeKuoD5, DirectionIntegers::JoeKuoD7}) {
+                     DirectionIntegers::SobolLevitanLemieux, DirectionIntegers::JoeKuoD5,
+                     DirectionIntegers::JoeKuoD7}) {
         SobolRsg gray(2, 0, set, true);
         EXPECT_EQ(floats(gray, 5), (Points{{0.5, 0.5}, {0.75, 0.25}, {0.25, 0.75}, {0.375, 0.375}, {0.875, 0.875}}))
             << to_string(set);
@@ -96,8 +97,8 @@ TEST(SobolRsg, PublishedSetsTakeRandomValuesPastTheirTables) {
         DirectionIntegers set;
         std::size_t table_size;
     };
-    for (const Case& c : {Case{DirectionIntegers::SobolLevitan, 40}, Case{DirectionIntegers::JoeKuoD5, 2000},
-                          Case{DirectionIntegers::JoeKuoD7, 1900}}) {
+    for (const Case& c : {Case{DirectionIntegers::SobolLevitan, 40}, Case{DirectionIntegers::SobolLevitanLemieux, 360},
+                          Case{DirectionIntegers::JoeKuoD5, 2000}, Case{DirectionIntegers::JoeKuoD7, 1900}}) {
         SCOPED_TRACE(to_string(c.set));
         const std::size_t dimension = c.table_size + 3;
         const SobolRsg zero(dimension, 0, c.set, true);
@@ -244,12 +245,12 @@ TEST(SobolRsg, EndOfThePeriod) {
 
 TEST(SobolRsg, DirectionIntegerSets) {
     using Set = DirectionIntegers;
-    const std::vector<Set> unavailable{Set::Jaeckel, Set::SobolLevitanLemieux, Set::Kuo, Set::Kuo2, Set::Kuo3};
+    const std::vector<Set> unavailable{Set::Jaeckel, Set::Kuo, Set::Kuo2, Set::Kuo3};
     for (Set set : unavailable) {
         EXPECT_FALSE(SobolRsg::is_available(set));
         const std::string expected = "Sobol direction integers " + std::string(to_string(set)) +
                                      " are not available in this build; use JoeKuoD6, JoeKuoD5, JoeKuoD7, "
-                                     "SobolLevitan or Unit";
+                                     "SobolLevitan, SobolLevitanLemieux or Unit";
         EXPECT_EQ(error_text([&] { SobolRsg(1, 0, set, true); }), expected);
         EXPECT_EQ(error_text([&] { SobolRsg(SobolRsg::max_dimension, 0, set, false); }), expected);
         // The dimension stops come first.
@@ -259,7 +260,7 @@ TEST(SobolRsg, DirectionIntegerSets) {
               "<stop: dimensionality 21201 exceeds the number of available primitive polynomials modulo two "
               "(21200)>");
 
-    for (Set set : {Set::SobolLevitan, Set::JoeKuoD5, Set::JoeKuoD7}) {
+    for (Set set : {Set::SobolLevitan, Set::SobolLevitanLemieux, Set::JoeKuoD5, Set::JoeKuoD7}) {
         EXPECT_TRUE(SobolRsg::is_available(set));
         EXPECT_EQ(SobolRsg(SobolRsg::max_dimension, 0, set, false).dimension(), SobolRsg::max_dimension);
     }
