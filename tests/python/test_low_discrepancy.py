@@ -299,6 +299,9 @@ PUBLISHED = [
     ("JoeKuoD5", "new-joe-kuo-5.1999.inc", 2000, None),
     ("JoeKuoD7", "new-joe-kuo-7.1899.inc", 1900, None),
 ]
+# Dimensions 40 ... 51 keep Sobol and Levitan's degree-8 order; 52 continues
+# the standard list at index 15 (122), 53 takes the first of degree 9 (8).
+ALTERNATIVE_TAIL = [(8, a) for a in (22, 38, 47, 49, 50, 52, 67, 70, 84, 97, 103, 115)] + [(8, 122), (9, 8)]
 
 
 class TestPublishedDirectionIntegers:
@@ -312,15 +315,14 @@ class TestPublishedDirectionIntegers:
         for k, (s, _, m) in rows.items():
             assert len(m) == s and all(v % 2 == 1 and v < 2**l for l, v in enumerate(m, start=1)), k
         if name == "SobolLevitanLemieux":
-            # It extends Sobol and Levitan's table; dimensions 40 ... 51 keep
-            # their degree-8 order (22, 38, ..., 115), and from 52 on its
-            # polynomials are the standard lists', the D6 table's.
-            assert [rows[k] for k in range(1, 40)] == [v for _, v in sorted(read_table(PUBLISHED[0][1]).items())]
-            assert [rows[k][:2] for k in range(40, 52)] == [(8, a) for a in (22, 38, 47, 49, 50, 52, 67, 70, 84, 97,
-                                                                            103, 115)]
+            # It extends Sobol and Levitan's table, keeps their order up to
+            # dimension 51, and from 52 on takes the standard lists' (the D6
+            # table's) polynomials.
+            levitan = read_table("sobol-levitan.39.inc")
+            assert [rows[k] for k in range(1, 40)] == [levitan[k] for k in range(1, 40)]
+            assert [rows[k][:2] for k in range(40, 54)] == ALTERNATIVE_TAIL
             d6 = read_table("new-joe-kuo-6.21201.inc")
             assert all(rows[k][:2] == d6[k][:2] for k in range(52, size))
-            assert rows[52][:2] == (8, 122) and rows[53][:2] == (9, 8)
 
     @pytest.mark.parametrize("gray", [True, False])
     @pytest.mark.parametrize("seed", [0, 2**32 + 7])
@@ -349,13 +351,7 @@ class TestPublishedDirectionIntegers:
 
 
     @pytest.mark.parametrize("name, table, size, past", [("SobolLevitan", "sobol-levitan.39.inc", 40,
-                                                             # dimensions 40 ... 51 keep Sobol and Levitan's
-                                                             # degree-8 order (22, 38, ..., 103, 115); 52
-                                                             # continues the standard list at index 15 (122),
-                                                             # 53 takes the first of degree 9 (8)
-                                                             [(8, 22), (8, 38), (8, 47), (8, 49), (8, 50),
-                                                              (8, 52), (8, 67), (8, 70), (8, 84), (8, 97),
-                                                              (8, 103), (8, 115), (8, 122), (9, 8)]),
+                                                             ALTERNATIVE_TAIL),
                                                             ("SobolLevitanLemieux", "sobol-levitan-lemieux.359.inc",
                                                              360, None),
                                                             ("JoeKuoD5", "new-joe-kuo-5.1999.inc", 2000, None),
