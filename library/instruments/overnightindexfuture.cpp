@@ -55,19 +55,34 @@ double OvernightIndexFuture::convexity_adjustment() const {
 
 bool OvernightIndexFuture::is_expired() const { return event_has_occurred(maturity_date_, *index_->settings()); }
 
-double OvernightIndexFuture::averaged_rate(Date today) const {
-    const OvernightIndex& index = *index_;
-    const Calendar& calendar = index.fixing_calendar();
-    const DayCounter& dc = index.day_counter();
-    // Dereferenced at the first forecast day, not before.
-    std::shared_ptr<YieldTermStructure> curve;
-    double sum = 0.0;
-    // Day by day: d where the day's accrual starts (V itself on a holiday),
-    // f its fixing date, e the next business day, where the next day starts.
+template <class Visit>
+void OvernightIndexFuture::for_each_averaged_day(Visit&& visit) const {
+    const Calendar& calendar = index_->fixing_calendar();
     Date d = value_date_;
     Date f = calendar.adjust(value_date_, BusinessDayConvention::Preceding);
     for (;;) {
         const Date e = next_business_day(calendar, d);
+        visit(d, f, e);
+        if (e >= maturity_date_) break;
+        d = e;
+        f = e;
+    }
+}
+
+Date OvernightIndexFuture::last_forecast_date() const {
+    if (averaging_ == RateAveraging::Compound) return maturity_date_;
+    Date last = maturity_date_;
+    for_each_averaged_day([&](Date, Date, Date e) { last = e; });
+    return last;
+}
+
+double OvernightIndexFuture::averaged_rate(Date today) const {
+    const OvernightIndex& index = *index_;
+    const DayCounter& dc = index.day_counter();
+    // Dereferenced at the first forecast day, not before.
+    std::shared_ptr<YieldTermStructure> curve;
+    double sum = 0.0;
+    for_each_averaged_day([&](Date d, Date f, Date e) {
         std::optional<double> r;
         if (f < today)
             r = required_fixing(index, f);
@@ -79,10 +94,7 @@ double OvernightIndexFuture::averaged_rate(Date today) const {
         }
         // The last day accrues only up to the maturity.
         sum += dc.year_fraction(d, std::min(maturity_date_, e)) * *r;
-        if (e >= maturity_date_) break;
-        d = e;
-        f = e;
-    }
+    });
     return sum / dc.year_fraction(value_date_, maturity_date_);
 }
 

@@ -49,6 +49,13 @@ class OvernightIndexFuture final : public Instrument {
     // The maturity date has occurred at the evaluation date.
     bool is_expired() const override;
 
+    // The latest date at which the price may read the forwarding curve. A
+    // compounded rate reads it up to the maturity. An averaged one forecasts
+    // each day from its fixing date to the next business day, so its last
+    // day reads on past a maturity that is not a business day. Throws the
+    // date machinery's error when that business day lies past 2199.
+    Date last_forecast_date() const;
+
   protected:
     // The price as the NPV. Throws "evaluation date is not set", "invalid
     // evaluation date", "missing rate on {} for index {}" for a day fixed
@@ -58,6 +65,12 @@ class OvernightIndexFuture final : public Instrument {
     void perform_calculations() const override;
 
   private:
+    // Calls visit(d, f, e) for each averaged day: d where its accrual starts
+    // (V itself on a holiday), f its fixing date, e the next business day,
+    // the end of its forecast; the last day is the first whose e reaches T.
+    template <class Visit>
+    void for_each_averaged_day(Visit&& visit) const;
+
     double averaged_rate(Date today) const;
     double compounded_rate(Date today) const;
 

@@ -21,6 +21,13 @@
 // solve; under `dont_throw` the run ends all the same, and its nodes are
 // then not marked valid.
 //
+// A single pass needs no such check only while no helper reads the curve
+// past its own node, where a later node would move its price. The curve
+// keeps the latest time it was asked for (`read_horizon`): a helper that
+// read past its node, whatever its dates declared, starts the run again
+// cold with passes that repeat until the nodes settle and end with the
+// check of the finished curve.
+//
 // A cold bracket of the traits' own (the options fix neither end) whose
 // ends have quote errors of one sign holds no root, or an even number that
 // a fit cannot choose between: before the fit fails, traits that widen
@@ -71,10 +78,12 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "errors.hpp"
+#include "math/comparison.hpp"
 #include "math/solvers1d/brent.hpp"
 #include "math/solvers1d/finitedifferencenewtonsafe.hpp"
 #include "termstructures/bootstrapcheck.hpp"
@@ -98,6 +107,12 @@ namespace detail {
 [[noreturn, gnu::cold]] void fail_bootstrap_failed(Date pillar, Date maturity, const KestroneError& reason);
 [[noreturn, gnu::cold]] void fail_no_convergence(std::size_t pass, double improvement, double accuracy);
 [[gnu::cold]] KestroneError nonfinite_quote_error();
+
+// Whether a query at time `read` lies past the node at time `node`, beyond
+// the rounding of two ways to the same time.
+inline bool read_past(double read, double node) noexcept {
+    return read > node && !approx_equal_either(read, node);
+}
 
 // The largest |a[m] - b[m]| over m = 1..n; NaN differences are skipped.
 double largest_change(const std::vector<double>& a, const std::vector<double>& b, std::size_t n) noexcept;
@@ -152,7 +167,9 @@ struct IterativeBootstrap {
     // after it, the record keeps the new dates, times and maximum date, the
     // values solved so far, and is not valid.
     template <class Traits, BootstrapCurve Curve>
-    static void calculate(const Curve& curve, const IterativeBootstrapOptions& options);
+    static void calculate(const Curve& curve, const IterativeBootstrapOptions& options) {
+        run<Traits>(curve, options, false);
+    }
 
     // A guess at or above the upper end moves a fifth of the width below it,
     // one at or below the lower end a fifth above it; NaN stays.
@@ -181,6 +198,11 @@ struct IterativeBootstrap {
 
   private:
     enum class NodeOutcome { solved, restart_cold };
+
+    // `calculate`, with the passes repeated until the nodes settle when
+    // `loop` is set whatever the helpers' dates say.
+    template <class Traits, BootstrapCurve Curve>
+    static void run(const Curve& curve, const IterativeBootstrapOptions& options, bool loop);
 
     // Solves node i for `helper`; `fitted` is cleared when the node is left
     // off its quote (the fallback scan).
@@ -215,7 +237,7 @@ double IterativeBootstrap::dont_throw_fallback(Objective&& objective, double x_m
 }
 
 template <class Traits, BootstrapCurve Curve>
-void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapOptions& options) {
+void IterativeBootstrap::run(const Curve& curve, const IterativeBootstrapOptions& options, bool loop) {
     using Helper = typename Curve::helper_type;
     using Interpolator = typename Curve::interpolator_type;
 
@@ -244,7 +266,7 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
     dates.push_back(first_date);
     times.push_back(curve.time_from_reference(first_date));
     Date latest = first_date;
-    bool loop_required = Interpolator::global;
+    bool loop_required = loop || Interpolator::global;
     for (std::size_t j = first_alive; j < helpers.size(); ++j) {
         const Helper& helper = *helpers[j];
         const Date pillar = helper.pillar_date();
@@ -290,10 +312,18 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
         for (std::size_t i = 1; i <= n; ++i) {
             // A cold pass keeps the unsolved nodes out of the interpolation.
             const std::size_t k = valid_data ? n : i;
+            if constexpr (std::is_base_of_v<TermStructure, Curve>) curve.reset_read_horizon(BootstrapAccess{});
             const NodeOutcome outcome = solve_node<Traits>(curve, *helpers[first_alive + i - 1], i, k, valid_data,
                                                            warm, accuracy, options, fitted);
             // The record is not valid now, so the second run starts cold.
-            if (outcome == NodeOutcome::restart_cold) return calculate<Traits>(curve, options);
+            if (outcome == NodeOutcome::restart_cold) return run<Traits>(curve, options, loop);
+            // A helper that read the curve past its own node, whatever its
+            // dates said, has its price moved by a later node: only passes
+            // that repeat until the nodes settle, and the check of the
+            // finished curve, fit it. They start afresh, cold.
+            if constexpr (std::is_base_of_v<TermStructure, Curve>)
+                if (!loop_required && detail::read_past(curve.read_horizon(), nodes.times()[i]))
+                    return run<Traits>(curve, options, true);
         }
         if (!loop_required) break;
         // A cold first pass has nothing to be compared with.
@@ -311,7 +341,8 @@ void IterativeBootstrap::calculate(const Curve& curve, const IterativeBootstrapO
     }
     // Repeated passes stop on the node change: each helper is checked on the
     // finished curve. A single pass checked each node as it was solved, and
-    // no later node moves the curve a helper prices on.
+    // no later node moves the curve a helper prices on: none read past its
+    // node.
     if (loop_required && converged && fitted) {
         const std::span<const std::shared_ptr<Helper>> alive(helpers.data() + first_alive, n);
         if (auto missed = detail::first_missed_quote<Traits>(nodes, alive, accuracy)) {

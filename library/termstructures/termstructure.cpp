@@ -97,4 +97,6 @@ void TermStructure::set_change_scope(BootstrapAccess, const ChangeScope& scope) 
     change_scope_ = scope;
 }
 
+void TermStructure::reset_read_horizon(BootstrapAccess) const noexcept { base_.reset_read_horizon(); }
+
 }  // namespace kestrone

@@ -127,11 +127,22 @@ class TermStructureBase {
     void check_range(double t, bool extrapolate, MaxTime&& max_time) const {
         if (!(t >= 0.0 && t < HUGE_VAL)) [[unlikely]]
             detail::fail_negative_time(t);
+        note_read(t);
         if (extrapolate || allows_extrapolation_) return;
         const double max_t = max_time();
         if (max_t >= t || approx_equal_either(t, max_t)) return;
         detail::fail_past_max_time(t, max_t);
     }
+
+    // The latest time queried since the last reset, read or not: a fit
+    // learns from it how far a helper's price reads the curve it fits.
+    // Queries past it are rare, so keeping it costs a compare.
+    void note_read(double t) const noexcept {
+        if (t > read_horizon_) [[unlikely]]
+            read_horizon_ = t;
+    }
+    double read_horizon() const noexcept { return read_horizon_; }
+    void reset_read_horizon() const noexcept { read_horizon_ = -HUGE_VAL; }
 
   private:
     Date compute_reference_date() const;
@@ -144,6 +155,7 @@ class TermStructureBase {
     std::optional<DayCounter> day_counter_;
     std::shared_ptr<Settings> settings_;
     mutable bool allows_extrapolation_ = false;
+    mutable double read_horizon_ = -HUGE_VAL;
 };
 
 // The interface of every term structure. It owns the structure's record;
@@ -201,6 +213,11 @@ class TermStructure {
     // tries (termstructures/changescope.hpp); no scope outside a fit.
     const ChangeScope& change_scope() const noexcept { return change_scope_; }
     void set_change_scope(BootstrapAccess key, const ChangeScope& scope) const noexcept;
+
+    // The latest time that a query has asked the structure for since a fit
+    // last reset it (-inf after the reset).
+    double read_horizon() const noexcept { return base_.read_horizon(); }
+    void reset_read_horizon(BootstrapAccess key) const noexcept;
 
   protected:
     explicit TermStructure(TermStructureBase base) : base_(std::move(base)) {}

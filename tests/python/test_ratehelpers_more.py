@@ -348,17 +348,21 @@ def test_sofr_futures_curve_reprices_by_the_closed_form():
         assert 100 * (1 - rate - 0.0005) == pytest.approx(price, abs=1e-8)
 
 
+# The default pillar sits where the price's last forecast ends: a monthly
+# average forecasts its last fixing to the next business day, past a
+# maturity on New Year's Day.
 @pytest.mark.parametrize(
-    "month, year, frequency, start, end",
+    "month, year, frequency, start, end, last",
     [
-        (3, 2024, Frequency.Quarterly, Date(20, 3, 2024), Date(19, 6, 2024)),
-        (2, 2024, Frequency.Monthly, Date(1, 2, 2024), Date(1, 3, 2024)),
-        (12, 2024, Frequency.Monthly, Date(1, 12, 2024), Date(1, 1, 2025)),
+        (3, 2024, Frequency.Quarterly, Date(20, 3, 2024), Date(19, 6, 2024), Date(19, 6, 2024)),
+        (2, 2024, Frequency.Monthly, Date(1, 2, 2024), Date(1, 3, 2024), Date(1, 3, 2024)),
+        (12, 2024, Frequency.Monthly, Date(1, 12, 2024), Date(1, 1, 2025), Date(2, 1, 2025)),
     ],
 )
-def test_sofr_reference_periods(month, year, frequency, start, end):
+def test_sofr_reference_periods(month, year, frequency, start, end, last):
     helper = SofrFutureRateHelper(SimpleQuote(95.0), month, year, frequency, settings_on())
-    assert (helper.earliest_date(), helper.maturity_date(), helper.pillar_date()) == (start, end, end)
+    assert (helper.earliest_date(), helper.maturity_date(), helper.pillar_date()) == (start, end, last)
+    assert (helper.latest_relevant_date(), helper.latest_date()) == (last, last)
 
 
 def test_overnight_future_helper_refusals():

@@ -68,6 +68,7 @@ void InflationTermStructure::check_inflation_range(double t, bool extrapolate) c
     const double base_time = time_from_reference(base_date_);
     if (!(t >= base_time)) [[unlikely]]
         KS_FAIL("time ({}) is before base date", t);
+    base().note_read(t);
     // Extrapolation reaches every finite time; +inf falls through to the
     // maximum-time test, which it always fails.
     if ((extrapolate || allows_extrapolation()) && t < std::numeric_limits<double>::infinity()) return;
@@ -79,7 +80,9 @@ void InflationTermStructure::check_inflation_range(double t, bool extrapolate) c
 double InflationTermStructure::checked_period_time(Date date, bool extrapolate) const {
     const Date start = inflation_period(date, frequency_).first;
     check_inflation_range_date(start, extrapolate);
-    return time_from_reference(start);
+    const double t = time_from_reference(start);
+    base().note_read(t);
+    return t;
 }
 
 double ZeroInflationTermStructure::zero_rate_date(Date date, bool extrapolate) const {

@@ -33,10 +33,26 @@ ReferencePeriod sofr_reference_period(Month month, int year, Frequency frequency
 
 }  // namespace
 
+namespace {
+
+// The end of the last forecast the future's price makes. Past 2199 it
+// cannot be had, and then no price that forecasts the last day can be
+// either: the maturity stands in.
+Date last_forecast_date(const OvernightIndexFuture& future) {
+    try {
+        return future.last_forecast_date();
+    } catch (const KestroneError&) {
+        return future.maturity_date();
+    }
+}
+
+}  // namespace
+
 OvernightIndexFutureRateHelper::OvernightIndexFutureRateHelper(Private, QuoteHandle price, Date value_date,
                                                                Date maturity_date, const OvernightIndex& index,
                                                                QuoteHandle convexity_adjustment,
-                                                               RateAveraging averaging, Date pillar_date)
+                                                               RateAveraging averaging, Pillar pillar,
+                                                               Date custom_pillar_date)
     : RateHelper(BootstrapHelperBase::with_fixed_dates(std::move(price))) {
     const std::shared_ptr<Observer>& observer = base().observer();
     convexity_adjustment.register_observer(observer);
@@ -48,28 +64,33 @@ OvernightIndexFutureRateHelper::OvernightIndexFutureRateHelper(Private, QuoteHan
     settings->register_with_fixings(index.core().fixings_key(), observer);
     settings->evaluation_date_observable().register_observer(observer);
 
+    // The curve must reach every date the price reads, and a node on the
+    // maturity of a contract whose last forecast reads past it moves that
+    // forecast's end: such a contract's latest relevant date is where its
+    // last forecast ends, the node of its default pillar too.
+    const Date latest_relevant = last_forecast_date(*future_);
     BootstrapHelperBase& base = mutable_base();
     base.set_earliest_date(value_date);
-    base.set_latest_date(maturity_date);
+    base.set_latest_date(latest_relevant);
     base.set_maturity_date(maturity_date);
-    base.set_latest_relevant_date(maturity_date);
-    base.set_pillar_date(pillar_date);
+    base.set_latest_relevant_date(latest_relevant);
+    base.set_pillar_date(pillar == Pillar::CustomDate       ? custom_pillar_date
+                         : pillar == Pillar::MaturityDate ? maturity_date
+                                                          : latest_relevant);
 }
 
 std::shared_ptr<OvernightIndexFutureRateHelper> OvernightIndexFutureRateHelper::make(
     QuoteHandle price, Date value_date, Date maturity_date, const OvernightIndex& index,
     QuoteHandle convexity_adjustment, RateAveraging averaging, Pillar pillar, Date custom_pillar_date) {
     KS_REQUIRE(!price.is_empty(), "futures price handle is empty");
-    Date pillar_date = maturity_date;
     if (pillar == Pillar::CustomDate) {
         KS_REQUIRE(!custom_pillar_date.is_null(), "custom pillar date must be provided");
         KS_REQUIRE(custom_pillar_date >= value_date, "custom pillar date before start of reference period");
         KS_REQUIRE(custom_pillar_date <= maturity_date, "custom pillar date after end of reference period");
-        pillar_date = custom_pillar_date;
     }
     return std::make_shared<OvernightIndexFutureRateHelper>(Private{}, std::move(price), value_date, maturity_date,
                                                             index, std::move(convexity_adjustment), averaging,
-                                                            pillar_date);
+                                                            pillar, custom_pillar_date);
 }
 
 double OvernightIndexFutureRateHelper::implied_quote() const {

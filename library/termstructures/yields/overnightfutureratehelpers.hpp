@@ -13,13 +13,16 @@
 // fixings and the rest forecast off the curve; C the convexity quote's value,
 // 0 for an empty handle.
 //
-// The dates are fixed: earliest V; latest, maturity and latest relevant M;
-// pillar M, or a custom date within [V, M]. The price still moves with the
-// evaluation date and with new fixings of the index, which split the period
-// into fixed and forecast days, so the helper passes the evaluation date's
-// changes and the index's new fixings on to its curves, as it does its price
-// and convexity quotes. It does not observe its future: that hears of every
-// relink the bootstrap makes and would leave the curve stale after each run.
+// The dates are fixed: earliest V; maturity M; latest and latest relevant
+// the end of the last forecast, which is M but for an average over a period
+// that ends on a holiday (the last day's forecast runs to the next business
+// day); pillar that date, M, or a custom date within [V, M]. The price
+// still moves with the evaluation date and with new fixings of the index,
+// which split the period into fixed and forecast days, so the helper passes
+// the evaluation date's changes and the index's new fixings on to its
+// curves, as it does its price and convexity quotes. It does not observe
+// its future: that hears of every relink the bootstrap makes and would
+// leave the curve stale after each run.
 //
 // `SofrFutureRateHelper` builds the same helper for a listed SOFR contract
 // from its reference month.
@@ -56,7 +59,7 @@ class OvernightIndexFutureRateHelper final : public RateHelper {
 
     OvernightIndexFutureRateHelper(Private, QuoteHandle price, Date value_date, Date maturity_date,
                                    const OvernightIndex& index, QuoteHandle convexity_adjustment,
-                                   RateAveraging averaging, Date pillar_date);
+                                   RateAveraging averaging, Pillar pillar, Date custom_pillar_date);
 
     // The future's price, valued anew on the linked curve; a linked curve
     // that is not calculated is brought up to date first (`RepricingGuard`).

@@ -210,10 +210,14 @@ void FraRateHelper::set_up_dates() {
         end = base().maturity_date();
     }
     const double accrual = idx.day_counter().year_fraction(start, end);
-    const Date latest_relevant =
-        use_indexed_coupon_ ? within_supported_dates([&] { return idx.maturity_date(start); }) : end;
-    const Date pillar = resolve_pillar_date(pillar_, custom_pillar_date_, start, end, latest_relevant);
     const Date fixing = within_supported_dates([&] { return idx.fixing_date(start); });
+    // The indexed quote is the fixing's forecast, over the fixing's own
+    // period: from its value date, which is the start only when the start
+    // is a business day, to that date's index maturity.
+    const Date latest_relevant =
+        use_indexed_coupon_ ? within_supported_dates([&] { return idx.maturity_date(idx.value_date(fixing)); })
+                            : end;
+    const Date pillar = resolve_pillar_date(pillar_, custom_pillar_date_, start, end, latest_relevant);
 
     fixing_date_ = fixing;
     accrual_ = accrual;

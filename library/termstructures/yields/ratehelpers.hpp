@@ -204,7 +204,8 @@ class DepositRateHelper final : public IborRateHelper {
 // index's spot date and spans the index tenor, or over two explicit dates.
 // Indexed (`use_indexed_coupon`): the implied quote is the index fixing
 // forecast for the window's fixing date, and the latest relevant date is the
-// index maturity of the start. Par: the simple forward rate between the
+// end of that forecast: the index maturity of the fixing's value date, which
+// follows the start when the start is not a business day. Par: the simple forward rate between the
 // window's discount factors over the index day counter's year fraction, and
 // the latest relevant date is the window's end. The pillar follows the
 // `Pillar` choice (a custom date within [start, latest relevant]).

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "math/interpolations/flat.hpp"
 #include "math/interpolations/cubic.hpp"
 #include "math/interpolations/linear.hpp"
 #include "math/interpolations/loglinear.hpp"
@@ -595,6 +596,45 @@ TEST(IterativeBootstrap, PassesRepeatOnlyForGlobalInterpolationsOrHelpersReading
         EXPECT_EQ(curve->record().max_date(), today + 730);
         for (const auto& h : strip.helpers) EXPECT_NEAR(h->quote_error(), 0.0, 1e-12);
     }
+}
+
+// A helper whose dates say it reads no further than its pillar, but whose
+// price reads past it, has its price moved by the next node: the run sees
+// the read and fits it with repeated passes, cold and warm, on every kind
+// of local curve. Past the curve's last date the read is an error.
+template <class Traits, class Interpolator>
+void fits_a_helper_reading_past_its_declared_dates() {
+    Strip strip({90, 180, 365, 730});
+    BootstrapHelperBase& undeclared = strip.helpers[2]->mutable_base();
+    undeclared.set_pillar_date(today + 300);
+    undeclared.set_latest_relevant_date(today + 300);
+    undeclared.set_latest_date(today + 300);
+    auto curve = make_curve<Traits, Interpolator>(strip.list());
+    const auto fits_every_quote = [&] {
+        EXPECT_TRUE(curve->record().valid());
+        for (const auto& h : strip.helpers) EXPECT_NEAR(h->quote_error(), 0.0, 1e-12) << h->pillar_date();
+    };
+    curve->run();
+    EXPECT_GE(strip.log->passes(), 2);
+    fits_every_quote();
+    // The warm run after a move of the node that the read reaches.
+    strip.quotes.quotes[3]->set_value(0.035);
+    curve->run();
+    fits_every_quote();
+
+    Strip last({90, 180, 365});
+    last.helpers[2]->mutable_base().set_pillar_date(today + 300);
+    last.helpers[2]->mutable_base().set_latest_relevant_date(today + 300);
+    const std::string text = error_text([&] { make_curve<Traits, Interpolator>(last.list())->run(); });
+    EXPECT_TRUE(text.starts_with("bootstrap failed at pillar 2025-10-29 (maturity 2026-01-02): time (1) is past "
+                                 "max curve time"))
+        << text;
+}
+
+TEST(IterativeBootstrap, AHelperReadingPastItsDeclaredDatesIsFittedOrFails) {
+    fits_a_helper_reading_past_its_declared_dates<Discount, LogLinear>();
+    fits_a_helper_reading_past_its_declared_dates<ZeroYield, Linear>();
+    fits_a_helper_reading_past_its_declared_dates<ForwardRate, BackwardFlat>();
 }
 
 TEST(IterativeBootstrap, NonConvergenceReportsOneLessThanThePassLimit) {

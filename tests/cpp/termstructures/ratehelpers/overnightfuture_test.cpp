@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "indexes/ibor/overnight.hpp"
 #include "termstructures/ratehelpers/ratehelpers_testing.hpp"
@@ -45,28 +46,41 @@ std::shared_ptr<OvernightIndexFutureRateHelper> sofr_future(QuoteHandle price, M
                                       pillar, custom_pillar);
 }
 
+// The latest relevant date is where the price's last forecast ends: the
+// maturity, but for a month whose first day after it is not a business day,
+// whose average forecasts its last fixing to the next business day. The
+// default pillar goes there too; the maturity pillar and a custom one stay.
 TEST(SofrFutureRateHelper, ReferencePeriodOfTheContract) {
     const auto settings = settings_on(jan15);
     struct Case {
         Month month;
         int year;
         Frequency frequency;
-        Date value, maturity;
+        Date value, maturity, last_forecast;
         RateAveraging averaging;
     } cases[] = {
         // Quarterly: third Wednesday to third Wednesday, compounded.
-        {March, 2024, Frequency::Quarterly, Date(20, 3, 2024), Date(19, 6, 2024), Compound},
-        {December, 2024, Frequency::Quarterly, Date(18, 12, 2024), Date(19, 3, 2025), Compound},
-        {September, 2199, Frequency::Quarterly, Date(18, 9, 2199), Date(18, 12, 2199), Compound},
+        {March, 2024, Frequency::Quarterly, Date(20, 3, 2024), Date(19, 6, 2024), Date(19, 6, 2024), Compound},
+        {December, 2024, Frequency::Quarterly, Date(18, 12, 2024), Date(19, 3, 2025), Date(19, 3, 2025), Compound},
+        {September, 2199, Frequency::Quarterly, Date(18, 9, 2199), Date(18, 12, 2199), Date(18, 12, 2199),
+         Compound},
         // Monthly: first calendar day to first calendar day, averaged.
-        {February, 2024, Frequency::Monthly, Date(1, 2, 2024), Date(1, 3, 2024), Simple},
-        {November, 2199, Frequency::Monthly, Date(1, 11, 2199), Date(1, 12, 2199), Simple},
+        {February, 2024, Frequency::Monthly, Date(1, 2, 2024), Date(1, 3, 2024), Date(1, 3, 2024), Simple},
+        // Saturday 1 June: Friday 31 May's rate runs to Monday 3 June.
+        {May, 2024, Frequency::Monthly, Date(1, 5, 2024), Date(1, 6, 2024), Date(3, 6, 2024), Simple},
+        // New Year's Day, a Wednesday: Tuesday 31 December's rate runs to
+        // Thursday 2 January.
+        {December, 2024, Frequency::Monthly, Date(1, 12, 2024), Date(1, 1, 2025), Date(2, 1, 2025), Simple},
+        // Sunday 1 December 2199.
+        {November, 2199, Frequency::Monthly, Date(1, 11, 2199), Date(1, 12, 2199), Date(2, 12, 2199), Simple},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        for (const Pillar pillar : {Pillar::LastRelevantDate, Pillar::MaturityDate}) {
+        const Date last = c.last_forecast;
+        for (const auto& [pillar, node] :
+             {std::pair{Pillar::LastRelevantDate, last}, std::pair{Pillar::MaturityDate, c.maturity}}) {
             const auto helper = sofr_future(quote_of(96.5), c.month, c.year, c.frequency, settings, {}, pillar);
-            EXPECT_EQ(dates_of(*helper), (Dates{c.value, c.maturity, c.maturity, c.maturity, c.maturity}));
+            EXPECT_EQ(dates_of(*helper), (Dates{c.value, c.maturity, last, node, last}));
             EXPECT_EQ(helper->future()->averaging(), c.averaging);
             EXPECT_EQ(helper->future()->index()->name(), "SOFRON Actual/360");
         }
@@ -74,7 +88,7 @@ TEST(SofrFutureRateHelper, ReferencePeriodOfTheContract) {
         for (const Date custom : {c.value, c.maturity}) {
             const auto helper =
                 sofr_future(quote_of(96.5), c.month, c.year, c.frequency, settings, {}, Pillar::CustomDate, custom);
-            EXPECT_EQ(dates_of(*helper), (Dates{c.value, c.maturity, c.maturity, custom, c.maturity}));
+            EXPECT_EQ(dates_of(*helper), (Dates{c.value, c.maturity, last, custom, last}));
         }
     }
 }
