@@ -485,3 +485,35 @@ def test_fra_and_futures_builders_reprice_their_quotes_on_one_curve():
     assert forward(Date(17, 4, 2024), Date(17, 7, 2024)) == pytest.approx(0.039, abs=1e-10)
     assert forward(Date(18, 12, 2024), Date(18, 3, 2025)) == pytest.approx(0.04, abs=1e-10)
     assert by_rate.quote_value() == 0.036 and abs(by_rate.quote_error()) < 1e-10
+
+
+@pytest.mark.parametrize("bootstrap", ["iterative", "global"])
+def test_swaps_set_up_before_the_coupon_mode_changes_fit_in_the_new_mode(bootstrap):
+    # A 6M swap on Euribor 12M: its one floating coupon forecasts to its own
+    # end at par (17 Jul 2024) and over the whole index tenor indexed (17 Jan
+    # 2025). The mode is switched after the helpers are built; the curve,
+    # built before and after the switch, fits every quote in the mode its
+    # coupons then read.
+    settings = zelmar.Settings()
+    settings.set_evaluation_date(TODAY)
+    euribor12m = Euribor(Period(12, "Months"), None, settings)
+    quotes = {6: SimpleQuote(0.036), 24: SimpleQuote(0.034)}
+    helpers = [SwapRateHelper(quote, Period(months, "Months"), Calendar.target(), Frequency.Annual,
+                              BusinessDayConvention.ModifiedFollowing, THIRTY360, euribor12m)
+               for months, quote in quotes.items()]
+    before = PiecewiseYieldCurve(TODAY, helpers, DayCounter.actual365_fixed(), bootstrap=bootstrap)
+    before.discount(1.0)
+    assert helpers[0].latest_relevant_date() == Date(17, 7, 2024)
+    settings.set_using_at_par_coupons(False)
+    assert helpers[0].latest_relevant_date() == Date(17, 1, 2025)
+    after = PiecewiseYieldCurve(TODAY, helpers, DayCounter.actual365_fixed(), bootstrap=bootstrap)
+    quotes[24].set_value(0.035)
+    for curve in (before, after):
+        curve.discount(1.0)
+        for helper in helpers:
+            assert abs(helper.quote_error()) < 1e-12
+        # Indexed, the short swap pays the 12M forward from spot (366 days)
+        # over its 182 days against half a year of fixed rate.
+        P = curve.discount_date
+        forward = (P(Date(17, 1, 2024)) / P(Date(17, 1, 2025)) - 1) / (366 / 360)
+        assert forward * (182 / 360) / 0.5 == pytest.approx(0.036, abs=1e-12)

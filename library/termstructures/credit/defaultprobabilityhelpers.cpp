@@ -1,5 +1,6 @@
 #include "termstructures/credit/defaultprobabilityhelpers.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "errors.hpp"
@@ -96,7 +97,11 @@ void CdsHelperCore::set_up_dates() {
                                 .end_of_month(false)
                                 .build();
         const Date earliest = schedule.dates().front();
-        Date latest = calendar_.adjust(schedule.dates().back(), payment_convention_);
+        // The last payment rolls by the payment convention, but protection
+        // and accrual run to the unadjusted maturity, which a rolling back
+        // (Preceding, or Modified Following at a month end) leaves later.
+        const Date maturity = schedule.dates().back();
+        Date latest = std::max(maturity, calendar_.adjust(maturity, payment_convention_));
         // The ISDA model protects through the maturity date itself.
         if (terms_.model == PricingModel::Isda) latest = latest + 1;
         const Date extra = extra_date(today);

@@ -12,8 +12,10 @@
 // after it, its schedule runs to the standard CDS maturity of the tenor
 // (under the CDS rules) or to the start plus the tenor, and a new evaluation
 // date rebuilds dates, schedule and contract. The helper's node sits on the
-// contract's last schedule date rolled by the payment convention, one day
-// later under the ISDA model, whose protection covers the last day.
+// later of the contract's last schedule date and that date rolled by the
+// payment convention (protection and accrual end on the first, the last
+// payment falls on the second), one day later under the ISDA model, whose
+// protection covers the last day.
 //
 // The contract is rebuilt at every `set_term_structure` (every bootstrap
 // run) and every re-dating, so a bootstrap always prices contracts built for

@@ -70,6 +70,7 @@ IborRateHelper::IborRateHelper(QuoteHandle quote, const IborIndex& index, std::s
 }
 
 void IborRateHelper::initialize_dates() {
+    at_par_coupons_ = index_->settings()->using_at_par_coupons();
     try {
         set_up_dates();
         last_error_.reset();

@@ -117,6 +117,22 @@ class IborRateHelper : public RateHelper {
         RateHelper::set_term_structure(curve);
     }
 
+    // Set up again first when the settings' coupon mode changed since the
+    // last set-up: the helper's IBOR coupons read the mode at every
+    // valuation, so the dates must cover the periods they forecast in it.
+    Date latest_relevant_date() const override {
+        follow_coupon_mode();
+        return RateHelper::latest_relevant_date();
+    }
+    Date pillar_date() const override {
+        follow_coupon_mode();
+        return RateHelper::pillar_date();
+    }
+    Date latest_date() const override {
+        follow_coupon_mode();
+        return RateHelper::latest_date();
+    }
+
     // The private copy of the index, forecasting on the linked curve.
     const std::shared_ptr<IborIndex>& index() const noexcept { return index_; }
     // The failure of the latest date set-up; empty after one that succeeded.
@@ -141,6 +157,7 @@ class IborRateHelper : public RateHelper {
     // The first step of every implied quote: throws a copy of the stored
     // set-up failure (located where it was first thrown).
     void check_dates() const {
+        follow_coupon_mode();
         if (last_error_) [[unlikely]]
             rethrow_last_error();
     }
@@ -167,10 +184,18 @@ class IborRateHelper : public RateHelper {
     // `KestroneError`.
     void initialize_dates();
     [[noreturn, gnu::cold]] void rethrow_last_error() const;
+    // The settings' coupon mode changes without telling anyone; the curves
+    // learn of new dates at their next bootstrap, which asks for them first.
+    void follow_coupon_mode() const {
+        if (index_->settings()->using_at_par_coupons() != at_par_coupons_) [[unlikely]]
+            const_cast<IborRateHelper&>(*this).initialize_dates();
+    }
 
     Handle<YieldTermStructure> forwarding_;
     std::shared_ptr<IborIndex> index_;
     std::optional<KestroneError> last_error_;
+    // The coupon mode of the settings at the last set-up.
+    bool at_par_coupons_ = true;
 };
 
 // A deposit from the index's spot date over the index tenor; its implied

@@ -84,6 +84,7 @@ double PiecewiseYoYOptionletVolatilityCurve::volatility(Date exercise_date, doub
     const Date observed = record_.observed_date(exercise_date, obs_lag);
     record_.check_range(*this, observed, strike, min_strike_, max_strike_);
     const double t = time_from_reference(observed);
+    base().note_read(t);
     calculate();
     if (!nodes_.has_interpolation()) [[unlikely]]
         detail::fail_no_interpolation();
