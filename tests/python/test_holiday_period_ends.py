@@ -276,3 +276,36 @@ def test_periods_ending_on_business_days_keep_their_maturity_nodes(strip, maturi
     curve = fitted(helpers, "iterative")
     assert curve.dates() == [TODAY] + maturities
     assert_fitted(helpers)
+
+
+# --- A month that ends off the calendar expires on its maturity -------------------------------
+
+# On its maturity every day of the month has fixed: the contract reads
+# nothing of the curve any more and a curve from that day leaves it out as
+# expired, as it does a month ending on a business day. SOFR's August ends
+# on Sunday 1 September, the day before Labor Day; ESTR's April on 1 May, a
+# TARGET holiday.
+@pytest.mark.parametrize("bootstrap", BOOTSTRAPS)
+@pytest.mark.parametrize("name, today, months", [("SOFR", Date(2, 9, 2024), [8, 9, 10]),
+                                                 ("ESTR", Date(1, 5, 2024), [4, 5, 6])],
+                         ids=["sofr_on_labor_day", "estr_on_may_day"])
+def test_a_month_ending_off_the_calendar_expires_on_its_maturity(name, today, months, bootstrap):
+    settings = settings_on(today)
+    index = Sofr(None, settings) if name == "SOFR" else Estr(None, settings)
+    day = month_period(months[0])[0]
+    while day - today < 0:
+        if CALENDARS[name].is_business_day(day):
+            index.add_fixing(day, 0.04)
+        day += 1
+    futures = [OvernightIndexFutureRateHelper(SimpleQuote(96.0 - 0.05 * k), *month_period(month), index,
+                                              averaging_method=RateAveraging.Simple)
+               for k, month in enumerate(months)]
+    maturity = month_period(months[0])[1]
+    assert (futures[0].pillar_date(), futures[0].latest_relevant_date()) == (maturity, maturity)
+    if bootstrap == "iterative":
+        curve = PiecewiseLogLinearDiscount(today, futures, ACT365)
+        assert curve.dates()[0] == today and len(curve.dates()) == len(months)
+    else:
+        curve = PiecewiseYieldCurve(today, futures, ACT365, "LogLinear", "global")
+    curve.discount(0.0)
+    assert_fitted(futures[1:])

@@ -1,5 +1,6 @@
 #include "termstructures/yields/overnightfutureratehelpers.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "errors.hpp"
@@ -91,6 +92,13 @@ std::shared_ptr<OvernightIndexFutureRateHelper> OvernightIndexFutureRateHelper::
     return std::make_shared<OvernightIndexFutureRateHelper>(Private{}, std::move(price), value_date, maturity_date,
                                                             index, std::move(convexity_adjustment), averaging,
                                                             pillar, custom_pillar_date);
+}
+
+Date OvernightIndexFutureRateHelper::within_period(Date date) const {
+    const Date maturity = future_->maturity_date();
+    if (!(date > maturity)) return date;
+    const std::optional<Date> today = future_->index()->settings()->evaluation_date();
+    return today && *today >= maturity ? maturity : date;
 }
 
 double OvernightIndexFutureRateHelper::implied_quote() const {

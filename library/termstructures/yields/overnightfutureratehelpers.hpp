@@ -13,16 +13,16 @@
 // fixings and the rest forecast off the curve; C the convexity quote's value,
 // 0 for an empty handle.
 //
-// The dates are fixed: earliest V; maturity M; latest and latest relevant
+// The period is fixed: earliest V; maturity M; latest and latest relevant
 // the end of the last forecast, which is M but for an average over a period
 // that ends on a holiday (the last day's forecast runs to the next business
-// day); pillar that date, M, or a custom date within [V, M]. The price
-// still moves with the evaluation date and with new fixings of the index,
-// which split the period into fixed and forecast days, so the helper passes
-// the evaluation date's changes and the index's new fixings on to its
-// curves, as it does its price and convexity quotes. It does not observe
-// its future: that hears of every relink the bootstrap makes and would
-// leave the curve stale after each run.
+// day), and M again once the evaluation date reaches M; pillar that date,
+// M, or a custom date within [V, M]. The price still moves with the
+// evaluation date and with new fixings of the index, which split the period
+// into fixed and forecast days, so the helper passes the evaluation date's
+// changes and the index's new fixings on to its curves, as it does its price
+// and convexity quotes. It does not observe its future: that hears of every
+// relink the bootstrap makes and would leave the curve stale after each run.
 //
 // `SofrFutureRateHelper` builds the same helper for a listed SOFR contract
 // from its reference month.
@@ -72,11 +72,21 @@ class OvernightIndexFutureRateHelper final : public RateHelper {
     // the helper's own link.
     void set_term_structure(const std::shared_ptr<YieldTermStructure>& curve) override;
 
+    // Once the evaluation date reaches the maturity, every day of the period
+    // has fixed and the price reads nothing of the curve: a date past the
+    // maturity, which the last day's forecast reached, falls back on the
+    // maturity, so that the bootstrap leaves the contract out as expired.
+    Date latest_relevant_date() const override { return within_period(RateHelper::latest_relevant_date()); }
+    Date pillar_date() const override { return within_period(RateHelper::pillar_date()); }
+    Date latest_date() const override { return within_period(RateHelper::latest_date()); }
+
     // Over the private index copy; valuing it before a curve is linked fails
     // on the empty forwarding handle.
     const std::shared_ptr<OvernightIndexFuture>& future() const noexcept { return future_; }
 
   private:
+    Date within_period(Date date) const;
+
     // Shares its link with the private index's forwarding handle.
     Handle<YieldTermStructure> term_structure_handle_;
     std::shared_ptr<OvernightIndexFuture> future_;
