@@ -265,7 +265,10 @@ FuturesRateHelper::FuturesRateHelper(Private, QuoteHandle price, QuoteHandle con
     base.set_earliest_date(start);
     base.set_latest_date(maturity);
     base.set_maturity_date(maturity);
-    base.set_latest_relevant_date(maturity);
+    // The price reads the curve at both ends of the window, and a window
+    // taken as given (a custom end, a month's advance rolled back by the
+    // convention) can end before it starts.
+    base.set_latest_relevant_date(std::max(start, maturity));
     base.set_pillar_date(maturity);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "indexes/ibor/euribor.hpp"
 #include "termstructures/ratehelpers/ratehelpers_testing.hpp"
@@ -143,6 +144,27 @@ TEST(FuturesRateHelper, WindowOfEachConstructor) {
                              helper->latest_date()})
             EXPECT_EQ(d, c.maturity) << c.start;
         EXPECT_DOUBLE_EQ(helper->year_fraction(), c.year_fraction) << c.start;
+    }
+}
+
+// A window taken as given can end before it starts: a custom end, or no
+// month from a Saturday rolled back to the Friday. The price still reads the
+// curve at the start, which the latest relevant date reaches; the node stays
+// on the maturity.
+TEST(FuturesRateHelper, AWindowEndingBeforeItsStartReachesItsStart) {
+    using enum BusinessDayConvention;
+    const std::pair<std::shared_ptr<FuturesRateHelper>, Date> cases[] = {
+        {FuturesRateHelper::from_end_date(price(), Date(20, 3, 2024), Date(10, 3, 2024), act360, no_adjustment,
+                                          Custom),
+         Date(10, 3, 2024)},
+        {FuturesRateHelper::make(price(), Date(1, 6, 2024), 0, calendars::target(), Preceding, false, act360,
+                                 no_adjustment, Custom),
+         Date(31, 5, 2024)},
+    };
+    for (const auto& [helper, end] : cases) {
+        EXPECT_EQ(helper->maturity_date(), end);
+        EXPECT_EQ(helper->pillar_date(), end);
+        EXPECT_EQ(helper->latest_relevant_date(), helper->earliest_date());
     }
 }
 
