@@ -76,6 +76,12 @@ Date OvernightIndexFuture::last_forecast_date() const {
     return last;
 }
 
+Date OvernightIndexFuture::last_fixing_date() const {
+    Date last;
+    for_each_averaged_day([&](Date, Date f, Date) { last = f; });
+    return last;
+}
+
 double OvernightIndexFuture::averaged_rate(Date today) const {
     const OvernightIndex& index = *index_;
     const DayCounter& dc = index.day_counter();

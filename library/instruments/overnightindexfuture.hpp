@@ -55,6 +55,10 @@ class OvernightIndexFuture final : public Instrument {
     // day reads on past a maturity that is not a business day. Throws the
     // date machinery's error when that business day lies past 2199.
     Date last_forecast_date() const;
+    // The fixing date of the period's last day: the last business day
+    // before the maturity, or the fixing date of the value date when none
+    // lies between. Throws as `last_forecast_date`.
+    Date last_fixing_date() const;
 
   protected:
     // The price as the NPV. Throws "evaluation date is not set", "invalid

@@ -36,14 +36,20 @@ ReferencePeriod sofr_reference_period(Month month, int year, Frequency frequency
 
 namespace {
 
-// The end of the last forecast the future's price makes. Past 2199 it
-// cannot be had, and then no price that forecasts the last day can be
-// either: the maturity stands in.
-Date last_forecast_date(const OvernightIndexFuture& future) {
+// The end of the last forecast the future's price makes, and the fixing
+// date of the last day. Past 2199 they cannot be had, and then no price
+// that forecasts the last day can be either: the maturity stands in for
+// both.
+struct LastDay {
+    Date fixing;
+    Date forecast_end;
+};
+
+LastDay last_day(const OvernightIndexFuture& future) {
     try {
-        return future.last_forecast_date();
+        return {future.last_fixing_date(), future.last_forecast_date()};
     } catch (const KestroneError&) {
-        return future.maturity_date();
+        return {future.maturity_date(), future.maturity_date()};
     }
 }
 
@@ -69,7 +75,8 @@ OvernightIndexFutureRateHelper::OvernightIndexFutureRateHelper(Private, QuoteHan
     // maturity of a contract whose last forecast reads past it moves that
     // forecast's end: such a contract's latest relevant date is where its
     // last forecast ends, the node of its default pillar too.
-    const Date latest_relevant = last_forecast_date(*future_);
+    const auto [last_fixing, latest_relevant] = last_day(*future_);
+    last_fixing_date_ = last_fixing;
     BootstrapHelperBase& base = mutable_base();
     base.set_earliest_date(value_date);
     base.set_latest_date(latest_relevant);
@@ -98,7 +105,9 @@ Date OvernightIndexFutureRateHelper::within_period(Date date) const {
     const Date maturity = future_->maturity_date();
     if (!(date > maturity)) return date;
     const std::optional<Date> today = future_->index()->settings()->evaluation_date();
-    return today && *today >= maturity ? maturity : date;
+    if (!today || *today < last_fixing_date_) return date;
+    const bool fixed = *today > last_fixing_date_ || future_->index()->past_fixing(*today).has_value();
+    return fixed ? maturity : date;
 }
 
 double OvernightIndexFutureRateHelper::implied_quote() const {

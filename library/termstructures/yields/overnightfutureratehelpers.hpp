@@ -16,7 +16,7 @@
 // The period is fixed: earliest V; maturity M; latest and latest relevant
 // the end of the last forecast, which is M but for an average over a period
 // that ends on a holiday (the last day's forecast runs to the next business
-// day), and M again once the evaluation date reaches M; pillar that date,
+// day), and M again once that last day has fixed; pillar that date,
 // M, or a custom date within [V, M]. The price still moves with the
 // evaluation date and with new fixings of the index, which split the period
 // into fixed and forecast days, so the helper passes the evaluation date's
@@ -72,10 +72,11 @@ class OvernightIndexFutureRateHelper final : public RateHelper {
     // the helper's own link.
     void set_term_structure(const std::shared_ptr<YieldTermStructure>& curve) override;
 
-    // Once the evaluation date reaches the maturity, every day of the period
-    // has fixed and the price reads nothing of the curve: a date past the
-    // maturity, which the last day's forecast reached, falls back on the
-    // maturity, so that the bootstrap leaves the contract out as expired.
+    // Once the period's last day has fixed (its fixing date is past, or is
+    // today and stored), no forecast reaches past the maturity: a date past
+    // it, which the last day's forecast reached, falls back on the maturity,
+    // so that the bootstrap leaves the contract out as expired when its
+    // curve starts on or after it, as it did before that day.
     Date latest_relevant_date() const override { return within_period(RateHelper::latest_relevant_date()); }
     Date pillar_date() const override { return within_period(RateHelper::pillar_date()); }
     Date latest_date() const override { return within_period(RateHelper::latest_date()); }
@@ -92,6 +93,8 @@ class OvernightIndexFutureRateHelper final : public RateHelper {
     std::shared_ptr<OvernightIndexFuture> future_;
     // Set while the future is being valued for a quote (`RepricingGuard`).
     mutable bool repricing_ = false;
+    // The fixing date of the period's last day.
+    Date last_fixing_date_;
 };
 
 // The helper of a listed SOFR future, on a new `Sofr` index over `settings`.

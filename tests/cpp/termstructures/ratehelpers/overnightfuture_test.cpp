@@ -246,30 +246,41 @@ TEST(OvernightIndexFutureRateHelper, CurvesRefitOnPricesConvexityFixingsAndTheEv
               "SOFRON Actual/360");
 }
 
-// On the maturity of a month that ends on a weekend its last fixing is a
-// past one: the contract reads nothing of the curve any more, and its dates
-// fall back on the maturity, which leaves it out of a curve from that day
-// as expired, as they leave out a contract ending on a business day.
-TEST(OvernightIndexFutureRateHelper, AMonthEndingOnAWeekendExpiresOnItsMaturity) {
-    const Date may1(1, 5, 2024), may31(31, 5, 2024), june1(1, 6, 2024), june3(3, 6, 2024), july1(1, 7, 2024);
-    const auto settings = settings_on(may31);
+// Once the last day of a month that ends on a weekend has fixed, the
+// contract forecasts nothing past its maturity, and its dates fall back on
+// the maturity: a curve from the maturity leaves it out as expired, as one
+// from the day after the last fixing does (Friday 31 May 2024, for May).
+TEST(OvernightIndexFutureRateHelper, AMonthEndingOnAWeekendFallsBackOnItsMaturityOnceItsLastDayHasFixed) {
+    const Date may1(1, 5, 2024), may30(30, 5, 2024), may31(31, 5, 2024), june1(1, 6, 2024), june3(3, 6, 2024),
+        july1(1, 7, 2024);
+    const auto settings = settings_on(may30);
     const auto sofr = Sofr::make({}, settings);
-    for (Date d = may1; d < may31; d = d + 1)
+    for (Date d = may1; d < may30; d = d + 1)
         if (sofr->fixing_calendar().is_business_day(d)) sofr->add_fixing(d, 0.0531);
     const auto may = sofr_future(quote_of(94.69), May, 2024, Frequency::Monthly, settings);
     const auto june = sofr_future(quote_of(94.71), June, 2024, Frequency::Monthly, settings);
-    EXPECT_EQ(dates_of(*may), (Dates{may1, june1, june3, june3, june3}));
-    const auto on_may31 = PiecewiseLogLinearDiscount::make(may31, {may, june}, DayCounter::actual365_fixed());
-    EXPECT_EQ(on_may31->dates(), (std::vector<Date>{may31, june3, july1}));
-
     auto observer = std::make_shared<CountingObserver>();
     may->observable().register_observer(observer);
-    sofr->add_fixing(may31, 0.0532);
-    settings->set_evaluation_date(june1);
-    EXPECT_EQ(observer->updates, 2);
-    EXPECT_EQ(dates_of(*may), (Dates{may1, june1, june1, june1, june1}));
-    const auto on_june1 = PiecewiseLogLinearDiscount::make(june1, {may, june}, DayCounter::actual365_fixed());
-    EXPECT_EQ(on_june1->dates(), (std::vector<Date>{june1, july1}));
+    struct Step {
+        std::function<void()> move;
+        Date latest;
+    } steps[] = {
+        {[] {}, june3},
+        // Today is the last fixing date: forecast until its fixing is stored.
+        {[&] { settings->set_evaluation_date(may31); }, june3},
+        {[&] { sofr->add_fixing(may30, 0.0531); }, june3},
+        {[&] { sofr->add_fixing(may31, 0.0532); }, june1},
+        {[&] { settings->set_evaluation_date(june1); }, june1},
+    };
+    int updates = 0;
+    for (const Step& step : steps) {
+        step.move();
+        SCOPED_TRACE(*settings->evaluation_date());
+        EXPECT_EQ(observer->updates, updates++);
+        EXPECT_EQ(dates_of(*may), (Dates{may1, june1, step.latest, step.latest, step.latest}));
+    }
+    const auto from_june1 = PiecewiseLogLinearDiscount::make(june1, {may, june}, DayCounter::actual365_fixed());
+    EXPECT_EQ(from_june1->dates(), (std::vector<Date>{june1, july1}));
     EXPECT_LT(std::abs(june->quote_error()), 1e-12);
 }
 
