@@ -69,16 +69,10 @@ void OvernightIndexFuture::for_each_averaged_day(Visit&& visit) const {
     }
 }
 
-Date OvernightIndexFuture::last_forecast_date() const {
-    if (averaging_ == RateAveraging::Compound) return maturity_date_;
-    Date last = maturity_date_;
-    for_each_averaged_day([&](Date, Date, Date e) { last = e; });
-    return last;
-}
-
-Date OvernightIndexFuture::last_fixing_date() const {
-    Date last;
-    for_each_averaged_day([&](Date, Date f, Date) { last = f; });
+OvernightIndexFuture::LastDay OvernightIndexFuture::last_day() const {
+    LastDay last{maturity_date_, maturity_date_};
+    for_each_averaged_day([&](Date, Date f, Date e) { last = {f, e}; });
+    if (averaging_ == RateAveraging::Compound) last.forecast_end = maturity_date_;
     return last;
 }
 

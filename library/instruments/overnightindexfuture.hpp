@@ -49,16 +49,19 @@ class OvernightIndexFuture final : public Instrument {
     // The maturity date has occurred at the evaluation date.
     bool is_expired() const override;
 
-    // The latest date at which the price may read the forwarding curve. A
-    // compounded rate reads it up to the maturity. An averaged one forecasts
-    // each day from its fixing date to the next business day, so its last
-    // day reads on past a maturity that is not a business day. Throws the
-    // date machinery's error when that business day lies past 2199.
-    Date last_forecast_date() const;
-    // The fixing date of the period's last day: the last business day
-    // before the maturity, or the fixing date of the value date when none
-    // lies between. Throws as `last_forecast_date`.
-    Date last_fixing_date() const;
+    // The period's last day: its fixing date (the last business day before
+    // the maturity, or the fixing date of the value date when none lies
+    // between), and the latest date at which the price may read the
+    // forwarding curve. A compounded rate reads it up to the maturity. An
+    // averaged one forecasts each day from its fixing date to the next
+    // business day, so its last day reads on past a maturity that is not a
+    // business day. Throws the date machinery's error when that business day
+    // lies past 2199.
+    struct LastDay {
+        Date fixing;
+        Date forecast_end;
+    };
+    LastDay last_day() const;
 
   protected:
     // The price as the NPV. Throws "evaluation date is not set", "invalid

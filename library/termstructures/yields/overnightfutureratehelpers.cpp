@@ -32,22 +32,13 @@ ReferencePeriod sofr_reference_period(Month month, int year, Frequency frequency
     }
 }
 
-}  // namespace
-
-namespace {
-
-// The end of the last forecast the future's price makes, and the fixing
-// date of the last day. Past 2199 they cannot be had, and then no price
+// The fixing date of the future's last day and the end of the last
+// forecast its price makes. Past 2199 they cannot be had, and then no price
 // that forecasts the last day can be either: the maturity stands in for
 // both.
-struct LastDay {
-    Date fixing;
-    Date forecast_end;
-};
-
-LastDay last_day(const OvernightIndexFuture& future) {
+OvernightIndexFuture::LastDay last_day(const OvernightIndexFuture& future) {
     try {
-        return {future.last_fixing_date(), future.last_forecast_date()};
+        return future.last_day();
     } catch (const KestroneError&) {
         return {future.maturity_date(), future.maturity_date()};
     }
